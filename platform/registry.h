@@ -1,0 +1,142 @@
+// The device registry: three roots of case-insensitive keys holding typed
+// values, with the semantics of the Windows CE registry functions (error
+// codes, byte-counted buffers, enumeration by index) and a .reg file behind
+// it when it belongs to a device image.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/parse_error.h"
+
+namespace ce {
+
+inline constexpr DWORD REG_NONE = 0;
+inline constexpr DWORD REG_SZ = 1;
+inline constexpr DWORD REG_EXPAND_SZ = 2;
+inline constexpr DWORD REG_BINARY = 3;
+inline constexpr DWORD REG_DWORD = 4;
+inline constexpr DWORD REG_MULTI_SZ = 7;
+
+// Longest key name component and value name, in characters (without NUL).
+inline constexpr std::size_t kMaxKeyNameChars = 255;
+inline constexpr std::size_t kMaxValueNameChars = 255;
+
+enum class RootKey { LocalMachine, CurrentUser, ClassesRoot };
+
+// "HKEY_LOCAL_MACHINE" etc.; ParseRootKey also takes "HKLM", "HKCU", "HKCR".
+const char* RootKeyName(RootKey root);
+std::optional<RootKey> ParseRootKey(std::wstring_view name);
+
+namespace detail {
+struct RegNode;
+}
+
+// An open key. Copies share the key; the handle closes with its last copy.
+// A key deleted while open stays usable for closing only
+// (ERROR_KEY_DELETED otherwise).
+class RegKey {
+ public:
+  RegKey() = default;
+  bool IsOpen() const { return node_ != nullptr; }
+  explicit operator bool() const { return IsOpen(); }
+  void Close() { node_.reset(); }
+
+ private:
+  friend class Registry;
+  std::shared_ptr<detail::RegNode> node_;
+};
+
+struct RegValue {
+  std::wstring name;
+  DWORD type = REG_NONE;
+  std::vector<std::uint8_t> data;  // strings as UTF-16LE with their NUL, dwords little-endian
+};
+
+class Registry {
+ public:
+  // An empty registry with the three roots, held only in memory.
+  Registry();
+  ~Registry();
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+
+  // Reads a .reg file ("Windows Registry Editor Version 5.00" or "REGEDIT4";
+  // UTF-16LE with BOM, UTF-8 with or without BOM, or ANSI) and makes it the
+  // backing file that Flush writes. Removes a stale temp file of an
+  // interrupted save first. On failure returns nullptr and fills *error
+  // with the file, the line and the problem.
+  static std::unique_ptr<Registry> Load(const std::filesystem::path& file, ParseError* error);
+  // Parses .reg text already in memory (for tests); `name` is used in errors.
+  static std::unique_ptr<Registry> Parse(std::string_view bytes, const std::string& name,
+                                         ParseError* error);
+
+  RegKey Root(RootKey root) const;
+
+  // RegOpenKeyEx / RegCreateKeyEx. `subkey` may hold several components
+  // separated by '\'; an empty subkey opens the parent itself.
+  LONG OpenKey(RootKey root, std::wstring_view subkey, RegKey& out) const;
+  LONG OpenKey(const RegKey& parent, std::wstring_view subkey, RegKey& out) const;
+  LONG CreateKey(RootKey root, std::wstring_view subkey, RegKey& out, bool* created = nullptr);
+  LONG CreateKey(const RegKey& parent, std::wstring_view subkey, RegKey& out,
+                 bool* created = nullptr);
+
+  // RegQueryValueEx with byte-counted buffers: with data == nullptr only the
+  // size is returned; a buffer smaller than the value gives ERROR_MORE_DATA
+  // and the needed size in *cb_data. A missing value is ERROR_FILE_NOT_FOUND.
+  LONG QueryValue(const RegKey& key, std::wstring_view name, DWORD* type, std::uint8_t* data,
+                  DWORD* cb_data) const;
+  // Typed reads; nullopt when the value is missing, has another type, or
+  // (for strings) needs more than max_bytes bytes with its NUL.
+  std::optional<std::wstring> QueryString(const RegKey& key, std::wstring_view name,
+                                          DWORD max_bytes = 0xFFFFFFFF) const;  // SZ or EXPAND_SZ
+  std::optional<DWORD> QueryDword(const RegKey& key, std::wstring_view name) const;
+  std::optional<std::vector<std::uint8_t>> QueryBinary(const RegKey& key,
+                                                       std::wstring_view name) const;  // any type
+  std::optional<RegValue> QueryRaw(const RegKey& key, std::wstring_view name) const;
+
+  LONG SetValue(const RegKey& key, std::wstring_view name, DWORD type, const std::uint8_t* data,
+                DWORD cb_data);
+  LONG SetString(const RegKey& key, std::wstring_view name, std::wstring_view text,
+                 DWORD type = REG_SZ);
+  LONG SetDword(const RegKey& key, std::wstring_view name, DWORD value);
+  LONG SetBinary(const RegKey& key, std::wstring_view name, const std::vector<std::uint8_t>& data);
+  LONG DeleteValue(const RegKey& key, std::wstring_view name);
+  // Deletes `subkey` of `parent` with everything below it.
+  LONG DeleteKey(const RegKey& parent, std::wstring_view subkey);
+
+  // RegEnumKeyEx: subkeys in case-insensitive name order. A name that needs
+  // more than cch_max characters with its NUL gives ERROR_MORE_DATA.
+  LONG EnumKey(const RegKey& key, DWORD index, std::wstring& name, DWORD cch_max = 256) const;
+  // RegEnumValue: values in the order they were first set.
+  LONG EnumValue(const RegKey& key, DWORD index, RegValue& value) const;
+  LONG QueryInfoKey(const RegKey& key, DWORD* subkeys, DWORD* values) const;
+
+  // Writes the whole registry to its backing file crash-safely (temp file in
+  // the same folder, fsync, rename): after a crash the file is the old or
+  // the new one, never a mix. A registry without a file succeeds at once.
+  LONG Flush();
+  LONG SaveAs(const std::filesystem::path& file);
+  const std::filesystem::path& BackingFile() const { return file_; }
+
+  // The registry, or one key and its subtree, as a "Windows Registry Editor
+  // Version 5.00" text in UTF-8: keys and values in enumeration order,
+  // strings as "name"="text", dwords as dword:%08x, binary as hex:, other
+  // types as hex(N):.
+  std::string ExportText() const;
+  std::optional<std::string> ExportText(RootKey root, std::wstring_view subkey) const;
+
+ private:
+  mutable std::recursive_mutex mutex_;
+  std::shared_ptr<detail::RegNode> roots_[3];
+  std::filesystem::path file_;
+};
+
+}  // namespace ce

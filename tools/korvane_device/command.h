@@ -1,0 +1,26 @@
+// The commands of korvane-device. Each cmd_*.cpp defines one and registers
+// it with a static DeviceCommand object.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kvtool {
+
+// Runs with the arguments after the command name; returns the exit code.
+// Output goes to stdout, errors to stderr (exit code 1).
+using CommandFn = std::function<int(const std::vector<std::string>& args)>;
+
+struct DeviceCommand {
+  DeviceCommand(std::string name, std::string usage, CommandFn run);
+};
+
+struct CommandEntry {
+  std::string name;
+  std::string usage;
+  CommandFn run;
+};
+const std::vector<CommandEntry>& Commands();
+
+}  // namespace kvtool

@@ -1,0 +1,47 @@
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "tools/korvane_device/command.h"
+
+namespace kvtool {
+namespace {
+std::vector<CommandEntry>& Table() {
+  static std::vector<CommandEntry> table;
+  return table;
+}
+}  // namespace
+
+DeviceCommand::DeviceCommand(std::string name, std::string usage, CommandFn run) {
+  Table().push_back({std::move(name), std::move(usage), std::move(run)});
+  std::sort(Table().begin(), Table().end(),
+            [](const CommandEntry& a, const CommandEntry& b) { return a.name < b.name; });
+}
+
+const std::vector<CommandEntry>& Commands() { return Table(); }
+
+}  // namespace kvtool
+
+namespace {
+int Usage(std::ostream& out, int code) {
+  out << "usage: korvane-device COMMAND ARGS...\n";
+  for (const auto& c : kvtool::Commands()) out << "  korvane-device " << c.usage << "\n";
+  return code;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage(std::cerr, 1);
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") return Usage(std::cout, 0);
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  for (const auto& c : kvtool::Commands()) {
+    if (c.name == name) {
+      const int rc = c.run(args);
+      std::cout.flush();
+      return rc;
+    }
+  }
+  std::cerr << "korvane-device: unknown command '" << name << "'\n";
+  return Usage(std::cerr, 1);
+}
