@@ -1,0 +1,213 @@
+// The device's file system: device paths ("\Windows\coredll.dll") over a
+// host folder that stands for the device's root "\".
+//
+// Device paths: components resolve case-insensitively, repeated '\' count as
+// one, a trailing '\' is allowed on folders, a path without a leading '\'
+// starts at the root (the device has no current folder). '/', ':', '*', '?',
+// '"', '<', '>', '|', control characters and NUL are invalid in a name, and
+// "." and ".." components are refused (ERROR_INVALID_NAME), so no device path
+// reaches the host outside the image. Symbolic links on the host are followed
+// only while they stay inside the image.
+//
+// Every operation sets the thread's last error (ce::SetLastError) on
+// failure, as the device's functions do, because callers read GetLastError.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/file_attributes.h"
+#include "platform/time_types.h"
+
+namespace ce {
+
+// One entry as FindFirstFile/FindNextFile report it.
+struct WIN32_FIND_DATA {
+  DWORD dwFileAttributes = 0;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh = 0;
+  DWORD nFileSizeLow = 0;
+  std::wstring cFileName;  // the name only, as stored (case kept)
+
+  std::uint64_t FileSize() const { return (std::uint64_t{nFileSizeHigh} << 32) | nFileSizeLow; }
+  bool IsDirectory() const { return (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+};
+
+// Case-insensitive ordering of device names and paths (ce::CompareNoCase).
+struct NoCaseLess {
+  using is_transparent = void;
+  bool operator()(std::wstring_view a, std::wstring_view b) const;
+};
+
+// What the image's attribute table says about one device path.
+struct FileOverride {
+  std::optional<DWORD> attributes;  // replaces the default archive bit
+  std::optional<FILETIME> creation;
+};
+// Keyed by device path ("\Windows\coredll.dll"), case-insensitively; keys
+// are normalised (single '\', leading '\', no trailing '\') when looked up.
+using FileOverrideTable = std::map<std::wstring, FileOverride, NoCaseLess>;
+
+// GetDiskFreeSpaceEx's three numbers.
+struct DiskFreeSpace {
+  std::uint64_t free_bytes_available = 0;  // free to the caller
+  std::uint64_t total_bytes = 0;
+  std::uint64_t total_free_bytes = 0;
+};
+// A volume: "\" (the object store) or a storage-card folder ("\Storage Card").
+// A path belongs to the volume with the longest folder containing it.
+struct VolumeSpace {
+  std::wstring folder;
+  DiskFreeSpace space;
+};
+
+// Splits and checks a device path. Returns the components from the root, or
+// nullopt with *error = ERROR_INVALID_NAME for a refused path. With
+// allow_wildcards the last component may hold '*' and '?'.
+std::optional<std::vector<std::wstring>> SplitDevicePath(std::wstring_view path,
+                                                         bool allow_wildcards = false,
+                                                         DWORD* error = nullptr);
+// "\A\B" form of a path (single separators, no trailing '\', "\" for the
+// root), case kept. Invalid paths are returned unchanged.
+std::wstring NormalizeDevicePath(std::wstring_view path);
+// Windows wildcard match, case-insensitive: '*' any run, '?' one character;
+// a pattern ending in ".*" also matches names without a dot ("*.*" matches
+// everything).
+bool MatchesPattern(std::wstring_view pattern, std::wstring_view name);
+// FILETIME of a Unix time (seconds and nanoseconds since 1970).
+FILETIME FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds);
+
+// A find handle (FindFirstFile/FindNextFile/FindClose). The entries are
+// taken when the handle is opened, in case-insensitive name order; the
+// handle closes when destroyed.
+class FindHandle {
+ public:
+  FindHandle() = default;
+  explicit FindHandle(std::vector<WIN32_FIND_DATA> entries);
+  bool IsValid() const { return valid_; }
+  explicit operator bool() const { return valid_; }
+  // The next entry; false with ERROR_NO_MORE_FILES at the end (and
+  // ERROR_INVALID_HANDLE on a closed or failed handle).
+  bool Next(WIN32_FIND_DATA& data);
+  void Close();
+
+ private:
+  std::vector<WIN32_FIND_DATA> entries_;
+  std::size_t next_ = 0;
+  bool valid_ = false;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // FindFirstFile: the folder part must exist (else ERROR_PATH_NOT_FOUND);
+  // the last component is a pattern. Nothing matching gives an invalid
+  // handle and ERROR_FILE_NOT_FOUND. On success `first` holds the first
+  // entry and the handle yields the rest.
+  virtual FindHandle FindFirstFile(std::wstring_view pattern, WIN32_FIND_DATA& first) = 0;
+
+  // GetFileAttributes: INVALID_FILE_ATTRIBUTES and the last error
+  // (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_NAME...) on failure.
+  virtual DWORD GetFileAttributes(std::wstring_view path) = 0;
+  // The find data of one file or folder (GetFileAttributesEx); "\" is the root folder.
+  virtual std::optional<WIN32_FIND_DATA> GetFileData(std::wstring_view path) = 0;
+  virtual std::optional<std::uint64_t> GetFileSize(std::wstring_view path) = 0;
+
+  // The whole file; a file larger than max_bytes fails with ERROR_NOT_ENOUGH_MEMORY.
+  virtual std::optional<std::vector<std::uint8_t>> ReadFile(std::wstring_view path,
+                                                            std::uint64_t max_bytes) = 0;
+  // Up to `length` bytes from `offset`; shorter at the end of the file,
+  // empty at or past it.
+  virtual std::optional<std::vector<std::uint8_t>> ReadRange(std::wstring_view path,
+                                                             std::uint64_t offset,
+                                                             std::size_t length) = 0;
+  // Creates the file or replaces its content (written to a temp file beside
+  // it and renamed, so a failed write leaves the old content). Read-only and
+  // ROM files and folders fail with ERROR_ACCESS_DENIED; a missing folder
+  // with ERROR_PATH_NOT_FOUND.
+  virtual bool WriteFile(std::wstring_view path, std::span<const std::uint8_t> data) = 0;
+  // Files only (a folder gives ERROR_ACCESS_DENIED); read-only and ROM files
+  // fail with ERROR_ACCESS_DENIED.
+  virtual bool DeleteFile(std::wstring_view path) = 0;
+  // ERROR_ALREADY_EXISTS when the name is taken.
+  virtual bool CreateDirectory(std::wstring_view path) = 0;
+  // Empty folders only (ERROR_DIR_NOT_EMPTY); a file gives ERROR_DIRECTORY;
+  // the root and ROM folders ERROR_ACCESS_DENIED.
+  virtual bool RemoveDirectory(std::wstring_view path) = 0;
+
+  // GetDiskFreeSpaceEx for an existing path.
+  virtual std::optional<DiskFreeSpace> GetDiskFreeSpaceEx(std::wstring_view path) = 0;
+
+  // The host file or folder an existing device path stands for, with links
+  // resolved; always inside the image (for handing a file to the desktop).
+  virtual std::optional<std::filesystem::path> HostPath(std::wstring_view path) = 0;
+};
+
+// FindNextFile/FindClose spelled as the device's functions.
+inline bool FindNextFile(FindHandle& handle, WIN32_FIND_DATA& data) { return handle.Next(data); }
+inline void FindClose(FindHandle& handle) { handle.Close(); }
+
+// The file system of a device image: the host folder `root` (the image's
+// fs/) is the device's "\".
+class HostFileSystem : public FileSystem {
+ public:
+  explicit HostFileSystem(std::filesystem::path root, FileOverrideTable overrides = {},
+                          std::vector<VolumeSpace> volumes = {});
+  ~HostFileSystem() override;
+  HostFileSystem(const HostFileSystem&) = delete;
+  HostFileSystem& operator=(const HostFileSystem&) = delete;
+
+  // False when the root folder could not be opened; every operation then
+  // fails with ERROR_PATH_NOT_FOUND.
+  bool IsOpen() const { return root_fd_ >= 0; }
+  const std::filesystem::path& Root() const { return root_; }
+
+  // Replace the attribute table or the volume table (after the image changed).
+  void SetOverrides(FileOverrideTable overrides);
+  void SetVolumes(std::vector<VolumeSpace> volumes);
+
+  FindHandle FindFirstFile(std::wstring_view pattern, WIN32_FIND_DATA& first) override;
+  DWORD GetFileAttributes(std::wstring_view path) override;
+  std::optional<WIN32_FIND_DATA> GetFileData(std::wstring_view path) override;
+  std::optional<std::uint64_t> GetFileSize(std::wstring_view path) override;
+  std::optional<std::vector<std::uint8_t>> ReadFile(std::wstring_view path,
+                                                    std::uint64_t max_bytes) override;
+  std::optional<std::vector<std::uint8_t>> ReadRange(std::wstring_view path, std::uint64_t offset,
+                                                     std::size_t length) override;
+  bool WriteFile(std::wstring_view path, std::span<const std::uint8_t> data) override;
+  bool DeleteFile(std::wstring_view path) override;
+  bool CreateDirectory(std::wstring_view path) override;
+  bool RemoveDirectory(std::wstring_view path) override;
+  std::optional<DiskFreeSpace> GetDiskFreeSpaceEx(std::wstring_view path) override;
+  std::optional<std::filesystem::path> HostPath(std::wstring_view path) override;
+
+ private:
+  struct Resolved;
+  std::optional<Resolved> Resolve(std::wstring_view path, DWORD* error) const;
+  std::optional<Resolved> ResolveParent(std::wstring_view path, std::string* leaf,
+                                        std::wstring* leaf_device, DWORD* error) const;
+  DWORD ApplyOverrides(const std::wstring& device_path, DWORD host_attributes,
+                       FILETIME* creation) const;
+  bool IsProtected(const std::wstring& device_path, DWORD attributes) const;
+  void ForgetOverride(const std::wstring& device_path);
+
+  std::filesystem::path root_;
+  int root_fd_ = -1;
+  mutable std::mutex mutex_;  // guards the two tables
+  FileOverrideTable overrides_;
+  std::vector<VolumeSpace> volumes_;
+};
+
+}  // namespace ce
