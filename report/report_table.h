@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace kv {
+namespace korvane {
 
 class ReportTable {
  public:
@@ -20,4 +20,4 @@ class ReportTable {
   virtual std::wstring CellText(std::size_t row, std::size_t column) const = 0;
 };
 
-}  // namespace kv
+}  // namespace korvane
