@@ -98,6 +98,10 @@ struct TimeZoneInfo {
   LONG daylight_bias = -60;
 };
 
+// Transition dates in range (month 1..12, week 1..5, weekday 0..6, a valid
+// time, or a valid absolute date), both or neither given. A zone that fails
+// this makes the conversions below fail with ERROR_INVALID_PARAMETER.
+bool IsValidTimeZone(const TimeZoneInfo& tz);
 // Whether the UTC instant falls in the zone's daylight time.
 bool IsDaylightTime(const TimeZoneInfo& tz, const FILETIME& utc);
 // Uses the bias in force at that instant (not today's), so a file written in
