@@ -28,6 +28,8 @@ inline constexpr DWORD REG_MULTI_SZ = 7;
 // Longest key name component and value name, in characters (without NUL).
 inline constexpr std::size_t kMaxKeyNameChars = 255;
 inline constexpr std::size_t kMaxValueNameChars = 255;
+// Deepest key below a root, in components.
+inline constexpr std::size_t kMaxKeyDepth = 512;
 
 enum class RootKey { LocalMachine, CurrentUser, ClassesRoot };
 
