@@ -28,6 +28,8 @@
 #include "platform/file_attributes.h"
 #include "platform/time_types.h"
 
+struct stat;
+
 namespace ce {
 
 // One entry as FindFirstFile/FindNextFile report it.
@@ -195,12 +197,15 @@ class HostFileSystem : public FileSystem {
 
  private:
   struct Resolved;
+  struct Parent;
+  std::optional<Resolved> ResolveParts(const std::vector<std::wstring>& parts, DWORD* error) const;
   std::optional<Resolved> Resolve(std::wstring_view path, DWORD* error) const;
-  std::optional<Resolved> ResolveParent(std::wstring_view path, std::string* leaf,
-                                        std::wstring* leaf_device, DWORD* error) const;
+  std::optional<Parent> ResolveParent(std::wstring_view path, DWORD* error) const;
   DWORD ApplyOverrides(const std::wstring& device_path, DWORD host_attributes,
                        FILETIME* creation) const;
-  bool IsProtected(const std::wstring& device_path, DWORD attributes) const;
+  WIN32_FIND_DATA MakeFindData(const std::wstring& device_path, const std::wstring& name,
+                               const ::stat& st) const;
+  static bool IsProtected(DWORD attributes);
   void ForgetOverride(const std::wstring& device_path);
 
   std::filesystem::path root_;
@@ -209,5 +214,11 @@ class HostFileSystem : public FileSystem {
   FileOverrideTable overrides_;
   std::vector<VolumeSpace> volumes_;
 };
+
+namespace detail {
+// Makes path resolution walk component by component with O_NOFOLLOW, as on
+// kernels without openat2, so tests can cover both ways.
+void ForceComponentWalkForTesting(bool on);
+}  // namespace detail
 
 }  // namespace ce

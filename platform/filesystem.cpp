@@ -1,0 +1,711 @@
+#include "platform/filesystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+#include "platform/text.h"
+
+namespace ce {
+
+namespace detail {
+namespace {
+std::atomic<bool> g_no_openat2{false};
+}
+void ForceComponentWalkForTesting(bool on) { g_no_openat2 = on; }
+}  // namespace detail
+
+namespace {
+
+// Owns one file descriptor.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& o) noexcept : fd_(o.Release()) {}
+  UniqueFd& operator=(UniqueFd&& o) noexcept {
+    if (this != &o) Reset(o.Release());
+    return *this;
+  }
+  ~UniqueFd() { Reset(); }
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  int Release() { return std::exchange(fd_, -1); }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+bool IsInvalidNameChar(wchar_t ch) {
+  return ch < 0x20 || ch == L'/' || ch == L':' || ch == L'"' || ch == L'<' || ch == L'>' ||
+         ch == L'|';
+}
+
+bool HasWildcards(std::wstring_view name) { return name.find_first_of(L"*?") != name.npos; }
+
+// A host name the device can show and address: valid UTF-8 that converts
+// back unchanged and holds no character a device name may not have.
+std::optional<std::wstring> DeviceNameOf(const char* host) {
+  std::wstring wide = Utf8ToWide(host);
+  if (WideToUtf8(wide) != host) return std::nullopt;
+  for (wchar_t ch : wide) {
+    if (IsInvalidNameChar(ch) || ch == L'\\' || ch == L'*' || ch == L'?') return std::nullopt;
+  }
+  return wide;
+}
+
+DWORD ErrorFromErrno(int err, bool last_component) {
+  switch (err) {
+    case ENOENT:
+      return last_component ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EXDEV:  // a link leading out of the image
+    case ELOOP:
+    case EISDIR:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+    case EDQUOT:
+      return ERROR_DISK_FULL;
+    case ENAMETOOLONG:
+      return ERROR_INVALID_NAME;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_ACCESS_DENIED;
+  }
+}
+
+template <typename T>
+std::optional<T> Fail(DWORD error) {
+  SetLastError(error);
+  return std::nullopt;
+}
+
+bool FailBool(DWORD error) {
+  SetLastError(error);
+  return false;
+}
+
+std::wstring JoinDevice(const std::wstring& folder, std::wstring_view name) {
+  std::wstring out = folder == L"\\" ? std::wstring() : folder;
+  out += L'\\';
+  out += name;
+  return out;
+}
+
+std::string JoinHost(const std::string& rel, const std::string& name) {
+  return rel.empty() ? name : rel + "/" + name;
+}
+
+// Opens `rel` (relative to the image root, '/'-separated, already made of
+// real host names) so that nothing outside the image can be reached:
+// openat2 with RESOLVE_BENEATH lets links stay inside only; without openat2
+// every component is opened with O_NOFOLLOW and links are refused.
+int OpenBeneath(int root_fd, const std::string& rel, int flags) {
+  if (rel.empty()) return ::openat(root_fd, ".", flags | O_CLOEXEC);
+  if (!detail::g_no_openat2) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, root_fd, rel.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+  }
+  UniqueFd dir(::openat(root_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::size_t start = 0;
+  while (dir.Valid()) {
+    const std::size_t slash = rel.find('/', start);
+    const std::string comp = rel.substr(start, slash == rel.npos ? rel.npos : slash - start);
+    const bool last = slash == rel.npos;
+    const int f = last ? flags : O_PATH | O_DIRECTORY;
+    UniqueFd next(::openat(dir.Get(), comp.c_str(), f | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.Valid()) return -1;
+    struct stat st {};
+    if (::fstat(next.Get(), &st) != 0) return -1;
+    if (S_ISLNK(st.st_mode)) {
+      errno = ELOOP;
+      return -1;
+    }
+    if (last) return next.Release();
+    dir = std::move(next);
+    start = slash + 1;
+  }
+  return -1;
+}
+
+// The host name of `name` in the folder `dir_fd`, matched case-insensitively.
+// The exact spelling wins; among other matches the first in byte order.
+std::optional<std::string> FindChild(int dir_fd, std::wstring_view name) {
+  const std::string exact = WideToUtf8(name);
+  struct stat st {};
+  if (::fstatat(dir_fd, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return exact;
+  UniqueFd fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid()) return std::nullopt;
+  DIR* dir = ::fdopendir(fd.Get());
+  if (dir == nullptr) return std::nullopt;
+  fd.Release();
+  std::optional<std::string> best;
+  while (const dirent* e = ::readdir(dir)) {
+    const auto device = DeviceNameOf(e->d_name);
+    if (!device || !EqualsNoCase(*device, name)) continue;
+    if (!best || std::strcmp(e->d_name, best->c_str()) < 0) best = e->d_name;
+  }
+  ::closedir(dir);
+  return best;
+}
+
+std::vector<std::string> ListNames(int dir_fd) {
+  std::vector<std::string> names;
+  UniqueFd fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid()) return names;
+  DIR* dir = ::fdopendir(fd.Get());
+  if (dir == nullptr) return names;
+  fd.Release();
+  while (const dirent* e = ::readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+FILETIME FileTimeOf(const timespec& ts) { return FileTimeFromUnix(ts.tv_sec, ts.tv_nsec); }
+
+// Folders, read-only from the owner's write permission.
+DWORD HostAttributes(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  return (st.st_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY;
+}
+
+bool ReadAll(int fd, std::uint64_t offset, std::size_t length, std::vector<std::uint8_t>& out) {
+  out.resize(length);
+  std::size_t got = 0;
+  while (got < length) {
+    const ssize_t n = ::pread(fd, out.data() + got, length - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return true;
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool PathWithin(const std::wstring& path, const std::wstring& folder) {
+  if (folder == L"\\") return true;
+  if (path.size() < folder.size() || !EqualsNoCase(path.substr(0, folder.size()), folder)) {
+    return false;
+  }
+  return path.size() == folder.size() || path[folder.size()] == L'\\';
+}
+
+}  // namespace
+
+bool NoCaseLess::operator()(std::wstring_view a, std::wstring_view b) const {
+  return CompareNoCase(a, b) < 0;
+}
+
+std::optional<std::vector<std::wstring>> SplitDevicePath(std::wstring_view path,
+                                                         bool allow_wildcards, DWORD* error) {
+  auto refuse = [&](DWORD code) -> std::optional<std::vector<std::wstring>> {
+    if (error) *error = code;
+    return std::nullopt;
+  };
+  if (path.empty()) return refuse(ERROR_PATH_NOT_FOUND);
+  std::vector<std::wstring> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(L'\\', start);
+    if (end == path.npos) end = path.size();
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::wstring& p = parts[i];
+    if (p == L"." || p == L"..") return refuse(ERROR_INVALID_NAME);
+    if (std::any_of(p.begin(), p.end(), IsInvalidNameChar)) return refuse(ERROR_INVALID_NAME);
+    const bool last = i + 1 == parts.size();
+    if (HasWildcards(p) && !(allow_wildcards && last)) return refuse(ERROR_INVALID_NAME);
+    if (WideToUtf8(p).size() > NAME_MAX) return refuse(ERROR_INVALID_NAME);
+  }
+  return parts;
+}
+
+std::wstring NormalizeDevicePath(std::wstring_view path) {
+  const auto parts = SplitDevicePath(path, true);
+  if (!parts) return std::wstring(path);
+  if (parts->empty()) return L"\\";
+  std::wstring out;
+  for (const auto& p : *parts) out += L'\\' + p;
+  return out;
+}
+
+bool MatchesPattern(std::wstring_view pattern, std::wstring_view name) {
+  // Iterative glob with one backtrack point for the last '*'.
+  std::size_t p = 0, n = 0, star = std::wstring_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == L'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == L'*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::wstring_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      break;
+    }
+  }
+  if (n == name.size()) {
+    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    if (p == pattern.size()) return true;
+  }
+  // "name.*" also stands for "name" without any extension.
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == L".*" &&
+      name.find(L'.') == name.npos) {
+    return MatchesPattern(pattern.substr(0, pattern.size() - 2), name);
+  }
+  return false;
+}
+
+FILETIME FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
+  const std::int64_t since_1601 = seconds + static_cast<std::int64_t>(kFileTimeUnixEpochSeconds);
+  if (since_1601 < 0) return {};
+  const std::uint64_t v =
+      static_cast<std::uint64_t>(since_1601) * 10000000ULL + static_cast<std::uint64_t>(nanoseconds / 100);
+  return FILETIME::FromValue(v);
+}
+
+FindHandle::FindHandle(std::vector<WIN32_FIND_DATA> entries)
+    : entries_(std::move(entries)), valid_(true) {}
+
+bool FindHandle::Next(WIN32_FIND_DATA& data) {
+  if (!valid_) return FailBool(ERROR_INVALID_HANDLE);
+  if (next_ >= entries_.size()) return FailBool(ERROR_NO_MORE_FILES);
+  data = entries_[next_++];
+  return true;
+}
+
+void FindHandle::Close() {
+  entries_.clear();
+  next_ = 0;
+  valid_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// HostFileSystem
+
+struct HostFileSystem::Resolved {
+  UniqueFd fd;          // O_PATH descriptor of the entry
+  std::string rel;      // host path below the root, real names, "" for the root
+  std::wstring device;  // device path with the names as stored, "\" for the root
+  std::wstring name;    // last component as stored, "" for the root
+  struct stat st {};
+};
+
+struct HostFileSystem::Parent {
+  std::shared_ptr<Resolved> dir;  // the folder the leaf is in
+  std::string leaf;               // host name: the existing one, or the new one
+  std::wstring leaf_device;       // the leaf as stored (or as asked for when new)
+  bool exists = false;
+};
+
+HostFileSystem::HostFileSystem(std::filesystem::path root, FileOverrideTable overrides,
+                               std::vector<VolumeSpace> volumes)
+    : root_(std::move(root)) {
+  root_fd_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  SetOverrides(std::move(overrides));
+  SetVolumes(std::move(volumes));
+}
+
+HostFileSystem::~HostFileSystem() {
+  if (root_fd_ >= 0) ::close(root_fd_);
+}
+
+void HostFileSystem::SetOverrides(FileOverrideTable overrides) {
+  FileOverrideTable normalized;
+  for (auto& [path, entry] : overrides) normalized[NormalizeDevicePath(path)] = entry;
+  std::lock_guard lock(mutex_);
+  overrides_ = std::move(normalized);
+}
+
+void HostFileSystem::SetVolumes(std::vector<VolumeSpace> volumes) {
+  for (auto& v : volumes) v.folder = NormalizeDevicePath(v.folder);
+  std::lock_guard lock(mutex_);
+  volumes_ = std::move(volumes);
+}
+
+// Walks the components from the root, each matched case-insensitively and
+// opened beneath the root.
+std::optional<HostFileSystem::Resolved> HostFileSystem::ResolveParts(
+    const std::vector<std::wstring>& parts, DWORD* error) const {
+  auto fail = [&](DWORD code) -> std::optional<Resolved> {
+    *error = code;
+    return std::nullopt;
+  };
+  if (root_fd_ < 0) return fail(ERROR_PATH_NOT_FOUND);
+  Resolved r;
+  r.fd.Reset(OpenBeneath(root_fd_, "", O_PATH | O_DIRECTORY));
+  if (!r.fd.Valid() || ::fstat(r.fd.Get(), &r.st) != 0) return fail(ERROR_PATH_NOT_FOUND);
+  r.device = L"\\";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    if (!S_ISDIR(r.st.st_mode)) return fail(ERROR_PATH_NOT_FOUND);
+    const auto host = FindChild(r.fd.Get(), parts[i]);
+    if (!host) return fail(last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    const std::string rel = JoinHost(r.rel, *host);
+    UniqueFd fd(OpenBeneath(root_fd_, rel, O_PATH));
+    if (!fd.Valid()) return fail(ErrorFromErrno(errno, last));
+    if (::fstat(fd.Get(), &r.st) != 0) return fail(ErrorFromErrno(errno, last));
+    r.fd = std::move(fd);
+    r.rel = rel;
+    r.name = Utf8ToWide(*host);
+    r.device = JoinDevice(r.device, r.name);
+  }
+  return r;
+}
+
+std::optional<HostFileSystem::Resolved> HostFileSystem::Resolve(std::wstring_view path,
+                                                               DWORD* error) const {
+  const auto parts = SplitDevicePath(path, false, error);
+  if (!parts) return std::nullopt;
+  return ResolveParts(*parts, error);
+}
+
+std::optional<HostFileSystem::Parent> HostFileSystem::ResolveParent(std::wstring_view path,
+                                                                   DWORD* error) const {
+  auto parts = SplitDevicePath(path, false, error);
+  if (!parts) return std::nullopt;
+  if (parts->empty()) {
+    *error = ERROR_ACCESS_DENIED;  // the root itself
+    return std::nullopt;
+  }
+  Parent out;
+  out.leaf_device = parts->back();
+  parts->pop_back();
+  auto dir = ResolveParts(*parts, error);
+  if (!dir) {
+    if (*error == ERROR_FILE_NOT_FOUND) *error = ERROR_PATH_NOT_FOUND;
+    return std::nullopt;
+  }
+  if (!S_ISDIR(dir->st.st_mode)) {
+    *error = ERROR_PATH_NOT_FOUND;
+    return std::nullopt;
+  }
+  out.dir = std::make_shared<Resolved>(std::move(*dir));
+  const auto host = FindChild(out.dir->fd.Get(), out.leaf_device);
+  if (host) {
+    out.leaf = *host;
+    out.exists = true;
+    out.leaf_device = Utf8ToWide(*host);
+  } else {
+    out.leaf = WideToUtf8(out.leaf_device);
+  }
+  return out;
+}
+
+DWORD HostFileSystem::ApplyOverrides(const std::wstring& device_path, DWORD host,
+                                     FILETIME* creation) const {
+  std::lock_guard lock(mutex_);
+  const auto it = overrides_.find(device_path);
+  DWORD attributes = 0;
+  if (it != overrides_.end() && it->second.attributes) {
+    attributes = (*it->second.attributes & ~FILE_ATTRIBUTE_DIRECTORY) | host;
+  } else {
+    attributes = (host & FILE_ATTRIBUTE_DIRECTORY) ? host : host | FILE_ATTRIBUTE_ARCHIVE;
+  }
+  if (it != overrides_.end() && it->second.creation && creation) *creation = *it->second.creation;
+  return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+}
+
+WIN32_FIND_DATA HostFileSystem::MakeFindData(const std::wstring& device_path,
+                                             const std::wstring& name,
+                                             const struct stat& st) const {
+  WIN32_FIND_DATA d;
+  d.cFileName = name;
+  d.ftLastWriteTime = FileTimeOf(st.st_mtim);
+  d.ftLastAccessTime = FileTimeOf(st.st_atim);
+  d.ftCreationTime = d.ftLastWriteTime;
+  d.dwFileAttributes = ApplyOverrides(device_path, HostAttributes(st), &d.ftCreationTime);
+  if (!S_ISDIR(st.st_mode)) {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    d.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    d.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+  }
+  return d;
+}
+
+bool HostFileSystem::IsProtected(DWORD attributes) {
+  return (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_INROM |
+                        FILE_ATTRIBUTE_ROMMODULE)) != 0;
+}
+
+void HostFileSystem::ForgetOverride(const std::wstring& device_path) {
+  std::lock_guard lock(mutex_);
+  overrides_.erase(device_path);
+}
+
+FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_DATA& first) {
+  DWORD error = ERROR_SUCCESS;
+  auto parts = SplitDevicePath(pattern, true, &error);
+  if (!parts) return SetLastError(error), FindHandle();
+  // The root and "folder\" name no entry.
+  if (parts->empty() || pattern.back() == L'\\') {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FindHandle();
+  }
+  const std::wstring spec = parts->back();
+  parts->pop_back();
+  auto dir = ResolveParts(*parts, &error);
+  if (!dir || !S_ISDIR(dir->st.st_mode)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FindHandle();
+  }
+  std::vector<std::pair<std::string, WIN32_FIND_DATA>> found;
+  for (const std::string& host : ListNames(dir->fd.Get())) {
+    const auto name = DeviceNameOf(host.c_str());
+    if (!name || !MatchesPattern(spec, *name)) continue;
+    struct stat st {};
+    if (::fstatat(dir->fd.Get(), host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      // Listed only when the link leads somewhere inside the image.
+      UniqueFd target(OpenBeneath(root_fd_, JoinHost(dir->rel, host), O_PATH));
+      if (!target.Valid() || ::fstat(target.Get(), &st) != 0) continue;
+    }
+    found.emplace_back(host, MakeFindData(JoinDevice(dir->device, *name), *name, st));
+  }
+  if (found.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FindHandle();
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    const int c = CompareNoCase(a.second.cFileName, b.second.cFileName);
+    return c != 0 ? c < 0 : a.first < b.first;
+  });
+  std::vector<WIN32_FIND_DATA> entries;
+  entries.reserve(found.size());
+  for (auto& f : found) entries.push_back(std::move(f.second));
+  FindHandle handle(std::move(entries));
+  handle.Next(first);
+  return handle;
+}
+
+std::optional<WIN32_FIND_DATA> HostFileSystem::GetFileData(std::wstring_view path) {
+  DWORD error = ERROR_SUCCESS;
+  const auto r = Resolve(path, &error);
+  if (!r) return Fail<WIN32_FIND_DATA>(error);
+  return MakeFindData(r->device, r->name, r->st);
+}
+
+DWORD HostFileSystem::GetFileAttributes(std::wstring_view path) {
+  const auto data = GetFileData(path);
+  return data ? data->dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<std::uint64_t> HostFileSystem::GetFileSize(std::wstring_view path) {
+  const auto data = GetFileData(path);
+  if (!data) return std::nullopt;
+  return data->FileSize();
+}
+
+std::optional<std::vector<std::uint8_t>> HostFileSystem::ReadRange(std::wstring_view path,
+                                                                   std::uint64_t offset,
+                                                                   std::size_t length) {
+  DWORD error = ERROR_SUCCESS;
+  const auto r = Resolve(path, &error);
+  if (!r) return Fail<std::vector<std::uint8_t>>(error);
+  if (S_ISDIR(r->st.st_mode)) return Fail<std::vector<std::uint8_t>>(ERROR_ACCESS_DENIED);
+  UniqueFd fd(OpenBeneath(root_fd_, r->rel, O_RDONLY));
+  if (!fd.Valid()) return Fail<std::vector<std::uint8_t>>(ErrorFromErrno(errno, true));
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return Fail<std::vector<std::uint8_t>>(ERROR_ACCESS_DENIED);
+  }
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const std::size_t want =
+      offset >= size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(length, size - offset));
+  std::vector<std::uint8_t> out;
+  if (!ReadAll(fd.Get(), offset, want, out)) {
+    return Fail<std::vector<std::uint8_t>>(ErrorFromErrno(errno, true));
+  }
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> HostFileSystem::ReadFile(std::wstring_view path,
+                                                                  std::uint64_t max_bytes) {
+  const auto size = GetFileSize(path);
+  if (!size) return std::nullopt;
+  if (*size > max_bytes || *size > SIZE_MAX) {
+    return Fail<std::vector<std::uint8_t>>(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  return ReadRange(path, 0, static_cast<std::size_t>(*size));
+}
+
+bool HostFileSystem::WriteFile(std::wstring_view path, std::span<const std::uint8_t> data) {
+  DWORD error = ERROR_SUCCESS;
+  const auto p = ResolveParent(path, &error);
+  if (!p) return FailBool(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+  const int dir_fd = p->dir->fd.Get();
+  const std::wstring device = JoinDevice(p->dir->device, p->leaf_device);
+  if (p->exists) {
+    UniqueFd old(OpenBeneath(root_fd_, JoinHost(p->dir->rel, p->leaf), O_PATH));
+    struct stat st {};
+    if (!old.Valid() || ::fstat(old.Get(), &st) != 0) return FailBool(ERROR_ACCESS_DENIED);
+    if (!S_ISREG(st.st_mode)) return FailBool(ERROR_ACCESS_DENIED);
+    if (IsProtected(ApplyOverrides(device, HostAttributes(st), nullptr))) {
+      return FailBool(ERROR_ACCESS_DENIED);
+    }
+  }
+  static std::atomic<unsigned> counter{0};
+  const std::string temp = ".~kv" + std::to_string(::getpid()) + "-" +
+                           std::to_string(counter.fetch_add(1)) + ".tmp";
+  UniqueFd out(::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0644));
+  if (!out.Valid()) return FailBool(ErrorFromErrno(errno, true));
+  if (!WriteAll(out.Get(), data) || ::fsync(out.Get()) != 0) {
+    const DWORD code = ErrorFromErrno(errno, true);
+    ::unlinkat(dir_fd, temp.c_str(), 0);
+    return FailBool(code);
+  }
+  out.Reset();
+  if (::renameat(dir_fd, temp.c_str(), dir_fd, p->leaf.c_str()) != 0) {
+    const DWORD code = ErrorFromErrno(errno, true);
+    ::unlinkat(dir_fd, temp.c_str(), 0);
+    return FailBool(code);
+  }
+  return true;
+}
+
+bool HostFileSystem::DeleteFile(std::wstring_view path) {
+  DWORD error = ERROR_SUCCESS;
+  const auto p = ResolveParent(path, &error);
+  if (!p) return FailBool(error);
+  if (!p->exists) return FailBool(ERROR_FILE_NOT_FOUND);
+  const int dir_fd = p->dir->fd.Get();
+  struct stat st {};
+  if (::fstatat(dir_fd, p->leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return FailBool(ErrorFromErrno(errno, true));
+  }
+  if (S_ISLNK(st.st_mode)) {
+    // Removing the link never touches its target; judge it by the target
+    // when that lies inside the image.
+    UniqueFd target(OpenBeneath(root_fd_, JoinHost(p->dir->rel, p->leaf), O_PATH));
+    if (target.Valid()) ::fstat(target.Get(), &st);
+  }
+  if (S_ISDIR(st.st_mode)) return FailBool(ERROR_ACCESS_DENIED);
+  const std::wstring device = JoinDevice(p->dir->device, p->leaf_device);
+  if (IsProtected(ApplyOverrides(device, HostAttributes(st), nullptr))) {
+    return FailBool(ERROR_ACCESS_DENIED);
+  }
+  if (::unlinkat(dir_fd, p->leaf.c_str(), 0) != 0) return FailBool(ErrorFromErrno(errno, true));
+  ForgetOverride(device);
+  return true;
+}
+
+bool HostFileSystem::CreateDirectory(std::wstring_view path) {
+  DWORD error = ERROR_SUCCESS;
+  const auto p = ResolveParent(path, &error);
+  if (!p) return FailBool(error == ERROR_ACCESS_DENIED ? ERROR_ALREADY_EXISTS : error);
+  if (p->exists) return FailBool(ERROR_ALREADY_EXISTS);
+  if (::mkdirat(p->dir->fd.Get(), p->leaf.c_str(), 0755) != 0) {
+    return FailBool(ErrorFromErrno(errno, true));
+  }
+  return true;
+}
+
+bool HostFileSystem::RemoveDirectory(std::wstring_view path) {
+  DWORD error = ERROR_SUCCESS;
+  const auto p = ResolveParent(path, &error);
+  if (!p) return FailBool(error);
+  if (!p->exists) return FailBool(ERROR_FILE_NOT_FOUND);
+  const int dir_fd = p->dir->fd.Get();
+  struct stat st {};
+  if (::fstatat(dir_fd, p->leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return FailBool(ErrorFromErrno(errno, true));
+  }
+  if (!S_ISDIR(st.st_mode)) return FailBool(ERROR_DIRECTORY);
+  const std::wstring device = JoinDevice(p->dir->device, p->leaf_device);
+  const DWORD attributes = ApplyOverrides(device, HostAttributes(st), nullptr);
+  if (attributes & (FILE_ATTRIBUTE_INROM | FILE_ATTRIBUTE_ROMMODULE)) {
+    return FailBool(ERROR_ACCESS_DENIED);
+  }
+  if (::unlinkat(dir_fd, p->leaf.c_str(), AT_REMOVEDIR) != 0) {
+    return FailBool(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno, true));
+  }
+  ForgetOverride(device);
+  return true;
+}
+
+std::optional<DiskFreeSpace> HostFileSystem::GetDiskFreeSpaceEx(std::wstring_view path) {
+  DWORD error = ERROR_SUCCESS;
+  const auto r = Resolve(path, &error);
+  if (!r) return Fail<DiskFreeSpace>(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+  {
+    std::lock_guard lock(mutex_);
+    const VolumeSpace* best = nullptr;
+    for (const auto& v : volumes_) {
+      if (PathWithin(r->device, v.folder) && (!best || v.folder.size() > best->folder.size())) {
+        best = &v;
+      }
+    }
+    if (best) return best->space;
+  }
+  struct statvfs vfs {};
+  if (::fstatvfs(r->fd.Get(), &vfs) != 0) return Fail<DiskFreeSpace>(ErrorFromErrno(errno, true));
+  const std::uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+  return DiskFreeSpace{vfs.f_bavail * unit, vfs.f_blocks * unit, vfs.f_bfree * unit};
+}
+
+std::optional<std::filesystem::path> HostFileSystem::HostPath(std::wstring_view path) {
+  DWORD error = ERROR_SUCCESS;
+  const auto r = Resolve(path, &error);
+  if (!r) return Fail<std::filesystem::path>(error);
+  // The descriptor names where the walk really ended, links resolved.
+  std::error_code ec;
+  const auto real = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(r->fd.Get()), ec);
+  const auto root = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(root_fd_), ec);
+  if (ec) return root_ / r->rel;
+  const auto rel = real.lexically_relative(root);
+  if (rel.empty() || *rel.begin() == "..") return Fail<std::filesystem::path>(ERROR_ACCESS_DENIED);
+  return real;
+}
+
+}  // namespace ce
