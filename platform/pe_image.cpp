@@ -1,0 +1,279 @@
+#include "platform/pe_image.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
+
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace ce {
+namespace {
+
+constexpr std::uint16_t kMagicPe32 = 0x10B;
+constexpr std::uint16_t kMagicPe32Plus = 0x20B;
+constexpr std::uint32_t kResourceDirectoryIndex = 2;
+// Type, name, language: deeper levels are not part of the format.
+constexpr int kResourceLevels = 3;
+// Entries looked at over the whole directory, however it is shaped (a
+// directory shared by many parents is counted each time it is reached).
+constexpr std::size_t kMaxResourceEntries = 1u << 18;
+constexpr std::size_t kMaxHostFileSize = std::size_t{1} << 30;
+
+// Little-endian reads that fail instead of running past the end.
+class LeReader {
+ public:
+  explicit LeReader(std::span<const std::uint8_t> data) : m_data(data) {}
+  bool Has(std::uint64_t offset, std::uint64_t count) const {
+    return offset <= m_data.size() && count <= m_data.size() - offset;
+  }
+  std::uint16_t U16(std::size_t off) const { return std::uint16_t(m_data[off] | m_data[off + 1] << 8); }
+  std::uint32_t U32(std::size_t off) const { return U16(off) | std::uint32_t(U16(off + 2)) << 16; }
+  std::uint64_t U64(std::size_t off) const { return U32(off) | std::uint64_t(U32(off + 4)) << 32; }
+
+ private:
+  std::span<const std::uint8_t> m_data;
+};
+
+bool Fail(std::string* why, const char* message) {
+  if (why) *why = message;
+  return false;
+}
+
+}  // namespace
+
+std::optional<PeImage> PeImage::Parse(std::vector<std::uint8_t> bytes, std::string* why) {
+  PeImage image;
+  image.m_bytes = std::move(bytes);
+  if (!image.ParseHeaders(why)) return std::nullopt;
+  image.ParseResources();
+  return image;
+}
+
+std::optional<PeImage> PeImage::Parse(std::span<const std::uint8_t> bytes, std::string* why) {
+  return Parse(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), why);
+}
+
+bool PeImage::ParseHeaders(std::string* why) {
+  const LeReader in(m_bytes);
+  if (!in.Has(0, 64) || m_bytes[0] != 'M' || m_bytes[1] != 'Z')
+    return Fail(why, "not a PE image (no MZ header)");
+  const std::uint32_t pe = in.U32(0x3C);
+  if (!in.Has(pe, 4) || m_bytes[pe] != 'P' || m_bytes[pe + 1] != 'E' || m_bytes[pe + 2] != 0 ||
+      m_bytes[pe + 3] != 0)
+    return Fail(why, "not a PE image (no PE signature)");
+  const std::size_t coff = std::size_t{pe} + 4;
+  if (!in.Has(coff, 20)) return Fail(why, "truncated COFF header");
+  m_machine = in.U16(coff);
+  const std::uint16_t section_count = in.U16(coff + 2);
+  m_time_date_stamp = in.U32(coff + 4);
+  const std::uint16_t optional_size = in.U16(coff + 16);
+  m_characteristics = in.U16(coff + 18);
+
+  const std::size_t opt = coff + 20;
+  if (optional_size < 2 || !in.Has(opt, optional_size))
+    return Fail(why, "truncated or missing optional header");
+  const std::uint16_t magic = in.U16(opt);
+  if (magic != kMagicPe32 && magic != kMagicPe32Plus)
+    return Fail(why, "unknown optional header magic");
+  m_pe32_plus = magic == kMagicPe32Plus;
+  const std::size_t dirs_at = m_pe32_plus ? 112 : 96;
+  if (optional_size < dirs_at) return Fail(why, "optional header too short");
+  m_image_base = m_pe32_plus ? in.U64(opt + 24) : in.U32(opt + 28);
+  m_size_of_headers = in.U32(opt + 60);
+  m_subsystem = in.U16(opt + 68);
+  const std::uint32_t dir_count = in.U32(opt + dirs_at - 4);
+  // The directory count is only trusted as far as the header holds entries.
+  if (dir_count > kResourceDirectoryIndex &&
+      dirs_at + 8 * (kResourceDirectoryIndex + 1) <= optional_size) {
+    m_resource_rva = in.U32(opt + dirs_at + 8 * kResourceDirectoryIndex);
+    m_resource_size = in.U32(opt + dirs_at + 8 * kResourceDirectoryIndex + 4);
+  }
+
+  const std::size_t table = opt + optional_size;
+  if (!in.Has(table, std::uint64_t{section_count} * 40)) return Fail(why, "truncated section table");
+  m_sections.reserve(section_count);
+  for (std::size_t i = 0; i < section_count; ++i) {
+    const std::size_t at = table + i * 40;
+    PeSection s;
+    for (std::size_t c = 0; c < 8 && m_bytes[at + c] != 0; ++c) s.name += char(m_bytes[at + c]);
+    s.virtual_size = in.U32(at + 8);
+    s.virtual_address = in.U32(at + 12);
+    s.raw_size = in.U32(at + 16);
+    s.raw_offset = in.U32(at + 20);
+    s.characteristics = in.U32(at + 36);
+    m_sections.push_back(std::move(s));
+  }
+  return true;
+}
+
+std::optional<std::size_t> PeImage::RvaToOffset(std::uint32_t rva, std::uint32_t size) const {
+  const LeReader in(m_bytes);
+  const std::uint64_t end = std::uint64_t{rva} + size;
+  if (end <= m_size_of_headers) {
+    if (in.Has(rva, size)) return rva;
+    return std::nullopt;
+  }
+  for (const auto& s : m_sections) {
+    const std::uint64_t span = std::max(s.virtual_size, s.raw_size);
+    if (rva < s.virtual_address || rva - s.virtual_address >= span) continue;
+    const std::uint64_t delta = rva - s.virtual_address;
+    if (delta + size > s.raw_size) return std::nullopt;
+    const std::uint64_t offset = std::uint64_t{s.raw_offset} + delta;
+    if (!in.Has(offset, size)) return std::nullopt;
+    return std::size_t(offset);
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Walks the three levels of the resource directory held in `region` (the
+// resource section from the directory root on).
+class ResourceWalker {
+ public:
+  ResourceWalker(std::span<const std::uint8_t> region, std::vector<PeResource>& out)
+      : m_region(region), m_in(region), m_out(out) {}
+
+  void Walk() { Directory(0, 0); }
+  const std::string& Error() const { return m_error; }
+
+ private:
+  void Directory(std::uint32_t offset, int level) {
+    if (!m_error.empty()) return;
+    if (!m_in.Has(offset, 16)) return Bad("resource directory outside the section");
+    for (int i = 0; i < level; ++i) {
+      if (m_path[i] == offset) return Bad("cycle in the resource directory");
+    }
+    m_path[level] = offset;
+    const std::size_t count = std::size_t{m_in.U16(offset + 12)} + m_in.U16(offset + 14);
+    if (!m_in.Has(std::uint64_t{offset} + 16, std::uint64_t{count} * 8))
+      return Bad("resource directory entries outside the section");
+    for (std::size_t i = 0; i < count && m_error.empty(); ++i) {
+      if (++m_seen > kMaxResourceEntries) return Bad("too many resource directory entries");
+      const std::size_t at = offset + 16 + i * 8;
+      Entry(m_in.U32(at), m_in.U32(at + 4), level);
+    }
+  }
+
+  void Entry(std::uint32_t name_field, std::uint32_t data_field, int level) {
+    if (!ReadName(name_field, m_names[level])) return;
+    const bool is_directory = (data_field & 0x80000000u) != 0;
+    const std::uint32_t target = data_field & 0x7FFFFFFFu;
+    if (level + 1 < kResourceLevels) {
+      if (is_directory) Directory(target, level + 1);
+      return;  // a leaf above the language level has no type or name: skip
+    }
+    if (is_directory) return;  // deeper than the format goes: skip
+    if (!m_in.Has(target, 16)) return Bad("resource data entry outside the section");
+    PeResource res;
+    res.type = m_names[0];
+    res.name = m_names[1];
+    res.language = m_names[2].is_id ? m_names[2].id : 0;
+    res.data_rva = m_in.U32(target);
+    res.size = m_in.U32(target + 4);
+    res.code_page = m_in.U32(target + 8);
+    m_out.push_back(std::move(res));
+  }
+
+  bool ReadName(std::uint32_t field, PeResourceName& name) {
+    name = PeResourceName{};
+    if ((field & 0x80000000u) == 0) {
+      name.id = std::uint16_t(field);
+      return true;
+    }
+    const std::uint32_t at = field & 0x7FFFFFFFu;
+    if (!m_in.Has(at, 2)) return Bad("resource name outside the section"), false;
+    const std::uint16_t length = m_in.U16(at);
+    if (!m_in.Has(std::uint64_t{at} + 2, std::uint64_t{length} * 2))
+      return Bad("resource name outside the section"), false;
+    name.is_id = false;
+    name.name = Utf16LeToWide(m_region.data() + at + 2, std::size_t{length} * 2, false);
+    return true;
+  }
+
+  void Bad(const char* message) {
+    if (m_error.empty()) m_error = message;
+  }
+
+  std::span<const std::uint8_t> m_region;
+  LeReader m_in;
+  std::vector<PeResource>& m_out;
+  std::uint32_t m_path[kResourceLevels] = {};
+  PeResourceName m_names[kResourceLevels];
+  std::size_t m_seen = 0;
+  std::string m_error;
+};
+
+}  // namespace
+
+void PeImage::ParseResources() {
+  if (m_resource_rva == 0) return;
+  // The directory runs to the end of its section's raw data; the data
+  // directory's size is often wrong in the wild, so it is not relied on.
+  std::optional<std::size_t> root = RvaToOffset(m_resource_rva, 16);
+  if (!root) {
+    m_resource_error = "resource directory outside the file";
+    return;
+  }
+  std::size_t limit = m_bytes.size();
+  for (const auto& s : m_sections) {
+    const std::uint64_t start = s.raw_offset, end = start + s.raw_size;
+    if (*root >= start && *root < end) limit = std::size_t(std::min<std::uint64_t>(end, limit));
+  }
+  const std::span<const std::uint8_t> region(m_bytes.data() + *root, limit - *root);
+  ResourceWalker walker(region, m_resources);
+  walker.Walk();
+  m_resource_error = walker.Error();
+}
+
+std::vector<const PeResource*> PeImage::ResourcesOfType(std::uint16_t type) const {
+  std::vector<const PeResource*> out;
+  for (const auto& r : m_resources) {
+    if (r.type.is_id && r.type.id == type) out.push_back(&r);
+  }
+  return out;
+}
+
+std::optional<std::span<const std::uint8_t>> PeImage::ResourceData(const PeResource& res) const {
+  const std::optional<std::size_t> at = RvaToOffset(res.data_rva, res.size);
+  if (!at) return std::nullopt;
+  return std::span<const std::uint8_t>(m_bytes.data() + *at, res.size);
+}
+
+std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::string& path, std::uint32_t* error) {
+  auto fail = [&](std::uint32_t code) -> std::optional<std::vector<std::uint8_t>> {
+    if (error) *error = code;
+    return std::nullopt;
+  };
+  auto code_of = [](int err) -> std::uint32_t {
+    switch (err) {
+      case ENOENT: return ERROR_FILE_NOT_FOUND;
+      case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+      case EACCES:
+      case EPERM:
+      case EISDIR: return ERROR_ACCESS_DENIED;
+      default: return ERROR_INVALID_FUNCTION;
+    }
+  };
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return fail(code_of(errno));
+  struct stat st {};
+  if (fstat(fileno(file.get()), &st) != 0) return fail(code_of(errno));
+  if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
+    if (bytes.size() + n > kMaxHostFileSize) return fail(ERROR_NOT_ENOUGH_MEMORY);
+    bytes.insert(bytes.end(), chunk, chunk + n);
+    if (n < sizeof chunk) break;
+  }
+  if (std::ferror(file.get())) return fail(code_of(errno));
+  if (error) *error = ERROR_SUCCESS;
+  return bytes;
+}
+
+}  // namespace ce

@@ -1,0 +1,107 @@
+// Version resources (RT_VERSION) of PE images: the platform's
+// GetFileVersionInfoSize / GetFileVersionInfo / VerQueryValue, and a typed
+// reading of the VS_VERSIONINFO block. The walk steps by each block's
+// wLength with 32-bit alignment and never leaves its parent block.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/pe_image.h"
+
+namespace ce {
+
+inline constexpr DWORD VS_FFI_SIGNATURE = 0xFEEF04BD;
+inline constexpr std::size_t kFixedFileInfoSize = 52;
+
+struct VsFixedFileInfo {
+  DWORD signature = 0;
+  DWORD struc_version = 0;
+  DWORD file_version_ms = 0;
+  DWORD file_version_ls = 0;
+  DWORD product_version_ms = 0;
+  DWORD product_version_ls = 0;
+  DWORD file_flags_mask = 0;
+  DWORD file_flags = 0;
+  DWORD file_os = 0;
+  DWORD file_type = 0;
+  DWORD file_subtype = 0;
+  DWORD file_date_ms = 0;
+  DWORD file_date_ls = 0;
+
+  // "a.b.c.d"
+  std::wstring FileVersionText() const;
+  std::wstring ProductVersionText() const;
+};
+
+struct VersionStringTable {
+  std::wstring key;  // as stored, e.g. "040904B0"
+  std::vector<std::pair<std::wstring, std::wstring>> strings;  // in file order
+};
+
+struct VersionData {
+  std::optional<VsFixedFileInfo> fixed;  // absent when the block has none
+  bool has_string_file_info = false;
+  std::vector<VersionStringTable> string_tables;
+  bool has_var_file_info = false;
+  std::vector<DWORD> translations;  // LOWORD language, HIWORD code page
+};
+
+// Reads one VS_VERSIONINFO block. Nothing when it is not one (too short,
+// wrong key); a malformed child ends its level of the walk, keeping what was
+// read before it.
+std::optional<VersionData> ParseVersionBlock(std::span<const std::uint8_t> block);
+
+// Every RT_VERSION resource of the image, in resource-directory order;
+// resources that are not version blocks are skipped.
+std::vector<VersionData> ReadVersionResources(const PeImage& image);
+
+// The block GetFileVersionInfo returns for an image: resource id 1 when
+// present, otherwise the first RT_VERSION resource. Nothing, and the last
+// error set, when the bytes are not a PE image (ERROR_BAD_EXE_FORMAT) or
+// carry no version resource (ERROR_RESOURCE_TYPE_NOT_FOUND or
+// ERROR_RESOURCE_DATA_NOT_FOUND).
+std::optional<std::vector<std::uint8_t>> VersionBlockOfImage(std::span<const std::uint8_t> file);
+
+// What VerQueryValue points at: the value bytes within the block and its
+// length (characters including the NUL for text, bytes for binary data).
+struct VerQueryResult {
+  std::span<const std::uint8_t> data;
+  DWORD length = 0;
+  bool is_text = false;
+};
+
+// "\" gives the VS_FIXEDFILEINFO, "\VarFileInfo\Translation" the language /
+// code-page pairs, "\StringFileInfo\040904B0\CompanyName" a string. Keys
+// match without regard to case. Nothing (last error ERROR_RESOURCE_TYPE_NOT_FOUND)
+// when the path names nothing.
+std::optional<VerQueryResult> VerQueryValue(std::span<const std::uint8_t> block,
+                                            std::wstring_view sub_block);
+std::optional<std::wstring> VerQueryString(std::span<const std::uint8_t> block,
+                                           std::wstring_view sub_block);
+std::optional<VsFixedFileInfo> VerQueryFixed(std::span<const std::uint8_t> block);
+
+// How the path-taking functions get a file's bytes. The default reads the
+// path as a host path (UTF-8); a device image installs a reader over its
+// file system. On failure the reader returns nothing and sets `error`.
+using VersionFileReader =
+    std::function<std::optional<std::vector<std::uint8_t>>(const std::wstring& path, DWORD* error)>;
+void SetVersionFileReader(VersionFileReader reader);  // empty: back to host files
+
+// The platform's functions. Size 0 / false set the last error.
+DWORD GetFileVersionInfoSize(const std::wstring& path);
+bool GetFileVersionInfo(const std::wstring& path, DWORD length, void* data);
+std::optional<std::vector<std::uint8_t>> GetFileVersionInfo(const std::wstring& path);
+
+// The same over bytes already read.
+DWORD GetFileVersionInfoSize(std::span<const std::uint8_t> file);
+std::optional<std::vector<std::uint8_t>> GetFileVersionInfo(std::span<const std::uint8_t> file);
+
+}  // namespace ce

@@ -1,0 +1,90 @@
+// korvane-device version FILE...: the version resources of host files, one
+// tab-separated line per string, for scripts and for comparing with other
+// PE tools.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/pe_image.h"
+#include "platform/text.h"
+#include "platform/version_info.h"
+#include "tools/korvane_device/command.h"
+
+namespace kvtool {
+namespace {
+
+// Tabs and line breaks would split a line; the backslash is escaped too so
+// the output reads back unambiguously.
+std::string Escape(const std::wstring& text) {
+  std::string out;
+  for (char c : ce::WideToUtf8(text)) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string ReadErrorText(ce::DWORD error) {
+  std::string text = ce::WideToUtf8(ce::SystemMessageText(error));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text.empty()) text = "cannot read the file (error " + std::to_string(error) + ")";
+  return text;
+}
+
+void PrintFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::vector<ce::VersionData> versions;
+  if (std::optional<ce::PeImage> image = ce::PeImage::Parse(bytes)) versions = ce::ReadVersionResources(*image);
+  if (versions.empty()) {
+    std::cout << path << "\t-\t(no StringFileInfo)\n";
+    return;
+  }
+  for (const ce::VersionData& v : versions) {
+    bool any = false;
+    for (const auto& table : v.string_tables) {
+      for (const auto& [key, value] : table.strings) {
+        std::cout << path << '\t' << Escape(table.key) << '\t' << Escape(key) << '\t' << Escape(value)
+                  << '\n';
+        any = true;
+      }
+    }
+    if (!any) std::cout << path << "\t-\t(no StringFileInfo)\n";
+    if (v.fixed) std::cout << path << "\tFIXED\tFileVersion\t" << ce::WideToUtf8(v.fixed->FileVersionText()) << '\n';
+  }
+}
+
+int RunVersion(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    std::cerr << "korvane-device version: no FILE given\n";
+    return 1;
+  }
+  int rc = 0;
+  for (const std::string& path : args) {
+    ce::DWORD error = 0;
+    const auto bytes = ce::ReadHostFile(path, &error);
+    if (!bytes) {
+      std::cerr << "korvane-device version: " << path << ": " << ReadErrorText(error) << "\n";
+      rc = 1;
+      continue;
+    }
+    PrintFile(path, *bytes);
+  }
+  return rc;
+}
+
+const DeviceCommand kVersion(
+    "version",
+    "version FILE...\n"
+    "      for each string of each version resource: PATH<TAB>LANGID<TAB>KEY<TAB>VALUE,\n"
+    "      then PATH<TAB>FIXED<TAB>FileVersion<TAB>a.b.c.d; a file without strings (or not a\n"
+    "      PE image) gives PATH<TAB>-<TAB>(no StringFileInfo). Tab, CR, LF and backslash in\n"
+    "      keys and values are written as \\t, \\r, \\n and \\\\.",
+    RunVersion);
+
+}  // namespace
+}  // namespace kvtool
