@@ -51,7 +51,7 @@ TEST(CommandTable, WindowMenuOpensTheModuleOfTheSameName) {
       ++modules;
     }
   }
-  EXPECT_EQ(modules, 13);  // all but About (File menu) and nothing for the launcher
+  EXPECT_EQ(modules, 14);  // every module but About, which is in the File menu
   EXPECT_EQ(LookupHostCommand(cmd::kAbout)->arg, kAbout);
   EXPECT_EQ(LookupHostCommand(cmd::kViewKeys)->arg, kViewKeys);
   EXPECT_EQ(LookupHostCommand(cmd::kViewAsIcon)->arg, 0);
