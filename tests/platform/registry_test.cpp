@@ -1,0 +1,419 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "platform/text.h"
+
+namespace ce {
+namespace {
+
+std::vector<std::wstring> SubkeyNames(const Registry& reg, const RegKey& key) {
+  std::vector<std::wstring> names;
+  std::wstring name;
+  DWORD i = 0;
+  LONG rc;
+  while ((rc = reg.EnumKey(key, i++, name)) == ERROR_SUCCESS) names.push_back(name);
+  EXPECT_EQ(rc, ERROR_NO_MORE_ITEMS);
+  return names;
+}
+
+std::vector<std::wstring> ValueNames(const Registry& reg, const RegKey& key) {
+  std::vector<std::wstring> names;
+  RegValue value;
+  DWORD i = 0;
+  LONG rc;
+  while ((rc = reg.EnumValue(key, i++, value)) == ERROR_SUCCESS) names.push_back(value.name);
+  EXPECT_EQ(rc, ERROR_NO_MORE_ITEMS);
+  return names;
+}
+
+TEST(RegistryTest, KeysAreCaseInsensitiveAndKeepTheirFirstCase) {
+  Registry reg;
+  RegKey key;
+  bool created = false;
+  ASSERT_EQ(reg.CreateKey(RootKey::LocalMachine, L"Software\\Apps", key, &created), ERROR_SUCCESS);
+  EXPECT_TRUE(created);
+  ASSERT_EQ(reg.CreateKey(RootKey::LocalMachine, L"SOFTWARE\\APPS", key, &created), ERROR_SUCCESS);
+  EXPECT_FALSE(created);
+
+  RegKey opened;
+  ASSERT_EQ(reg.OpenKey(RootKey::LocalMachine, L"software\\apps", opened), ERROR_SUCCESS);
+  ASSERT_EQ(reg.SetDword(opened, L"Count", 3), ERROR_SUCCESS);
+  EXPECT_EQ(reg.QueryDword(key, L"COUNT"), 3u);  // same key through both handles
+  EXPECT_EQ(SubkeyNames(reg, reg.Root(RootKey::LocalMachine)), std::vector<std::wstring>{L"Software"});
+
+  RegKey same;
+  ASSERT_EQ(reg.OpenKey(opened, L"", same), ERROR_SUCCESS);
+  EXPECT_EQ(reg.QueryDword(same, L"count"), 3u);
+  EXPECT_EQ(reg.OpenKey(RootKey::LocalMachine, L"Software\\Other", opened), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(reg.OpenKey(RootKey::CurrentUser, L"Software", opened), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(RegistryTest, SubkeysEnumerateInCaseInsensitiveOrder) {
+  Registry reg;
+  RegKey parent, key;
+  ASSERT_EQ(reg.CreateKey(RootKey::CurrentUser, L"P", parent), ERROR_SUCCESS);
+  for (const wchar_t* name : {L"beta", L"Alpha2", L"\u00e9t\u00e9", L"ALPHA", L"Gamma", L"_x"}) {
+    ASSERT_EQ(reg.CreateKey(parent, name, key), ERROR_SUCCESS);
+  }
+  // '_' (0x5F) sorts after upper-case letters; 'é' folds to 'É' (0xC9).
+  const std::vector<std::wstring> expected = {L"ALPHA", L"Alpha2", L"beta", L"Gamma", L"_x",
+                                              L"\u00e9t\u00e9"};
+  EXPECT_EQ(SubkeyNames(reg, parent), expected);
+
+  // A key added after an enumeration shows up in the next one.
+  ASSERT_EQ(reg.CreateKey(parent, L"Delta", key), ERROR_SUCCESS);
+  EXPECT_EQ(SubkeyNames(reg, parent)[3], L"Delta");
+
+  std::wstring name;
+  EXPECT_EQ(reg.EnumKey(parent, 0, name, 5), ERROR_MORE_DATA);  // "ALPHA" needs 6 with its NUL
+  EXPECT_EQ(reg.EnumKey(parent, 0, name, 6), ERROR_SUCCESS);
+  EXPECT_EQ(name, L"ALPHA");
+}
+
+TEST(RegistryTest, ValuesKeepInsertionOrderWhenReset) {
+  Registry reg;
+  RegKey key;
+  ASSERT_EQ(reg.CreateKey(RootKey::LocalMachine, L"K", key), ERROR_SUCCESS);
+  reg.SetString(key, L"a", L"1");
+  reg.SetString(key, L"b", L"2");
+  reg.SetString(key, L"c", L"3");
+  reg.SetString(key, L"", L"default");
+  ASSERT_EQ(reg.SetDword(key, L"A", 7), ERROR_SUCCESS);  // new type, same place, first case
+  EXPECT_EQ(ValueNames(reg, key), (std::vector<std::wstring>{L"a", L"b", L"c", L""}));
+  EXPECT_EQ(reg.QueryDword(key, L"a"), 7u);
+  EXPECT_EQ(reg.QueryString(key, L""), L"default");
+
+  ASSERT_EQ(reg.DeleteValue(key, L"B"), ERROR_SUCCESS);
+  EXPECT_EQ(reg.DeleteValue(key, L"b"), ERROR_FILE_NOT_FOUND);
+  reg.SetString(key, L"b", L"again");
+  EXPECT_EQ(ValueNames(reg, key), (std::vector<std::wstring>{L"a", L"c", L"", L"b"}));
+  // The index still finds every value after the shift.
+  EXPECT_EQ(reg.QueryString(key, L"c"), L"3");
+  EXPECT_EQ(reg.QueryString(key, L"b"), L"again");
+
+  DWORD subkeys = 9, values = 9;
+  ASSERT_EQ(reg.QueryInfoKey(key, &subkeys, &values), ERROR_SUCCESS);
+  EXPECT_EQ(subkeys, 0u);
+  EXPECT_EQ(values, 4u);
+}
+
+TEST(RegistryTest, QueryValueCountsBytesLikeTheDevice) {
+  Registry reg;
+  RegKey key;
+  ASSERT_EQ(reg.CreateKey(RootKey::LocalMachine, L"Comm\\NE2000", key), ERROR_SUCCESS);
+  reg.SetString(key, L"Fits", std::wstring(129, L'x'));     // 258 + 2 = 260 bytes
+  reg.SetString(key, L"TooLong", std::wstring(130, L'x'));  // 262 bytes
+  reg.SetString(key, L"Emoji", L"\U0001F600");               // a surrogate pair: 6 bytes
+
+  struct Case {
+    const wchar_t* name;
+    DWORD buffer;
+    LONG rc;
+    DWORD size;
+  } cases[] = {{L"Fits", 260, ERROR_SUCCESS, 260},
+               {L"TooLong", 260, ERROR_MORE_DATA, 262},
+               {L"Emoji", 5, ERROR_MORE_DATA, 6},
+               {L"Emoji", 6, ERROR_SUCCESS, 6},
+               {L"Missing", 260, ERROR_FILE_NOT_FOUND, 260}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.name));
+    std::uint8_t buf[300] = {};
+    DWORD type = 0, cb = c.buffer;
+    EXPECT_EQ(reg.QueryValue(key, c.name, &type, buf, &cb), c.rc);
+    EXPECT_EQ(cb, c.size);
+    if (c.rc == ERROR_SUCCESS) {
+      EXPECT_EQ(type, REG_SZ);
+      EXPECT_EQ(buf[cb - 1], 0);
+      EXPECT_EQ(buf[cb - 2], 0);
+    }
+  }
+  DWORD cb = 0;
+  EXPECT_EQ(reg.QueryValue(key, L"TooLong", nullptr, nullptr, &cb), ERROR_SUCCESS);
+  EXPECT_EQ(cb, 262u);
+  EXPECT_EQ(reg.QueryValue(key, L"TooLong", nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(reg.QueryValue(key, L"Fits", nullptr, &byte, nullptr), ERROR_INVALID_PARAMETER);
+
+  EXPECT_EQ(reg.QueryString(key, L"Fits", 260), std::wstring(129, L'x'));
+  EXPECT_EQ(reg.QueryString(key, L"TooLong", 260), std::nullopt);
+}
+
+TEST(RegistryTest, TypedQueriesCheckTheType) {
+  Registry reg;
+  RegKey key;
+  ASSERT_EQ(reg.CreateKey(RootKey::LocalMachine, L"T", key), ERROR_SUCCESS);
+  reg.SetDword(key, L"Dword", 0x12345678);
+  reg.SetString(key, L"Expand", L"%windir%", REG_EXPAND_SZ);
+  const std::uint8_t three[] = {1, 2, 3};
+  reg.SetValue(key, L"Short", REG_DWORD, three, 3);
+  reg.SetBinary(key, L"Empty", {});
+
+  EXPECT_EQ(reg.QueryString(key, L"Expand"), L"%windir%");
+  EXPECT_EQ(reg.QueryString(key, L"Dword"), std::nullopt);
+  EXPECT_EQ(reg.QueryDword(key, L"Expand"), std::nullopt);
+  EXPECT_EQ(reg.QueryDword(key, L"Short"), std::nullopt);
+  EXPECT_EQ(reg.QueryBinary(key, L"Dword"), (std::vector<std::uint8_t>{0x78, 0x56, 0x34, 0x12}));
+  EXPECT_EQ(reg.QueryBinary(key, L"Empty"), std::vector<std::uint8_t>{});
+  auto raw = reg.QueryRaw(key, L"SHORT");
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(raw->name, L"Short");
+  EXPECT_EQ(raw->type, REG_DWORD);
+  EXPECT_EQ(reg.SetValue(key, L"Bad", REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);
+}
+
+TEST(RegistryTest, RejectsBadNames) {
+  Registry reg;
+  RegKey key;
+  ASSERT_EQ(reg.CreateKey(RootKey::LocalMachine, L"N", key), ERROR_SUCCESS);
+  const std::wstring longest(kMaxKeyNameChars, L'k');
+  EXPECT_EQ(reg.CreateKey(key, longest, key), ERROR_SUCCESS);
+  RegKey other;
+  for (const std::wstring& bad : {longest + L"k", std::wstring(L"a\\\\b"), std::wstring(L"\\a"),
+                                  std::wstring(L"a\\"), std::wstring(L"line\nbreak")}) {
+    SCOPED_TRACE(WideToUtf8(bad));
+    EXPECT_EQ(reg.CreateKey(RootKey::LocalMachine, bad, other), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(reg.OpenKey(RootKey::LocalMachine, bad, other), ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_EQ(reg.SetDword(key, std::wstring(kMaxValueNameChars, L'v'), 1), ERROR_SUCCESS);
+  EXPECT_EQ(reg.SetDword(key, std::wstring(kMaxValueNameChars + 1, L'v'), 1),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(reg.SetDword(key, L"tab\there", 1), ERROR_INVALID_PARAMETER);
+
+  // Depth is counted from the root, also when creating below an open key.
+  std::wstring deep;
+  for (std::size_t i = 0; i < kMaxKeyDepth; ++i) deep += i ? L"\\d" : L"d";
+  RegKey bottom;
+  EXPECT_EQ(reg.CreateKey(RootKey::CurrentUser, deep, bottom), ERROR_SUCCESS);
+  EXPECT_EQ(reg.CreateKey(bottom, L"more", other), ERROR_INVALID_PARAMETER);
+}
+
+TEST(RegistryTest, HandlesOfClosedForeignAndDeletedKeys) {
+  Registry reg, foreign;
+  RegKey parent, child, grandchild, closed;
+  ASSERT_EQ(reg.CreateKey(RootKey::LocalMachine, L"Drivers\\Active", parent), ERROR_SUCCESS);
+  ASSERT_EQ(reg.CreateKey(parent, L"01\\Deep", grandchild), ERROR_SUCCESS);
+  ASSERT_EQ(reg.OpenKey(parent, L"01", child), ERROR_SUCCESS);
+  reg.SetString(child, L"Name", L"COM1:");
+
+  RegValue value;
+  std::wstring name;
+  EXPECT_EQ(reg.SetDword(closed, L"x", 1), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(reg.EnumKey(closed, 0, name), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(reg.OpenKey(foreign.Root(RootKey::LocalMachine), L"", closed), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(foreign.SetDword(child, L"x", 1), ERROR_INVALID_HANDLE);
+
+  EXPECT_EQ(reg.DeleteKey(reg.Root(RootKey::LocalMachine), L"DRIVERS\\active"), ERROR_SUCCESS);
+  EXPECT_EQ(reg.DeleteKey(reg.Root(RootKey::LocalMachine), L"Drivers\\Active"), ERROR_FILE_NOT_FOUND);
+  // The whole subtree is gone, and every handle into it says so.
+  for (const RegKey* k : {&parent, &child, &grandchild}) {
+    EXPECT_EQ(reg.SetDword(*k, L"x", 1), ERROR_KEY_DELETED);
+    EXPECT_EQ(reg.EnumValue(*k, 0, value), ERROR_KEY_DELETED);
+    EXPECT_EQ(reg.EnumKey(*k, 0, name), ERROR_KEY_DELETED);
+    EXPECT_EQ(reg.QueryInfoKey(*k, nullptr, nullptr), ERROR_KEY_DELETED);
+  }
+  EXPECT_EQ(reg.QueryString(child, L"Name"), std::nullopt);
+  EXPECT_EQ(reg.CreateKey(parent, L"new", closed), ERROR_KEY_DELETED);
+
+  // Re-creating gives a fresh key; the old handle stays deleted.
+  RegKey again;
+  ASSERT_EQ(reg.CreateKey(RootKey::LocalMachine, L"Drivers\\Active\\01", again), ERROR_SUCCESS);
+  EXPECT_EQ(reg.QueryString(again, L"Name"), std::nullopt);
+  EXPECT_EQ(reg.SetDword(child, L"x", 1), ERROR_KEY_DELETED);
+  child.Close();
+  EXPECT_FALSE(child.IsOpen());
+
+  EXPECT_EQ(reg.DeleteKey(reg.Root(RootKey::LocalMachine), L""), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(reg.DeleteKey(again, L""), ERROR_SUCCESS);  // a key can delete itself
+  EXPECT_EQ(reg.SetDword(again, L"x", 1), ERROR_KEY_DELETED);
+}
+
+TEST(RegistryTest, RootKeyNames) {
+  EXPECT_STREQ(RootKeyName(RootKey::ClassesRoot), "HKEY_CLASSES_ROOT");
+  EXPECT_EQ(ParseRootKey(L"hkey_local_machine"), RootKey::LocalMachine);
+  EXPECT_EQ(ParseRootKey(L"HKCU"), RootKey::CurrentUser);
+  EXPECT_EQ(ParseRootKey(L"HKCR"), RootKey::ClassesRoot);
+  EXPECT_EQ(ParseRootKey(L"HKEY_USERS"), std::nullopt);
+  EXPECT_EQ(ParseRootKey(L""), std::nullopt);
+}
+
+TEST(RegistryTest, ConcurrentWritersAndReaders) {
+  Registry reg;
+  RegKey top;
+  ASSERT_EQ(reg.CreateKey(RootKey::LocalMachine, L"Shared", top), ERROR_SUCCESS);
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (!done) {
+      std::wstring name;
+      for (DWORD i = 0; reg.EnumKey(top, i, name) == ERROR_SUCCESS; ++i) {
+      }
+      reg.ExportText();
+    }
+  });
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        RegKey k;
+        const std::wstring name = L"t" + std::to_wstring(t) + L"_" + std::to_wstring(i);
+        ASSERT_EQ(reg.CreateKey(top, name, k), ERROR_SUCCESS);
+        ASSERT_EQ(reg.SetDword(k, L"v", static_cast<DWORD>(i)), ERROR_SUCCESS);
+        if (i % 2) {
+          ASSERT_EQ(reg.DeleteKey(top, name), ERROR_SUCCESS);
+        }
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  done = true;
+  reader.join();
+  DWORD subkeys = 0;
+  ASSERT_EQ(reg.QueryInfoKey(top, &subkeys, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(subkeys, 400u);
+}
+
+class RegistryFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "regtest-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    file_ = dir_ / "registry.reg";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  static void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  std::filesystem::path dir_;
+  std::filesystem::path file_;
+};
+
+TEST_F(RegistryFileTest, LoadAndFlushKeepChanges) {
+  WriteFile(file_,
+            "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\ControlPanel\\Owner]\r\n\"Name\"=\"Ann\"\r\n");
+  ParseError error;
+  auto reg = Registry::Load(file_, &error);
+  ASSERT_TRUE(reg) << error.ToString();
+  EXPECT_EQ(reg->BackingFile(), file_);
+  RegKey key;
+  ASSERT_EQ(reg->OpenKey(RootKey::CurrentUser, L"ControlPanel\\Owner", key), ERROR_SUCCESS);
+  reg->SetString(key, L"Name", L"Bob");
+  ASSERT_EQ(reg->Flush(), ERROR_SUCCESS);
+
+  auto again = Registry::Load(file_, &error);
+  ASSERT_TRUE(again) << error.ToString();
+  ASSERT_EQ(again->OpenKey(RootKey::CurrentUser, L"ControlPanel\\Owner", key), ERROR_SUCCESS);
+  EXPECT_EQ(again->QueryString(key, L"Name"), L"Bob");
+  EXPECT_EQ(again->ExportText(), reg->ExportText());
+}
+
+TEST_F(RegistryFileTest, FailedLoadReportsAndLeavesTheFileAlone) {
+  ParseError error;
+  EXPECT_EQ(Registry::Load(file_, &error), nullptr);
+  EXPECT_EQ(error.file, file_.string());
+  EXPECT_NE(error.message.find("cannot read"), std::string::npos) << error.message;
+  EXPECT_FALSE(std::filesystem::exists(file_));
+
+  const std::string broken =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=dword:zz\n";
+  WriteFile(file_, broken);
+  EXPECT_EQ(Registry::Load(file_, &error), nullptr);
+  EXPECT_EQ(error.ToString().rfind(file_.string() + ":4: ", 0), 0u) << error.ToString();
+  EXPECT_EQ(ReadFile(file_), broken);
+}
+
+TEST_F(RegistryFileTest, LoadRemovesStaleTempFilesOnly) {
+  WriteFile(file_, "Windows Registry Editor Version 5.00\n");
+  WriteFile(dir_ / "registry.reg.tmp-a1B2c3", "half a save");
+  WriteFile(dir_ / "registry.reg.tmp-notes.txt", "someone else's");
+  WriteFile(dir_ / "other.reg.tmp-a1B2c3", "another file's save");
+  ParseError error;
+  ASSERT_TRUE(Registry::Load(file_, &error)) << error.ToString();
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "registry.reg.tmp-a1B2c3"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "registry.reg.tmp-notes.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "other.reg.tmp-a1B2c3"));
+}
+
+TEST_F(RegistryFileTest, SaveAsMovesTheBackingFileOnlyOnSuccess) {
+  Registry reg;
+  EXPECT_EQ(reg.Flush(), ERROR_SUCCESS);  // nothing to write to
+  EXPECT_EQ(reg.SaveAs(dir_ / "missing" / "registry.reg"), ERROR_PATH_NOT_FOUND);
+  EXPECT_TRUE(reg.BackingFile().empty());
+  RegKey key;
+  reg.CreateKey(RootKey::LocalMachine, L"Ident", key);
+  reg.SetString(key, L"Name", L"Pocket_PC");
+  ASSERT_EQ(reg.SaveAs(file_), ERROR_SUCCESS);
+  EXPECT_EQ(reg.BackingFile(), file_);
+  EXPECT_EQ(ReadFile(file_), reg.ExportText());
+}
+
+// Builds a registry big enough that a save takes a while, so kills land
+// in the middle of writes.
+std::unique_ptr<Registry> BigRegistry(const std::wstring& tag) {
+  auto reg = std::make_unique<Registry>();
+  for (int i = 0; i < 3000; ++i) {
+    RegKey key;
+    reg->CreateKey(RootKey::LocalMachine, L"Software\\Apps\\App" + std::to_wstring(i), key);
+    reg->SetString(key, L"Tag", tag);
+    reg->SetDword(key, L"Index", static_cast<DWORD>(i));
+    reg->SetBinary(key, L"Blob", std::vector<std::uint8_t>(40, static_cast<std::uint8_t>(i)));
+  }
+  return reg;
+}
+
+TEST_F(RegistryFileTest, SaveKilledAtRandomLeavesOldOrNewFile) {
+  auto old_reg = BigRegistry(L"old");
+  auto new_reg = BigRegistry(L"new");
+  const std::string old_text = old_reg->ExportText();
+  const std::string new_text = new_reg->ExportText();
+  ASSERT_EQ(old_reg->SaveAs(file_), ERROR_SUCCESS);
+
+  std::mt19937 rng(12345);
+  int saw_new = 0;
+  for (int round = 0; round < 30; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      while (true) {
+        new_reg->SaveAs(file_);
+        old_reg->SaveAs(file_);
+      }
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(1000, 40000)(rng));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    ParseError error;
+    auto loaded = Registry::Load(file_, &error);
+    ASSERT_TRUE(loaded) << "round " << round << ": " << error.ToString();
+    const std::string text = loaded->ExportText();
+    ASSERT_TRUE(text == old_text || text == new_text) << "round " << round;
+    saw_new += text == new_text;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      EXPECT_EQ(entry.path().filename(), "registry.reg") << "stale temp file left";
+    }
+  }
+  RecordProperty("rounds_with_new_content", saw_new);
+}
+
+}  // namespace
+}  // namespace ce
