@@ -1,0 +1,105 @@
+#include "devviewer/command_line.h"
+
+#include <charconv>
+#include <ostream>
+#include <system_error>
+
+#include "devviewer/device_tree.h"
+
+#if QUORRA_HAVE_DEFAULT_IMAGE
+#include "tools/imagegen/default_image.h"
+#endif
+
+namespace quorra {
+
+namespace {
+
+bool ParseScale(const std::string& text, double& scale) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, scale);
+  return ec == std::errc() && ptr == end && scale >= 0.5 && scale <= 8.0;
+}
+
+}  // namespace
+
+bool ParseQuorraArgs(const std::vector<std::string>& args, QuorraOptions& options,
+                     std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (arg != "--device" && arg != "--scale" && arg != "--print") {
+      error = "unknown argument '" + arg + "'";
+      return false;
+    }
+    if (i + 1 >= args.size()) {
+      error = arg + " needs a value";
+      return false;
+    }
+    const std::string& value = args[++i];
+    if (arg == "--device") {
+      options.device = std::filesystem::path(value);
+    } else if (arg == "--scale") {
+      double scale = 0;
+      if (!ParseScale(value, scale)) {
+        error = "--scale takes a number from 0.5 to 8, not '" + value + "'";
+        return false;
+      }
+      options.scale = scale;
+    } else {
+      options.print = ViewFromName(value);
+      if (!options.print) {
+        error = "--print takes type, connection or resources, not '" + value + "'";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::filesystem::path ResolveImageFolder(const QuorraOptions& options, std::string& error) {
+  if (options.device) return *options.device;
+#if QUORRA_HAVE_DEFAULT_IMAGE
+  return kvgen::EnsureDefaultImage(error);
+#else
+  error = "no default device image is available here; pass --device DIR";
+  return {};
+#endif
+}
+
+std::unique_ptr<ce::Registry> LoadImageRegistry(const std::filesystem::path& image,
+                                                std::string& error) {
+  std::filesystem::path file = image / "registry.reg";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    error = file.string() + ": no such registry file";
+    return nullptr;
+  }
+  ce::ParseError parse;
+  auto reg = ce::Registry::Load(file, &parse);
+  if (!reg) error = parse.ToString();
+  return reg;
+}
+
+int RunPrint(const QuorraOptions& options, std::ostream& out, std::ostream& err) {
+  std::string error;
+  std::filesystem::path image = ResolveImageFolder(options, error);
+  if (image.empty()) {
+    err << "quorra: " << error << "\n";
+    return 1;
+  }
+  auto reg = LoadImageRegistry(image, error);
+  if (!reg) {
+    err << "quorra: " << error << "\n";
+    return 1;
+  }
+  CDeviceTree tree;
+  BuildView(*reg, *options.print, tree);
+  out << tree.Print();
+  out.flush();
+  return out ? 0 : 1;
+}
+
+}  // namespace quorra

@@ -1,0 +1,43 @@
+// The viewer's command line and the work it can do without a window.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devviewer/device_views.h"
+#include "platform/registry.h"
+
+namespace quorra {
+
+struct QuorraOptions {
+  std::optional<std::filesystem::path> device;  // --device DIR
+  std::optional<double> scale;                  // --scale F; the screen's DPI otherwise
+  std::optional<DeviceViewMode> print;          // --print VIEW
+  bool help = false;                            // --help
+};
+
+// Parses argv[1..]; false with a message naming the bad argument.
+bool ParseQuorraArgs(const std::vector<std::string>& args, QuorraOptions& options,
+                     std::string& error);
+
+inline constexpr const char* kQuorraUsage =
+    "usage: quorra [--device DIR] [--scale F]\n"
+    "       quorra --print type|connection|resources [--device DIR]\n";
+
+// The image folder to show: --device, or the per-user default image. Empty
+// with a message when neither is available.
+std::filesystem::path ResolveImageFolder(const QuorraOptions& options, std::string& error);
+
+// The image's registry ("registry.reg"); nullptr with a message naming the
+// file and line on failure.
+std::unique_ptr<ce::Registry> LoadImageRegistry(const std::filesystem::path& image,
+                                                std::string& error);
+
+// --print: writes the view's tree; returns the process exit code.
+int RunPrint(const QuorraOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace quorra

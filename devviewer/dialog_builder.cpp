@@ -1,0 +1,111 @@
+#include "devviewer/dialog_builder.h"
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace quorra {
+
+namespace {
+
+wxWindow* CreateControl(wxWindow* parent, const DlgControl& c, const std::wstring& source,
+                        const wxRect& rect) {
+  wxString text = wxString::FromUTF8(ce::WideToUtf8(source));
+  switch (c.kind) {
+    case DlgKind::Icon:
+      return new wxStaticBitmap(parent, wxID_ANY, wxNullBitmap, rect.GetPosition(),
+                                rect.GetSize());
+    case DlgKind::Static:
+    case DlgKind::StaticNoPrefix:
+    case DlgKind::StaticBorder: {
+      long style = c.kind == DlgKind::StaticBorder ? wxBORDER_SIMPLE : 0;
+      auto* label = new wxStaticText(parent, wxID_ANY, wxEmptyString, rect.GetPosition(),
+                                     rect.GetSize(), style | wxST_NO_AUTORESIZE);
+      label->SetLabelText(text);
+      return label;
+    }
+    case DlgKind::ReportList:
+      return new wxListCtrl(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(),
+                            wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER | wxBORDER_SIMPLE);
+    case DlgKind::Button:
+      return new wxButton(parent, wxID_ANY, text, rect.GetPosition(), rect.GetSize());
+  }
+  return nullptr;
+}
+
+// Windows measures a dialog font by the average width of the alphabet; a
+// dialog unit across is a quarter of it.
+double AverageCharWidth(wxWindow* window, const wxFont& font) {
+  int width = 0, height = 0;
+  window->GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &width, &height,
+                        nullptr, nullptr, &font);
+  return (width / 26.0 + 1) / 2;
+}
+
+// The desktop's fonts are wider than the handheld's; pick the size at which
+// four dialog units hold one average character, as they do on the handheld.
+void FitDialogFont(wxWindow* parent, double scale) {
+  wxFont font = parent->GetFont();
+  double target = 4 * kPixelsPerDluX * scale;
+  for (int i = 0; i < 3; ++i) {
+    double average = AverageCharWidth(parent, font);
+    if (average <= 0) return;
+    font.SetFractionalPointSize(font.GetFractionalPointSize() * target / average);
+  }
+  parent->SetFont(font);
+}
+
+}  // namespace
+
+BuiltDialog BuildDialogTemplate(wxWindow* parent, const DlgTemplate& dlg, double scale,
+                                const std::map<int, std::wstring>& texts) {
+  auto px = [&](int units, double perUnit) {
+    return static_cast<int>(std::lround(units * perUnit * scale));
+  };
+  FitDialogFont(parent, scale);
+  // Controls in top-to-bottom order so a grown control pushes down the
+  // ones that start below its template bottom.
+  std::vector<const DlgControl*> order;
+  for (const DlgControl& c : dlg.controls) order.push_back(&c);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const DlgControl* a, const DlgControl* b) { return a->y < b->y; });
+
+  struct Growth {
+    int bottomDlu;
+    int extraPx;
+  };
+  std::vector<Growth> growths;
+  BuiltDialog built;
+  int right = 0, bottom = 0;
+  for (const DlgControl* c : order) {
+    int shift = 0;
+    for (const Growth& g : growths)
+      if (g.bottomDlu <= c->y) shift = std::max(shift, g.extraPx);
+    wxRect rect(px(c->x, kPixelsPerDluX), px(c->y, kPixelsPerDluY) + shift,
+                px(c->w, kPixelsPerDluX), px(c->h, kPixelsPerDluY));
+    auto text = texts.find(c->id);
+    wxWindow* window =
+        CreateControl(parent, *c, text == texts.end() ? c->text : text->second, rect);
+    wxSize best = window->GetBestSize();
+    wxSize size(std::max(rect.width, best.x), std::max(rect.height, best.y));
+    if (c->kind == DlgKind::Icon || c->kind == DlgKind::ReportList) size = rect.GetSize();
+    window->SetSize(rect.x, rect.y, size.x, size.y);
+    growths.push_back({c->y + c->h, shift + size.y - rect.height});
+    if (c->id >= 0) built.controls[c->id] = window;
+    right = std::max(right, rect.x + size.x);
+    bottom = std::max(bottom, rect.y + size.y);
+  }
+  int margin = px(7, kPixelsPerDluX);
+  built.clientSize = wxSize(std::max(right + margin, px(dlg.width, kPixelsPerDluX)),
+                            std::max(bottom + margin / 2, px(dlg.height, kPixelsPerDluY)));
+  return built;
+}
+
+}  // namespace quorra

@@ -1,0 +1,64 @@
+#include "devviewer/quorra_app.h"
+
+#include <wx/display.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "devviewer/main_window.h"
+#include "devviewer/single_instance.h"
+
+namespace quorra {
+
+CQuorraApp::CQuorraApp(QuorraOptions options, std::unique_ptr<ce::Registry> registry)
+    : m_options(std::move(options)), m_pRegistry(std::move(registry)) {}
+
+CQuorraApp::~CQuorraApp() = default;
+
+double DefaultScale() {
+  double dpi = wxDisplay().GetPPI().y;
+  if (dpi <= 0) return 1.0;
+  return std::clamp(std::round(dpi / 96.0 * 4) / 4, 1.0, 4.0);
+}
+
+bool CQuorraApp::OnInit() {
+  m_pInstance = std::make_unique<CSingleInstance>();
+  if (m_pInstance->AnotherIsRunning()) {
+    std::cerr << "quorra: the device viewer is already running\n";
+    return false;
+  }
+  SetAppName("quorra");
+  auto* window = new CMainWindow(std::move(m_pRegistry), m_options.scale.value_or(DefaultScale()));
+  window->Show();
+  SetTopWindow(window);
+  return true;
+}
+
+int QuorraMain(int argc, char** argv) {
+  QuorraOptions options;
+  std::string error;
+  if (!ParseQuorraArgs(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::cerr << "quorra: " << error << "\n" << kQuorraUsage;
+    return 2;
+  }
+  if (options.help) {
+    std::cout << kQuorraUsage;
+    return 0;
+  }
+  if (options.print) return RunPrint(options, std::cout, std::cerr);
+
+  std::filesystem::path image = ResolveImageFolder(options, error);
+  std::unique_ptr<ce::Registry> registry = image.empty() ? nullptr : LoadImageRegistry(image, error);
+  if (!registry) {
+    std::cerr << "quorra: " << error << "\n";
+    return 1;
+  }
+  wxApp::SetInstance(new CQuorraApp(std::move(options), std::move(registry)));
+  // wxEntry may drop the arguments it handles (GTK's own), so pass a copy.
+  int wxArgc = 1;
+  char* wxArgv[] = {argv[0], nullptr};
+  return wxEntry(wxArgc, wxArgv);
+}
+
+}  // namespace quorra

@@ -1,0 +1,32 @@
+// The viewer's program: command line, single instance, main window.
+#pragma once
+
+#include <wx/app.h>
+
+#include <memory>
+
+#include "devviewer/command_line.h"
+
+namespace quorra {
+
+class CSingleInstance;
+
+class CQuorraApp : public wxApp {
+ public:
+  CQuorraApp(QuorraOptions options, std::unique_ptr<ce::Registry> registry);
+  ~CQuorraApp() override;
+  bool OnInit() override;
+
+ private:
+  QuorraOptions m_options;
+  std::unique_ptr<ce::Registry> m_pRegistry;
+  std::unique_ptr<CSingleInstance> m_pInstance;
+};
+
+// The scale of dialog units and pictures: --scale, else the screen's DPI.
+double DefaultScale();
+
+// main() of the quorra program. --print runs without starting the GUI.
+int QuorraMain(int argc, char** argv);
+
+}  // namespace quorra
