@@ -39,11 +39,16 @@ void Report(std::wstring_view fmt, const std::wstring& what) {
 
 const wchar_t* KindName(FormatArg::Kind kind) {
   switch (kind) {
-    case FormatArg::Kind::String: return L"string";
-    case FormatArg::Kind::Signed: return L"int";
-    case FormatArg::Kind::Unsigned: return L"uint";
-    case FormatArg::Kind::Double: return L"double";
-    case FormatArg::Kind::Char: return L"char";
+    case FormatArg::Kind::String:
+      return L"string";
+    case FormatArg::Kind::Signed:
+      return L"int";
+    case FormatArg::Kind::Unsigned:
+      return L"uint";
+    case FormatArg::Kind::Double:
+      return L"double";
+    case FormatArg::Kind::Char:
+      return L"char";
   }
   return L"?";
 }
@@ -99,8 +104,7 @@ class Formatter {
     ParsePrecision(spec, i, star_fault);
     ParseLength(spec, i);
     const wchar_t conv = i < m_fmt.size() ? m_fmt[i] : 0;
-    const std::wstring_view written =
-        m_fmt.substr(pct, (i < m_fmt.size() ? i + 1 : i) - pct);
+    const std::wstring_view written = m_fmt.substr(pct, (i < m_fmt.size() ? i + 1 : i) - pct);
     if (!IsKnown(conv)) {
       m_out.append(written);
       Report(m_fmt, conv ? L"unknown conversion " + std::wstring(written)
@@ -128,12 +132,23 @@ class Formatter {
   void ParseFlags(Spec& spec, std::size_t& i) const {
     for (; i < m_fmt.size(); ++i) {
       switch (m_fmt[i]) {
-        case L'-': spec.left = true; break;
-        case L'0': spec.zero = true; break;
-        case L'+': spec.plus = true; break;
-        case L' ': spec.space = true; break;
-        case L'#': spec.alt = true; break;
-        default: return;
+        case L'-':
+          spec.left = true;
+          break;
+        case L'0':
+          spec.zero = true;
+          break;
+        case L'+':
+          spec.plus = true;
+          break;
+        case L' ':
+          spec.space = true;
+          break;
+        case L'#':
+          spec.alt = true;
+          break;
+        default:
+          return;
       }
     }
   }
@@ -148,7 +163,8 @@ class Formatter {
         clamped = true;
       }
     }
-    if (clamped) Report(m_fmt, L"field width or precision clamped to " + std::to_wstring(kMaxField));
+    if (clamped)
+      Report(m_fmt, L"field width or precision clamped to " + std::to_wstring(kMaxField));
     return static_cast<int>(n);
   }
 
@@ -269,8 +285,12 @@ class Formatter {
   void Char(std::wstring_view written, const Spec& spec, const FormatArg& arg) {
     std::uint64_t code = 0;
     switch (arg.kind()) {
-      case FormatArg::Kind::Char: code = arg.u(); break;
-      case FormatArg::Kind::Unsigned: code = arg.u(); break;
+      case FormatArg::Kind::Char:
+        code = arg.u();
+        break;
+      case FormatArg::Kind::Unsigned:
+        code = arg.u();
+        break;
       case FormatArg::Kind::Signed:
         code = arg.i() < 0 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(arg.i());
         break;
@@ -278,8 +298,7 @@ class Formatter {
         return Fault(written, spec.conv, KindName(arg.kind()),
                      L"argument is " + std::wstring(KindName(arg.kind())));
     }
-    if (code > 0x10FFFF)
-      return Fault(written, spec.conv, L"range", L"not a character code");
+    if (code > 0x10FFFF) return Fault(written, spec.conv, L"range", L"not a character code");
     const wchar_t ch = static_cast<wchar_t>(code);
     Pad(spec, std::wstring_view(&ch, 1));
   }
@@ -300,7 +319,8 @@ class Formatter {
         return Fault(written, spec.conv, KindName(arg.kind()),
                      L"argument is " + std::wstring(KindName(arg.kind())));
     }
-    const std::uint64_t mask = spec.bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << spec.bits) - 1;
+    const std::uint64_t mask =
+        spec.bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << spec.bits) - 1;
     // The value must fit the conversion's size as either signed or unsigned,
     // as an argument of that size on the device would.
     const bool fits = negative_arg ? (spec.bits >= 64 || ~raw <= (mask >> 1)) : raw <= mask;
@@ -374,7 +394,8 @@ class Formatter {
       std::string buf(static_cast<std::size_t>(p) + 400, '\0');
       auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, style, p);
       digits.assign(buf.data(), res.ptr);
-      if (spec.alt && digits.find('.') == std::string::npos && style != std::chars_format::scientific)
+      if (spec.alt && digits.find('.') == std::string::npos &&
+          style != std::chars_format::scientific)
         digits += '.';
     }
     if (upper)

@@ -45,11 +45,12 @@ class FormatArg {
   FormatArg(char) = delete;  // narrow text is never a format argument
   FormatArg(const char*) = delete;
   template <std::signed_integral T>
-    requires(!std::same_as<T, char> && !std::same_as<T, wchar_t>)
-  FormatArg(T v) : m_kind(Kind::Signed), m_i(v) {}
+  requires(!std::same_as<T, char> && !std::same_as<T, wchar_t>) FormatArg(T v)
+      : m_kind(Kind::Signed), m_i(v) {}
   template <std::unsigned_integral T>
-    requires(!std::same_as<T, char> && !std::same_as<T, wchar_t> && !std::same_as<T, bool>)
-  FormatArg(T v) : m_kind(Kind::Unsigned), m_u(v) {}
+  requires(!std::same_as<T, char> && !std::same_as<T, wchar_t> && !std::same_as<T, bool>)
+      FormatArg(T v)
+      : m_kind(Kind::Unsigned), m_u(v) {}
   FormatArg(bool b) : m_kind(Kind::Signed), m_i(b ? 1 : 0) {}  // a BOOL is an int
   FormatArg(double d) : m_kind(Kind::Double), m_d(d) {}
 
@@ -71,7 +72,9 @@ class FormatArg {
 
 std::wstring Format(std::wstring_view fmt, std::initializer_list<FormatArg> args);
 std::wstring Format(std::wstring_view fmt, std::span<const FormatArg> args);
-inline std::wstring Format(std::wstring_view fmt) { return Format(fmt, std::span<const FormatArg>{}); }
+inline std::wstring Format(std::wstring_view fmt) {
+  return Format(fmt, std::span<const FormatArg>{});
+}
 
 // Receives one line per formatting fault, naming the format and the fault,
 // e.g. `Format("Size: %d"): argument 1 for %d is a string`. The default hook

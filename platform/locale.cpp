@@ -95,7 +95,8 @@ std::optional<std::int64_t> TransitionLocal(const SYSTEMTIME& r, int year) {
 }
 
 // Whether `t` lies in daylight time, given both transitions on one clock.
-bool InDaylight(std::int64_t t, std::optional<std::int64_t> begin, std::optional<std::int64_t> end) {
+bool InDaylight(std::int64_t t, std::optional<std::int64_t> begin,
+                std::optional<std::int64_t> end) {
   if (!begin || !end) return false;
   return *begin < *end ? (t >= *begin && t < *end) : (t >= *begin || t < *end);
 }
@@ -201,10 +202,14 @@ std::wstring DateField(const LocaleInfo& loc, const SYSTEMTIME& st, int dow, con
 bool IsOmitted(const Token& t, DWORD flags) {
   if (t.literal) return false;
   switch (t.letter) {
-    case L'm': return flags & TIME_NOMINUTESORSECONDS;
-    case L's': return flags & (TIME_NOMINUTESORSECONDS | TIME_NOSECONDS);
-    case L't': return flags & TIME_NOTIMEMARKER;
-    default: return false;
+    case L'm':
+      return flags & TIME_NOMINUTESORSECONDS;
+    case L's':
+      return flags & (TIME_NOMINUTESORSECONDS | TIME_NOSECONDS);
+    case L't':
+      return flags & TIME_NOTIMEMARKER;
+    default:
+      return false;
   }
 }
 
@@ -231,7 +236,8 @@ std::wstring TimeField(const LocaleInfo& loc, const SYSTEMTIME& st, DWORD flags,
   const int digits = t.count >= 2 ? 2 : 1;
   switch (t.letter) {
     case L'h':
-      if (!(flags & TIME_FORCE24HOURFORMAT)) return Number(st.wHour % 12 == 0 ? 12 : st.wHour % 12, digits);
+      if (!(flags & TIME_FORCE24HOURFORMAT))
+        return Number(st.wHour % 12 == 0 ? 12 : st.wHour % 12, digits);
       [[fallthrough]];
     case L'H':
       return Number(st.wHour, digits);
@@ -267,19 +273,32 @@ std::optional<std::wstring> GetLocaleInfo(const LocaleInfo& loc, LCTYPE item) {
     return loc.abbrev_month_names[item - LOCALE_SABBREVMONTHNAME1];
   switch (item) {
     case LOCALE_ILANGUAGE:
-    case LOCALE_IDEFAULTLANGUAGE: return Hex4(loc.locale_id);
-    case LOCALE_SENGLANGUAGE: return loc.language_name;
-    case LOCALE_SENGCOUNTRY: return loc.country_name;
-    case LOCALE_IDEFAULTCODEPAGE: return std::to_wstring(loc.oem_code_page);
-    case LOCALE_IDEFAULTANSICODEPAGE: return std::to_wstring(loc.ansi_code_page);
-    case LOCALE_SDATE: return loc.date_separator;
-    case LOCALE_STIME: return loc.time_separator;
-    case LOCALE_SSHORTDATE: return loc.short_date;
-    case LOCALE_SLONGDATE: return loc.long_date;
-    case LOCALE_STIMEFORMAT: return loc.time_format;
-    case LOCALE_S1159: return loc.am;
-    case LOCALE_S2359: return loc.pm;
-    default: return Fail<std::wstring>();
+    case LOCALE_IDEFAULTLANGUAGE:
+      return Hex4(loc.locale_id);
+    case LOCALE_SENGLANGUAGE:
+      return loc.language_name;
+    case LOCALE_SENGCOUNTRY:
+      return loc.country_name;
+    case LOCALE_IDEFAULTCODEPAGE:
+      return std::to_wstring(loc.oem_code_page);
+    case LOCALE_IDEFAULTANSICODEPAGE:
+      return std::to_wstring(loc.ansi_code_page);
+    case LOCALE_SDATE:
+      return loc.date_separator;
+    case LOCALE_STIME:
+      return loc.time_separator;
+    case LOCALE_SSHORTDATE:
+      return loc.short_date;
+    case LOCALE_SLONGDATE:
+      return loc.long_date;
+    case LOCALE_STIMEFORMAT:
+      return loc.time_format;
+    case LOCALE_S1159:
+      return loc.am;
+    case LOCALE_S2359:
+      return loc.pm;
+    default:
+      return Fail<std::wstring>();
   }
 }
 
@@ -353,12 +372,13 @@ std::optional<std::wstring> GetDateFormat(const LocaleInfo& loc, DWORD flags, co
   constexpr DWORD kKnown = DATE_SHORTDATE | DATE_LONGDATE;
   if ((flags & ~kKnown) || flags == kKnown || (picture && flags != 0) || !IsValidDate(st))
     return Fail<std::wstring>();
-  const std::wstring_view pic = picture ? *picture
+  const std::wstring_view pic = picture                   ? *picture
                                 : (flags & DATE_LONGDATE) ? std::wstring_view(loc.long_date)
                                                           : std::wstring_view(loc.short_date);
   const int dow = DayOfWeek(DaysFromCivil(st.wYear, st.wMonth, st.wDay));
   std::wstring out;
-  for (const Token& t : Tokenize(pic, L"dMyg")) out += t.literal ? t.text : DateField(loc, st, dow, t);
+  for (const Token& t : Tokenize(pic, L"dMyg"))
+    out += t.literal ? t.text : DateField(loc, st, dow, t);
   return out;
 }
 

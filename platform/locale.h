@@ -36,9 +36,9 @@ struct LocaleInfo {
                                         L"Thursday", L"Friday", L"Saturday"};  // Sunday first
   std::array<std::wstring, 7> abbrev_day_names{L"Sun", L"Mon", L"Tue", L"Wed",
                                                L"Thu", L"Fri", L"Sat"};
-  std::array<std::wstring, 12> month_names{
-      L"January", L"February", L"March",     L"April",   L"May",      L"June",
-      L"July",    L"August",   L"September", L"October", L"November", L"December"};
+  std::array<std::wstring, 12> month_names{L"January",   L"February", L"March",    L"April",
+                                           L"May",       L"June",     L"July",     L"August",
+                                           L"September", L"October",  L"November", L"December"};
   std::array<std::wstring, 12> abbrev_month_names{L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
                                                   L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
   std::wstring era = L"A.D.";  // "g"/"gg" in date pictures
@@ -49,11 +49,11 @@ struct LocaleInfo {
 };
 
 // ---- Locale items (GetLocaleInfoW) ----
-inline constexpr LCTYPE LOCALE_ILANGUAGE = 0x0001;         // "0409"
-inline constexpr LCTYPE LOCALE_SENGLANGUAGE = 0x1001;      // "English"
-inline constexpr LCTYPE LOCALE_SENGCOUNTRY = 0x1002;       // "United States"
-inline constexpr LCTYPE LOCALE_IDEFAULTLANGUAGE = 0x0009;  // "0409"
-inline constexpr LCTYPE LOCALE_IDEFAULTCODEPAGE = 0x000B;  // OEM code page, "437"
+inline constexpr LCTYPE LOCALE_ILANGUAGE = 0x0001;             // "0409"
+inline constexpr LCTYPE LOCALE_SENGLANGUAGE = 0x1001;          // "English"
+inline constexpr LCTYPE LOCALE_SENGCOUNTRY = 0x1002;           // "United States"
+inline constexpr LCTYPE LOCALE_IDEFAULTLANGUAGE = 0x0009;      // "0409"
+inline constexpr LCTYPE LOCALE_IDEFAULTCODEPAGE = 0x000B;      // OEM code page, "437"
 inline constexpr LCTYPE LOCALE_IDEFAULTANSICODEPAGE = 0x1004;  // "1252"
 inline constexpr LCTYPE LOCALE_SDATE = 0x001D;
 inline constexpr LCTYPE LOCALE_STIME = 0x001E;
