@@ -1,0 +1,297 @@
+#include "platform/reg_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/text.h"
+
+namespace ce {
+namespace {
+
+std::unique_ptr<Registry> MustParse(std::string_view text) {
+  ParseError error;
+  auto reg = Registry::Parse(text, "test.reg", &error);
+  EXPECT_TRUE(reg) << error.ToString();
+  return reg;
+}
+
+std::optional<RegValue> Value(const Registry& reg, RootKey root, std::wstring_view key,
+                              std::wstring_view name) {
+  RegKey k;
+  if (reg.OpenKey(root, key, k) != ERROR_SUCCESS) return std::nullopt;
+  return reg.QueryRaw(k, name);
+}
+
+std::vector<std::uint8_t> Bytes(std::initializer_list<int> list) {
+  std::vector<std::uint8_t> out;
+  for (int b : list) out.push_back(static_cast<std::uint8_t>(b));
+  return out;
+}
+
+// Every type and the awkward names and data a registry can hold.
+std::unique_ptr<Registry> RichRegistry() {
+  auto reg = std::make_unique<Registry>();
+  RegKey k;
+  reg->CreateKey(RootKey::LocalMachine, L"Types", k);
+  reg->SetString(k, L"", L"default text");
+  reg->SetString(k, L"sz", L"C:\\Windows\\\"quoted\"");
+  reg->SetString(k, L"empty", L"");
+  reg->SetString(k, L"expand", L"%windir%\\x", REG_EXPAND_SZ);
+  reg->SetString(k, std::wstring(L"multi"), std::wstring(L"one\0two\0", 8), REG_MULTI_SZ);
+  reg->SetDword(k, L"dword", 0xDEADBEEF);
+  reg->SetBinary(k, L"binary", Bytes({0x00, 0x7F, 0x80, 0xFF}));
+  reg->SetBinary(k, L"empty binary", {});
+  std::vector<std::uint8_t> long_blob(300);
+  for (std::size_t i = 0; i < long_blob.size(); ++i) long_blob[i] = static_cast<std::uint8_t>(i);
+  reg->SetBinary(k, L"long", long_blob);
+  reg->SetValue(k, L"none", REG_NONE, nullptr, 0);
+  const auto qword = Bytes({1, 2, 3, 4, 5, 6, 7, 8});
+  reg->SetValue(k, L"qword", 11, qword.data(), 8);
+  const auto odd = Bytes({1, 2, 3});
+  reg->SetValue(k, L"short dword", REG_DWORD, odd.data(), 3);
+  reg->SetValue(k, L"sz without nul", REG_SZ, odd.data(), 2);
+  const auto lines = WideToUtf16Le(L"two\r\nlines");
+  reg->SetValue(k, L"sz with line break", REG_SZ, lines.data(), static_cast<DWORD>(lines.size()));
+  const auto lone = Bytes({0x00, 0xD8, 0x00, 0x00});  // unpaired high surrogate
+  reg->SetValue(k, L"sz with lone surrogate", REG_SZ, lone.data(), 4);
+
+  reg->CreateKey(RootKey::CurrentUser, L"Odd]Names\\with \"quotes\" and \u00e9\u4e2d\U0001F600", k);
+  reg->SetString(k, L"\"q\"\\b]", L"\u00e9\u4e2d\U0001F600");
+  reg->SetString(k, L"@", L"not the default");
+  reg->CreateKey(RootKey::CurrentUser, L" spaced ", k);
+  reg->CreateKey(RootKey::ClassesRoot, L".txt\\empty\\deeper", k);
+  reg->SetDword(reg->Root(RootKey::ClassesRoot), L"at the root", 1);
+  return reg;
+}
+
+TEST(RegFileTest, RoundTripKeepsEveryKeyAndValue) {
+  auto original = RichRegistry();
+  const std::string text = original->ExportText();
+  auto parsed = MustParse(text);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->ExportText(), text);
+
+  // Identical text could still hide a writer and reader that agree on a
+  // wrong form, so compare the data itself too.
+  for (const wchar_t* name :
+       {L"", L"sz", L"empty", L"expand", L"multi", L"dword", L"binary", L"empty binary", L"long",
+        L"none", L"qword", L"short dword", L"sz without nul", L"sz with line break",
+        L"sz with lone surrogate"}) {
+    SCOPED_TRACE(WideToUtf8(name));
+    auto want = Value(*original, RootKey::LocalMachine, L"Types", name);
+    auto got = Value(*parsed, RootKey::LocalMachine, L"Types", name);
+    ASSERT_TRUE(want && got);
+    EXPECT_EQ(got->name, want->name);
+    EXPECT_EQ(got->type, want->type);
+    EXPECT_EQ(got->data, want->data);
+  }
+  const std::wstring odd = L"Odd]Names\\with \"quotes\" and \u00e9\u4e2d\U0001F600";
+  auto v = Value(*parsed, RootKey::CurrentUser, odd, L"\"q\"\\b]");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->data, WideToUtf16Le(L"\u00e9\u4e2d\U0001F600"));
+  EXPECT_TRUE(Value(*parsed, RootKey::CurrentUser, odd, L"@"));
+  EXPECT_FALSE(Value(*parsed, RootKey::CurrentUser, odd, L""));
+  RegKey k;
+  EXPECT_EQ(parsed->OpenKey(RootKey::CurrentUser, L" spaced ", k), ERROR_SUCCESS);
+  EXPECT_EQ(parsed->OpenKey(RootKey::ClassesRoot, L".txt\\empty\\deeper", k), ERROR_SUCCESS);
+  EXPECT_EQ(parsed->QueryDword(parsed->Root(RootKey::ClassesRoot), L"at the root"), 1u);
+
+  // regedit-style wrapping keeps lines within 80 columns.
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(RegFileTest, ExportFormat) {
+  Registry reg;
+  RegKey k;
+  reg.CreateKey(RootKey::LocalMachine, L"Drivers\\Active\\01", k);
+  reg.SetString(k, L"Name", L"COM1:");
+  reg.SetString(k, L"", L"a\\b \"c\"");
+  reg.SetDword(k, L"Hnd", 0x1A2B);
+  reg.SetBinary(k, L"Raw", Bytes({0x0a, 0xff}));
+  reg.SetString(k, L"Path", L"%s", REG_EXPAND_SZ);
+  reg.CreateKey(RootKey::LocalMachine, L"Drivers\\Builtin", k);
+  reg.CreateKey(RootKey::CurrentUser, L"Empty", k);
+  EXPECT_EQ(reg.ExportText(),
+            "Windows Registry Editor Version 5.00\n"
+            "\n[HKEY_LOCAL_MACHINE]\n"
+            "\n[HKEY_LOCAL_MACHINE\\Drivers]\n"
+            "\n[HKEY_LOCAL_MACHINE\\Drivers\\Active]\n"
+            "\n[HKEY_LOCAL_MACHINE\\Drivers\\Active\\01]\n"
+            "\"Name\"=\"COM1:\"\n"
+            "@=\"a\\\\b \\\"c\\\"\"\n"
+            "\"Hnd\"=dword:00001a2b\n"
+            "\"Raw\"=hex:0a,ff\n"
+            "\"Path\"=hex(2):25,00,73,00,00,00\n"
+            "\n[HKEY_LOCAL_MACHINE\\Drivers\\Builtin]\n"
+            "\n[HKEY_CURRENT_USER]\n"
+            "\n[HKEY_CURRENT_USER\\Empty]\n"
+            "\n[HKEY_CLASSES_ROOT]\n");
+  EXPECT_EQ(reg.ExportText(RootKey::LocalMachine, L"drivers\\builtin"),
+            "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Drivers\\Builtin]\n");
+  EXPECT_EQ(reg.ExportText(RootKey::LocalMachine, L"Drivers\\Missing"), std::nullopt);
+  EXPECT_EQ(FormatRegValue({L"", 11, Bytes({1, 2})}), "@=hex(b):01,02");
+}
+
+TEST(RegFileTest, ReadsEveryEncodingAndLineEnd) {
+  const std::string body = "[HKEY_CURRENT_USER\\Owner]\r\n\"Name\"=\"Caf\xC3\xA9\"\r\n";
+  auto utf16 = WideToUtf16Le(Utf8ToWide("Windows Registry Editor Version 5.00\r\n\r\n" + body),
+                             false);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"utf-8", "Windows Registry Editor Version 5.00\r\n\r\n" + body},
+      {"utf-8 with bom", "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n" + body},
+      {"utf-16le with bom", "\xFF\xFE" + std::string(utf16.begin(), utf16.end())},
+      {"ansi regedit4, lf, no final newline",
+       "REGEDIT4\n\n[HKEY_CURRENT_USER\\Owner]\n\"Name\"=\"Caf\xE9\""},
+      {"short root, blanks and comments",
+       "\n\nREGEDIT4\n; a comment\n  \n[HKCU\\Owner]\n  ; another\n\"Name\" = \"Caf\xE9\"  \n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto reg = MustParse(c.bytes);
+    ASSERT_TRUE(reg);
+    auto v = Value(*reg, RootKey::CurrentUser, L"Owner", L"Name");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->type, REG_SZ);
+    EXPECT_EQ(v->data, WideToUtf16Le(L"Caf\u00e9"));
+  }
+  // ANSI is code page 1252: 0x80 is the euro sign.
+  auto reg = MustParse("REGEDIT4\n[HKLM\\A]\n\"p\"=\"\x80\xE9\"\n");
+  EXPECT_EQ(Value(*reg, RootKey::LocalMachine, L"A", L"p")->data, WideToUtf16Le(L"\u20ac\u00e9"));
+}
+
+TEST(RegFileTest, StringTypesInHexFollowTheHeader) {
+  // 5.00 files hold UTF-16LE bytes; REGEDIT4 files hold ANSI bytes.
+  auto v5 = MustParse(
+      "Windows Registry Editor Version 5.00\n[HKLM\\A]\n"
+      "\"e\"=hex(2):25,00,e9,00,00,00\n\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00\n");
+  auto v4 = MustParse("REGEDIT4\n[HKLM\\A]\n\"e\"=hex(2):25,e9,00\n\"m\"=hex(7):61,00,62,00,00\n"
+                      "\"b\"=hex:25,e9,00\n");
+  for (const auto* reg : {v5.get(), v4.get()}) {
+    auto e = Value(*reg, RootKey::LocalMachine, L"A", L"e");
+    auto m = Value(*reg, RootKey::LocalMachine, L"A", L"m");
+    ASSERT_TRUE(e && m);
+    EXPECT_EQ(e->type, REG_EXPAND_SZ);
+    EXPECT_EQ(e->data, WideToUtf16Le(L"%\u00e9"));
+    EXPECT_EQ(m->type, REG_MULTI_SZ);
+    EXPECT_EQ(m->data, WideToUtf16Le(std::wstring(L"a\0b\0", 4)));
+  }
+  EXPECT_EQ(Value(*v4, RootKey::LocalMachine, L"A", L"b")->data, Bytes({0x25, 0xe9, 0x00}));
+}
+
+TEST(RegFileTest, ValueSyntaxContinuationsAndDeletions) {
+  auto reg = MustParse(
+      "Windows Registry Editor Version 5.00\n"
+      "[HKEY_LOCAL_MACHINE\\Keep\\Sub]\n"
+      "\"gone\"=dword:1\n"
+      "[HKEY_LOCAL_MACHINE\\Drop\\Sub\\Deeper]\n"
+      "@=\"x\"\n"
+      "[HKEY_LOCAL_MACHINE\\Keep]\n"
+      "@=\"default\"\n"
+      "\"path\"=\"C:\\\\dir\\\\\"\n"
+      "\"raw\\q\"=\"a\\tb\"\n"
+      "\"Dw\"=DWORD:FfFf\n"
+      "\"blob\"=hex:01,02,\\\n"
+      "  03,04,\\\n"
+      "\n"
+      "\"q\"=hex(b):01,02,03,04,05,06,07,08,\n"
+      "\"none\"=hex(0):\n"
+      "[-HKEY_LOCAL_MACHINE\\DROP]\n"
+      "[-HKEY_LOCAL_MACHINE\\Never\\Existed]\n"
+      "[HKEY_LOCAL_MACHINE\\Keep\\Sub]\n"
+      "\"gone\"=-\n"
+      "\"never\"=-\n");
+  ASSERT_TRUE(reg);
+  auto get = [&](const wchar_t* name) { return Value(*reg, RootKey::LocalMachine, L"Keep", name); };
+  EXPECT_EQ(get(L"")->data, WideToUtf16Le(L"default"));
+  EXPECT_EQ(get(L"path")->data, WideToUtf16Le(L"C:\\dir\\"));  // a trailing \\ is no continuation
+  EXPECT_EQ(get(L"raw\\q")->data, WideToUtf16Le(L"a\\tb"));   // unknown escapes stay as written
+  EXPECT_EQ(get(L"dw")->name, L"Dw");
+  EXPECT_EQ(get(L"dw")->data, Bytes({0xff, 0xff, 0, 0}));
+  EXPECT_EQ(get(L"blob")->data, Bytes({1, 2, 3, 4}));  // continued over a blank line too
+  EXPECT_EQ(get(L"q")->type, 11u);
+  EXPECT_EQ(get(L"q")->data.size(), 8u);
+  EXPECT_EQ(get(L"none")->type, REG_NONE);
+  EXPECT_TRUE(get(L"none")->data.empty());
+  RegKey k;
+  EXPECT_EQ(reg->OpenKey(RootKey::LocalMachine, L"Drop", k), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(reg->OpenKey(RootKey::LocalMachine, L"Keep\\Sub", k), ERROR_SUCCESS);
+  EXPECT_FALSE(reg->QueryRaw(k, L"gone"));
+}
+
+TEST(RegFileTest, ErrorsNameFileAndLine) {
+  const std::string h = "Windows Registry Editor Version 5.00\n";
+  struct Case {
+    std::string text;
+    int line;
+    const char* message;
+  } cases[] = {
+      {"", 0, "missing"},
+      {"[HKEY_LOCAL_MACHINE\\A]\n", 1, "missing header"},
+      {"Windows Registry Editor Version 4.00\n", 1, "missing header"},
+      {h + "\n[HKEY_USERS\\A]\n", 3, "unknown root key 'HKEY_USERS'"},
+      {h + "\"v\"=\"x\"\n", 2, "value outside a key"},
+      {h + "[HKLM\\A]\n[-HKLM\\A]\n\"v\"=\"x\"\n", 4, "value outside a key"},
+      {h + "[HKLM\\A\n", 2, "closing ']'"},
+      {h + "[HKLM\\A\\\\B]\n", 2, "invalid key name"},
+      {h + "[-HKLM]\n", 2, "root key cannot be deleted"},
+      {h + "[HKLM\\A]\nv=1\n", 3, "expected a [key] or a value"},
+      {h + "[HKLM\\A]\n\"v\"\n", 3, "expected '='"},
+      {h + "[HKLM\\A]\n\"v=\"x\"\n", 3, "expected '='"},
+      {h + "[HKLM\\A]\n\"v\"=\"x\n", 3, "unterminated string"},
+      {h + "[HKLM\\A]\n\"v\"=\"x\" y\n", 3, "after the string"},
+      {h + "[HKLM\\A]\n\"v\n", 3, "unterminated value name"},
+      {h + "[HKLM\\A]\n\"v\"=dword:123456789\n", 3, "bad dword"},
+      {h + "[HKLM\\A]\n\"v\"=dword:\n", 3, "bad dword"},
+      {h + "[HKLM\\A]\n\"v\"=dword:-1\n", 3, "bad dword"},
+      {h + "[HKLM\\A]\n\"v\"=hex:0g\n", 3, "bad hex data"},
+      {h + "[HKLM\\A]\n\"v\"=hex:123\n", 3, "bad hex data"},
+      {h + "[HKLM\\A]\n\"v\"=hex:01,,02\n", 3, "bad hex data"},
+      {h + "[HKLM\\A]\n\"v\"=hex(zz):01\n", 3, "bad hex(N)"},
+      {h + "[HKLM\\A]\n\"v\"=hex 01\n", 3, "expected ':'"},
+      {h + "[HKLM\\A]\n\"v\"=hex:01,\\\n", 3, "continuation"},
+      {h + "[HKLM\\A]\n\"v\"=text\n", 3, "unrecognised value data"},
+      {h + "[HKLM\\A]\n\"" + std::string(256, 'n') + "\"=\"x\"\n", 3, "invalid value name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ParseError error;
+    EXPECT_EQ(Registry::Parse(c.text, "image/registry.reg", &error), nullptr);
+    EXPECT_EQ(error.file, "image/registry.reg");
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
+  }
+}
+
+TEST(RegFileTest, HostileInputFailsOrParsesWithoutBlowingUp) {
+  // Nesting deeper than the registry allows is an error, not a stack overflow.
+  std::string deep = "REGEDIT4\n[HKLM";
+  for (int i = 0; i < 100000; ++i) deep += "\\a";
+  deep += "]\n";
+  ParseError error;
+  EXPECT_EQ(Registry::Parse(deep, "deep.reg", &error), nullptr);
+  EXPECT_NE(error.message.find("invalid key name"), std::string::npos);
+
+  // A long run of continuation lines ends with the input.
+  std::string cont = "REGEDIT4\n[HKLM\\A]\n\"v\"=hex:\\\n";
+  for (int i = 0; i < 100000; ++i) cont += "00,\\\n";
+  EXPECT_EQ(Registry::Parse(cont, "cont.reg", &error), nullptr);
+  EXPECT_NE(error.message.find("continuation"), std::string::npos);
+  cont += "01\n";
+  auto reg = MustParse(cont);
+  ASSERT_TRUE(reg);
+  EXPECT_EQ(Value(*reg, RootKey::LocalMachine, L"A", L"v")->data.size(), 100001u);
+
+  // Binary junk is rejected at its first line.
+  const std::string junk("\x00\x01\xFE\xFF\x80garbage\x00\n", 13);
+  EXPECT_EQ(Registry::Parse(junk, "junk.reg", &error), nullptr);
+  EXPECT_EQ(error.line, 1);
+}
+
+}  // namespace
+}  // namespace ce
