@@ -19,7 +19,7 @@ constexpr std::uint32_t kResourceDirectoryIndex = 2;
 constexpr int kResourceLevels = 3;
 // Entries looked at over the whole directory, however it is shaped (a
 // directory shared by many parents is counted each time it is reached).
-constexpr std::size_t kMaxResourceEntries = 1u << 18;
+constexpr std::size_t kMaxResourceEntries = 1u << 16;
 constexpr std::size_t kMaxHostFileSize = std::size_t{1} << 30;
 
 // Little-endian reads that fail instead of running past the end.

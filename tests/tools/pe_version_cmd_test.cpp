@@ -1,0 +1,105 @@
+// `korvane-device version`, run as a program on files from the PE writer.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tools/imagegen/pe_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  std::string out;
+  int code = -1;
+};
+
+RunResult RunCommand(const std::string& command) {
+  RunResult r;
+  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return r;
+  std::array<char, 4096> buf{};
+  std::size_t n = 0;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
+  const int status = ::pclose(pipe);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class VersionCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("pe_version_cmd_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = (m_dir / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+  }
+  fs::path m_dir;
+};
+
+kvgen::PeSpec TwoTables() {
+  kvgen::VersionResource v;
+  v.file_version[0] = 2, v.file_version[1] = 0, v.file_version[2] = 3, v.file_version[3] = 4;
+  v.string_tables = {{L"040904B0", {{L"CompanyName", L"Brellwick"}, {L"Comments", L"a\tb\nc\r\\d"}}},
+                     {L"040704e4", {{L"SpecialBuild", L""}}}};
+  kvgen::PeSpec spec;
+  spec.versions = {v};
+  return spec;
+}
+
+TEST_F(VersionCommand, PrintsStringsThenFixedVersionPerFile) {
+  kvgen::PeSpec fixed_only = TwoTables();
+  fixed_only.versions[0].string_tables.clear();
+  kvgen::PeSpec none = TwoTables();
+  none.versions.clear();
+  const std::string a = Write("a.dll", kvgen::BuildPe(TwoTables()));
+  const std::string b = Write("b.dll", kvgen::BuildPe(fixed_only));
+  const std::string c = Write("c.dll", kvgen::BuildPe(none));
+  const std::string d = Write("d.txt", {'n', 'o', 't', ' ', 'P', 'E'});
+  const std::string missing = (m_dir / "missing.dll").string();
+
+  const RunResult r = RunCommand(std::string(KORVANE_DEVICE_EXE) + " version " + a + " " + missing + " " + b + " " + c +
+                          " " + d);
+  EXPECT_EQ(r.code, 1);  // the missing file, after all the others were printed
+  EXPECT_EQ(r.out, a + "\t040904B0\tCompanyName\tBrellwick\n" +
+                       a + "\t040904B0\tComments\ta\\tb\\nc\\r\\\\d\n" +
+                       a + "\t040704e4\tSpecialBuild\t\n" +
+                       a + "\tFIXED\tFileVersion\t2.0.3.4\n" +
+                       b + "\t-\t(no StringFileInfo)\n" +
+                       b + "\tFIXED\tFileVersion\t2.0.3.4\n" +
+                       c + "\t-\t(no StringFileInfo)\n" +
+                       d + "\t-\t(no StringFileInfo)\n");
+  EXPECT_EQ(RunCommand(std::string(KORVANE_DEVICE_EXE) + " version " + a).code, 0);
+  EXPECT_EQ(RunCommand(std::string(KORVANE_DEVICE_EXE) + " version").code, 1);
+}
+
+// The writer's files as an independent parser reads them, when the
+// machine has one.
+TEST_F(VersionCommand, AgreesWithPefileOnWriterFiles) {
+  if (RunCommand("/usr/bin/python3 -c 'import pefile'").code != 0) GTEST_SKIP() << "python3-pefile not installed";
+  kvgen::PeSpec lengths_in_bytes = TwoTables();
+  lengths_in_bytes.versions[0].string_value_length_in_bytes = true;
+  kvgen::PeSpec var_first = TwoTables();
+  var_first.versions[0].var_file_info_first = true;
+  var_first.machine = kvgen::kMachineX86;
+  const std::string files = Write("a.dll", kvgen::BuildPe(TwoTables())) + " " +
+                            Write("b.dll", kvgen::BuildPe(lengths_in_bytes)) + " " +
+                            Write("c.exe", kvgen::BuildPe(var_first));
+  const RunResult r = RunCommand("/usr/bin/python3 " KORVANE_FIXTURES "/../tools/pe_crosscheck.py " KORVANE_DEVICE_EXE " " +
+                          files);
+  EXPECT_EQ(r.code, 0) << r.out;
+}
+
+}  // namespace
