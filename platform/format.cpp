@@ -286,8 +286,6 @@ class Formatter {
     std::uint64_t code = 0;
     switch (arg.kind()) {
       case FormatArg::Kind::Char:
-        code = arg.u();
-        break;
       case FormatArg::Kind::Unsigned:
         code = arg.u();
         break;

@@ -51,7 +51,9 @@ class FormatArg {
   requires(!std::same_as<T, char> && !std::same_as<T, wchar_t> && !std::same_as<T, bool>)
       FormatArg(T v)
       : m_kind(Kind::Unsigned), m_u(v) {}
-  FormatArg(bool b) : m_kind(Kind::Signed), m_i(b ? 1 : 0) {}  // a BOOL is an int
+  // A BOOL is an int. A template so that no pointer converts to it.
+  template <std::same_as<bool> B>
+  FormatArg(B b) : m_kind(Kind::Signed), m_i(b ? 1 : 0) {}
   FormatArg(double d) : m_kind(Kind::Double), m_d(d) {}
 
   Kind kind() const { return m_kind; }

@@ -60,7 +60,7 @@ bool IsValidTime(const SYSTEMTIME& st) {
 }
 
 std::int64_t Ticks(int y, int m, int d, int hour, int minute, int second, int ms) {
-  return DaysFromCivil(y, m, d) * kTicksPerDay + hour * 3600 * kTicksPerSecond +
+  return DaysFromCivil(y, m, d) * kTicksPerDay + hour * (3600 * kTicksPerSecond) +
          minute * kTicksPerMinute + second * kTicksPerSecond + ms * 10'000LL;
 }
 
