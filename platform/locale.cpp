@@ -345,6 +345,14 @@ bool IsDaylightTime(const TimeZoneInfo& tz, const FILETIME& utc) {
   return DaylightAtUtc(tz, static_cast<std::int64_t>(utc.Value()));
 }
 
+DWORD TimeZoneId(const TimeZoneInfo& tz, const FILETIME& utc) {
+  if (!IsValidTimeZone(tz) || utc.Value() > static_cast<std::uint64_t>(kMaxFileTime))
+    return TIME_ZONE_ID_INVALID;
+  if (!HasDaylight(tz)) return TIME_ZONE_ID_UNKNOWN;
+  return DaylightAtUtc(tz, static_cast<std::int64_t>(utc.Value())) ? TIME_ZONE_ID_DAYLIGHT
+                                                                   : TIME_ZONE_ID_STANDARD;
+}
+
 std::optional<FILETIME> FileTimeToLocalFileTime(const TimeZoneInfo& tz, const FILETIME& utc) {
   if (!IsValidTimeZone(tz) || utc.Value() > static_cast<std::uint64_t>(kMaxFileTime))
     return Fail<FILETIME>();

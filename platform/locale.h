@@ -104,6 +104,13 @@ struct TimeZoneInfo {
 bool IsValidTimeZone(const TimeZoneInfo& tz);
 // Whether the UTC instant falls in the zone's daylight time.
 bool IsDaylightTime(const TimeZoneInfo& tz, const FILETIME& utc);
+
+// What GetTimeZoneInformation returns beside the record.
+inline constexpr DWORD TIME_ZONE_ID_UNKNOWN = 0;  // the zone has no daylight time
+inline constexpr DWORD TIME_ZONE_ID_STANDARD = 1;
+inline constexpr DWORD TIME_ZONE_ID_DAYLIGHT = 2;
+inline constexpr DWORD TIME_ZONE_ID_INVALID = 0xFFFFFFFF;  // malformed zone or time
+DWORD TimeZoneId(const TimeZoneInfo& tz, const FILETIME& utc);
 // Uses the bias in force at that instant (not today's), so a file written in
 // winter shows its winter time.
 std::optional<FILETIME> FileTimeToLocalFileTime(const TimeZoneInfo& tz, const FILETIME& utc);

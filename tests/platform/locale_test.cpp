@@ -127,6 +127,9 @@ TEST(Locale, RuleFormsLastWeekSouthernAndNone) {
 
   ce::TimeZoneInfo tokyo{-540, L"Tokyo Standard Time", {}, 0, L"Tokyo Daylight Time", {}, -60};
   EXPECT_FALSE(ce::IsDaylightTime(tokyo, Ft(St(2026, 7, 1))));
+  EXPECT_EQ(ce::TimeZoneId(tokyo, Ft(St(2026, 7, 1))), ce::TIME_ZONE_ID_UNKNOWN);
+  EXPECT_EQ(ce::TimeZoneId(old_us, Ft(St(2003, 7, 1))), ce::TIME_ZONE_ID_DAYLIGHT);
+  EXPECT_EQ(ce::TimeZoneId(old_us, Ft(St(2003, 1, 1))), ce::TIME_ZONE_ID_STANDARD);
   EXPECT_EQ(Sys(ce::FileTimeToLocalFileTime(tokyo, Ft(St(2026, 7, 1, 20)))).wDay, 2);
 
   ce::TimeZoneInfo absolute;
@@ -166,6 +169,7 @@ TEST(Locale, MalformedZonesAndOutOfRangeTimesFail) {
   hour25.standard_date.wHour = 25;
   for (const auto* tz : {&week6, &half, &hour25}) {
     EXPECT_FALSE(ce::IsValidTimeZone(*tz));
+    EXPECT_EQ(ce::TimeZoneId(*tz, Ft(St(2026, 1, 1))), ce::TIME_ZONE_ID_INVALID);
     ExpectFailsWithInvalidParameter(!ce::FileTimeToLocalFileTime(*tz, Ft(St(2026, 1, 1))), "zone");
   }
   EXPECT_TRUE(ce::IsValidTimeZone({}));
