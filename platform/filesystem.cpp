@@ -309,8 +309,8 @@ bool MatchesPattern(std::wstring_view pattern, std::wstring_view name) {
 FILETIME FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
   const std::int64_t since_1601 = seconds + static_cast<std::int64_t>(kFileTimeUnixEpochSeconds);
   if (since_1601 < 0) return {};
-  const std::uint64_t v =
-      static_cast<std::uint64_t>(since_1601) * 10000000ULL + static_cast<std::uint64_t>(nanoseconds / 100);
+  const std::uint64_t v = static_cast<std::uint64_t>(since_1601) * 10000000ULL +
+                          static_cast<std::uint64_t>(nanoseconds / 100);
   return FILETIME::FromValue(v);
 }
 
@@ -404,14 +404,14 @@ std::optional<HostFileSystem::Resolved> HostFileSystem::ResolveParts(
 }
 
 std::optional<HostFileSystem::Resolved> HostFileSystem::Resolve(std::wstring_view path,
-                                                               DWORD* error) const {
+                                                                DWORD* error) const {
   const auto parts = SplitDevicePath(path, false, error);
   if (!parts) return std::nullopt;
   return ResolveParts(*parts, error);
 }
 
 std::optional<HostFileSystem::Parent> HostFileSystem::ResolveParent(std::wstring_view path,
-                                                                   DWORD* error) const {
+                                                                    DWORD* error) const {
   auto parts = SplitDevicePath(path, false, error);
   if (!parts) return std::nullopt;
   if (parts->empty()) {
@@ -474,8 +474,8 @@ WIN32_FIND_DATA HostFileSystem::MakeFindData(const std::wstring& device_path,
 }
 
 bool HostFileSystem::IsProtected(DWORD attributes) {
-  return (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_INROM |
-                        FILE_ATTRIBUTE_ROMMODULE)) != 0;
+  return (attributes &
+          (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_INROM | FILE_ATTRIBUTE_ROMMODULE)) != 0;
 }
 
 void HostFileSystem::ForgetOverride(const std::wstring& device_path) {
@@ -585,9 +585,9 @@ bool HostFileSystem::WriteFile(std::wstring_view path, std::span<const std::uint
   if (!p) return FailBool(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
   const int dir_fd = p->dir->fd.Get();
   const std::wstring device = JoinDevice(p->dir->device, p->leaf_device);
+  struct stat st {};
   if (p->exists) {
     UniqueFd old(OpenBeneath(root_fd_, JoinHost(p->dir->rel, p->leaf), O_PATH));
-    struct stat st {};
     if (!old.Valid() || ::fstat(old.Get(), &st) != 0) return FailBool(ERROR_ACCESS_DENIED);
     if (!S_ISREG(st.st_mode)) return FailBool(ERROR_ACCESS_DENIED);
     if (IsProtected(ApplyOverrides(device, HostAttributes(st), nullptr))) {
@@ -595,11 +595,13 @@ bool HostFileSystem::WriteFile(std::wstring_view path, std::span<const std::uint
     }
   }
   static std::atomic<unsigned> counter{0};
-  const std::string temp = ".~kv" + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter.fetch_add(1)) + ".tmp";
-  UniqueFd out(::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0644));
+  const std::string temp =
+      ".~kv" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+  UniqueFd out(
+      ::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!out.Valid()) return FailBool(ErrorFromErrno(errno, true));
+  // The replaced file keeps its permissions.
+  if (p->exists) ::fchmod(out.Get(), st.st_mode & 07777);
   if (!WriteAll(out.Get(), data) || ::fsync(out.Get()) != 0) {
     const DWORD code = ErrorFromErrno(errno, true);
     ::unlinkat(dir_fd, temp.c_str(), 0);
@@ -700,7 +702,8 @@ std::optional<std::filesystem::path> HostFileSystem::HostPath(std::wstring_view 
   if (!r) return Fail<std::filesystem::path>(error);
   // The descriptor names where the walk really ended, links resolved.
   std::error_code ec;
-  const auto real = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(r->fd.Get()), ec);
+  const auto real =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(r->fd.Get()), ec);
   const auto root = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(root_fd_), ec);
   if (ec) return root_ / r->rel;
   const auto rel = real.lexically_relative(root);

@@ -60,15 +60,14 @@ const TypeEntry kTypes[] = {
 };
 
 // Host files the desktop might run rather than show: never handed over.
-const wchar_t* const kNeverToDesktop[] = {L"desktop", L"exe",  L"com", L"bat",      L"cmd",
-                                          L"sh",      L"jar",  L"msi", L"appimage", L"run",
-                                          L"py",      L"pl",   L"dll", L"cpl",      L"lnk",
-                                          L"scr",     L"bash", L"ps1"};
+const wchar_t* const kNeverToDesktop[] = {L"desktop", L"exe", L"com",      L"bat", L"cmd",  L"sh",
+                                          L"jar",     L"msi", L"appimage", L"run", L"py",   L"pl",
+                                          L"dll",     L"cpl", L"lnk",      L"scr", L"bash", L"ps1"};
 
 // Programs of the handheld that exist there whether or not the image has them.
-const wchar_t* const kSystemPrograms[] = {L"ctlpnl.exe",  L"peghelp.exe", L"iexplore.exe",
-                                          L"fexplore.exe", L"pword.exe",  L"pxl.exe",
-                                          L"calendar.exe", L"tmail.exe",  L"poutlook.exe"};
+const wchar_t* const kSystemPrograms[] = {L"ctlpnl.exe",   L"peghelp.exe", L"iexplore.exe",
+                                          L"fexplore.exe", L"pword.exe",   L"pxl.exe",
+                                          L"calendar.exe", L"tmail.exe",   L"poutlook.exe"};
 
 std::wstring Extension(std::wstring_view name) {
   const std::size_t dot = name.rfind(L'.');
@@ -104,8 +103,8 @@ bool InList(std::wstring_view value, const wchar_t* const (&list)[N]) {
 std::wstring DecodeShortcutText(std::string_view bytes) {
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    return Utf16LeToWide(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 2,
-                         bytes.size() - 2, false);
+    return Utf16LeToWide(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 2, bytes.size() - 2,
+                         false);
   }
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::wstring wide = Utf8ToWide(bytes);
@@ -179,13 +178,13 @@ const SpecialFolderTable& DefaultSpecialFolders() {
 
 std::optional<int> CsidlFromName(std::wstring_view name) {
   static const std::map<std::wstring, int, NoCaseLess> kNames = {
-      {L"desktop", CSIDL_DESKTOP},     {L"programs", CSIDL_PROGRAMS},
-      {L"personal", CSIDL_PERSONAL},   {L"favorites", CSIDL_FAVORITES},
-      {L"startup", CSIDL_STARTUP},     {L"recent", CSIDL_RECENT},
-      {L"startmenu", CSIDL_STARTMENU}, {L"mymusic", CSIDL_MYMUSIC},
-      {L"myvideo", CSIDL_MYVIDEO},     {L"desktopdirectory", CSIDL_DESKTOPDIRECTORY},
-      {L"fonts", CSIDL_FONTS},         {L"appdata", CSIDL_APPDATA},
-      {L"windows", CSIDL_WINDOWS},     {L"programfiles", CSIDL_PROGRAM_FILES},
+      {L"desktop", CSIDL_DESKTOP},       {L"programs", CSIDL_PROGRAMS},
+      {L"personal", CSIDL_PERSONAL},     {L"favorites", CSIDL_FAVORITES},
+      {L"startup", CSIDL_STARTUP},       {L"recent", CSIDL_RECENT},
+      {L"startmenu", CSIDL_STARTMENU},   {L"mymusic", CSIDL_MYMUSIC},
+      {L"myvideo", CSIDL_MYVIDEO},       {L"desktopdirectory", CSIDL_DESKTOPDIRECTORY},
+      {L"fonts", CSIDL_FONTS},           {L"appdata", CSIDL_APPDATA},
+      {L"windows", CSIDL_WINDOWS},       {L"programfiles", CSIDL_PROGRAM_FILES},
       {L"mypictures", CSIDL_MYPICTURES},
   };
   std::wstring key(name);
@@ -263,7 +262,8 @@ std::optional<std::wstring> ParseShortcut(std::string_view content) {
   const std::wstring_view stored = std::wstring_view(text).substr(i + 1);
   // The count says how much of the rest is the target; a count beyond the
   // data only gets the data.
-  const std::wstring target(stored.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(count, stored.size()))));
+  const std::wstring target(
+      stored.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(count, stored.size()))));
   if (TrimSpaces(target).empty()) return std::nullopt;
   return target;
 }
@@ -288,7 +288,8 @@ std::optional<std::wstring> Shell::GetSpecialFolderPath(int csidl) const {
   return it->second;
 }
 
-std::optional<std::wstring> Shell::GetShortcutTarget(std::wstring_view path, std::size_t max_chars) {
+std::optional<std::wstring> Shell::GetShortcutTarget(std::wstring_view path,
+                                                     std::size_t max_chars) {
   const auto data = fs_.GetFileData(path);
   if (!data) return std::nullopt;
   if (data->IsDirectory() || data->FileSize() > kMaxShortcutBytes) {
@@ -400,8 +401,8 @@ OpenResult Shell::OpenDeviceTarget(std::wstring_view path, bool explore) {
     target = slash == 0 ? L"\\" : target.substr(0, slash);
   }
   if (!data->IsDirectory() && !explore && InList(Extension(target), kNeverToDesktop)) {
-    return Failure(ERROR_ACCESS_DENIED, L"The handheld would open " + target +
-                                            L"; it is not handed to the desktop.");
+    return Failure(ERROR_ACCESS_DENIED,
+                   L"The handheld would open " + target + L"; it is not handed to the desktop.");
   }
   const auto host = fs_.HostPath(target);
   if (!host) return Failure(GetLastError(), L"Cannot find " + target + L".");

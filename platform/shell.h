@@ -45,7 +45,7 @@ std::optional<int> CsidlFromName(std::wstring_view name);
 // The system small-icon list: fixed kinds at stable indexes. UIs build their
 // image list from SystemSmallIcons() in this order.
 enum class SystemIcon : int {
-  File = 0,         // generic file
+  File = 0,  // generic file
   Folder = 1,
   Application = 2,  // .exe
   Library = 3,      // .dll, .cpl and other program extensions
@@ -103,7 +103,7 @@ enum class OpenOutcome {
 struct OpenResult {
   OpenOutcome outcome = OpenOutcome::Failed;
   DWORD error = ERROR_SUCCESS;
-  std::wstring message;              // what the handheld would run, or why not here
+  std::wstring message;               // what the handheld would run, or why not here
   std::filesystem::path host_target;  // what was (or would be) handed to the desktop
   bool ok() const { return outcome != OpenOutcome::Failed; }
 };

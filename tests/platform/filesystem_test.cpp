@@ -1,7 +1,6 @@
 #include "platform/filesystem.h"
 
 #include <fcntl.h>
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,12 +114,18 @@ TEST(DevicePath, WildcardsFollowWindowsRules) {
     bool match;
   };
   const Case cases[] = {
-      {L"*.*", L"README", true},       {L"*.*", L"a.b.c", true},
-      {L"*.DLL", L"coredll.dll", true}, {L"*.dll", L"x.dllx", false},
-      {L"?.exe", L"a.exe", true},      {L"?.exe", L"ab.exe", false},
-      {L"a*b*c", L"aXbYbZc", true},    {L"a*b*c", L"aXbYbZ", false},
-      {L"*", L"", true},               {L"notes.*", L"NOTES", true},
-      {L"notes.*", L"notes.txt", true}, {L"*.txt", L"txt", false},
+      {L"*.*", L"README", true},
+      {L"*.*", L"a.b.c", true},
+      {L"*.DLL", L"coredll.dll", true},
+      {L"*.dll", L"x.dllx", false},
+      {L"?.exe", L"a.exe", true},
+      {L"?.exe", L"ab.exe", false},
+      {L"a*b*c", L"aXbYbZc", true},
+      {L"a*b*c", L"aXbYbZ", false},
+      {L"*", L"", true},
+      {L"notes.*", L"NOTES", true},
+      {L"notes.*", L"notes.txt", true},
+      {L"*.txt", L"txt", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.match)
@@ -139,7 +144,8 @@ TEST_F(ImageDir, FindListsInCaseInsensitiveOrderWithoutDotEntries) {
   EXPECT_EQ(List(f, L"\\windows\\*.*"),
             (std::vector<std::wstring>{L"Alpha.DLL", L"beta.exe", L"coredll.dll", L"README",
                                        L"StartUp", L"_under.txt"}));
-  EXPECT_EQ(List(f, L"\\\\WINDOWS\\\\*.dll"), (std::vector<std::wstring>{L"Alpha.DLL", L"coredll.dll"}));
+  EXPECT_EQ(List(f, L"\\\\WINDOWS\\\\*.dll"),
+            (std::vector<std::wstring>{L"Alpha.DLL", L"coredll.dll"}));
   EXPECT_EQ(List(f, L"\\Windows\\COREDLL.DLL"), (std::vector<std::wstring>{L"coredll.dll"}));
   EXPECT_EQ(List(f, L"*"), (std::vector<std::wstring>{L"Empty", L"My Documents", L"Windows"}));
 }
@@ -199,7 +205,8 @@ TEST_F(ImageDir, FindDataCarriesSizeTimesAndAttributes) {
       {L"\\Windows", FILE_ATTRIBUTE_DIRECTORY},
       {L"\\", FILE_ATTRIBUTE_DIRECTORY},
   };
-  for (const auto& c : cases) EXPECT_EQ(f.GetFileAttributes(c.path), c.attributes) << ce::WideToUtf8(c.path);
+  for (const auto& c : cases)
+    EXPECT_EQ(f.GetFileAttributes(c.path), c.attributes) << ce::WideToUtf8(c.path);
   const auto beta = f.GetFileData(L"\\Windows\\beta.exe");
   EXPECT_EQ(beta->ftCreationTime, beta->ftLastWriteTime);
 
@@ -230,8 +237,12 @@ TEST_F(ImageDir, WritesCreateOrReplaceKeepingTheStoredName) {
   HostFileSystem f(root_);
   ASSERT_TRUE(f.WriteFile(L"\\My Documents\\Dll.htm", Bytes("<html>")));
   EXPECT_EQ(ReadHost(root_ / "My Documents" / "Dll.htm"), "<html>");
+  fs::permissions(root_ / "My Documents" / "Dll.htm",
+                  fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(f.WriteFile(L"\\MY DOCUMENTS\\DLL.HTM", Bytes("v2")));
   EXPECT_EQ(ReadHost(root_ / "My Documents" / "Dll.htm"), "v2");
+  EXPECT_EQ(fs::status(root_ / "My Documents" / "Dll.htm").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(List(f, L"\\My Documents\\*.*"), (std::vector<std::wstring>{L"Dll.htm"}));
 
   struct Case {
@@ -301,7 +312,7 @@ TEST_F(ImageDir, DeleteAndFolderOperations) {
   };
   for (const auto& c : failures) {
     const std::string op = c.op;
-    const bool ok = op == "delete" ? f.DeleteFile(c.path)
+    const bool ok = op == "delete"  ? f.DeleteFile(c.path)
                     : op == "mkdir" ? f.CreateDirectory(c.path)
                                     : f.RemoveDirectory(c.path);
     EXPECT_FALSE(ok) << op << " " << ce::WideToUtf8(c.path);
@@ -316,8 +327,7 @@ TEST_F(ImageDir, DeleteAndFolderOperations) {
 
 TEST_F(ImageDir, FreeSpaceComesFromTheVolumeTable) {
   fs::create_directories(root_ / "Storage Card" / "Music");
-  HostFileSystem f(root_, {},
-                   {{L"\\", {100, 1000, 150}}, {L"\\Storage Card\\", {7, 64, 8}}});
+  HostFileSystem f(root_, {}, {{L"\\", {100, 1000, 150}}, {L"\\Storage Card\\", {7, 64, 8}}});
   EXPECT_EQ(f.GetDiskFreeSpaceEx(L"\\Windows")->total_bytes, 1000u);
   const auto card = f.GetDiskFreeSpaceEx(L"\\STORAGE CARD\\Music");
   ASSERT_TRUE(card);

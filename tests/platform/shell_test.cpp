@@ -119,7 +119,8 @@ TEST(ShellTypes, TypeNamesAndIconsByName) {
   }
   // The image list is drawn in this order: each kind sits at its own index.
   const auto& icons = SystemSmallIcons();
-  for (std::size_t i = 0; i < icons.size(); ++i) EXPECT_EQ(static_cast<int>(icons[i].kind), static_cast<int>(i));
+  for (std::size_t i = 0; i < icons.size(); ++i)
+    EXPECT_EQ(static_cast<int>(icons[i].kind), static_cast<int>(i));
   EXPECT_EQ(SystemSmallIconCount(), static_cast<int>(icons.size()));
 }
 
@@ -148,9 +149,10 @@ TEST_F(ShellTest, SpecialFoldersDefaultAndOverride) {
     const wchar_t* name;
     std::optional<int> id;
   };
-  const Case names[] = {{L"personal", 5},     {L"CSIDL_STARTUP", 7}, {L"AppData", 0x1A},
-                        {L"program_files", 0x26}, {L"0x14", 0x14},    {L"26", 26},
-                        {L"bogus", std::nullopt}, {L"0x", std::nullopt}, {L"99999999", std::nullopt}};
+  const Case names[] = {
+      {L"personal", 5},         {L"CSIDL_STARTUP", 7}, {L"AppData", 0x1A},
+      {L"program_files", 0x26}, {L"0x14", 0x14},       {L"26", 26},
+      {L"bogus", std::nullopt}, {L"0x", std::nullopt}, {L"99999999", std::nullopt}};
   for (const auto& c : names) EXPECT_EQ(CsidlFromName(c.name), c.id) << WideToUtf8(c.name);
 }
 
@@ -163,11 +165,13 @@ TEST(ShellShortcuts, ParsesCountAndTarget) {
       {"23#\"\\Windows\\calendar.exe\"", L"\"\\Windows\\calendar.exe\""},
       {"23#\"\\Windows\\calendar.exe\"\r\n", L"\"\\Windows\\calendar.exe\""},
       {"46#\\Windows\\ctlpnl.exe cplmain.cpl,4", L"\\Windows\\ctlpnl.exe cplmain.cpl,4"},
-      {"999#\\Windows\\short.exe", L"\\Windows\\short.exe"},       // count beyond the data
-      {"4#\\abc\\def", L"\\abc"},                                 // count shorter than the data
-      {"99999999999999999999#\\x.exe", L"\\x.exe"},               // absurd count
-      {"\xEF\xBB\xBF" "5#\\a.exe", L"\\a.ex"},
-      {"7#\\caf\xE9.exe", L"\\caf\u00e9.e"},                     // ANSI
+      {"999#\\Windows\\short.exe", L"\\Windows\\short.exe"},  // count beyond the data
+      {"4#\\abc\\def", L"\\abc"},                             // count shorter than the data
+      {"99999999999999999999#\\x.exe", L"\\x.exe"},           // absurd count
+      {"\xEF\xBB\xBF"
+       "5#\\a.exe",
+       L"\\a.ex"},
+      {"7#\\caf\xE9.exe", L"\\caf\u00e9.e"},  // ANSI
       {"#\\a.exe", std::nullopt},
       {"12 \\a.exe", std::nullopt},
       {"x12#\\a.exe", std::nullopt},
@@ -216,7 +220,8 @@ TEST_F(ShellTest, DeviceFilesAndFoldersGoToTheDesktop) {
   const OpenResult browser = Open(L"\\windows\\iexplore.exe", L"\\My Documents\\Report.htm");
   EXPECT_EQ(browser.outcome, OpenOutcome::Launched);
   const OpenResult folder = Open(L"\\windows\\fexplore.exe", L"\\My Documents");
-  const OpenResult file_in_explorer = Open(L"\\windows\\fexplore.exe", L"\"\\My Documents\\Report.htm\"");
+  const OpenResult file_in_explorer =
+      Open(L"\\windows\\fexplore.exe", L"\"\\My Documents\\Report.htm\"");
   const OpenResult explore_verb = Open(L"\\My Documents\\", L"", L"explore");
   ASSERT_EQ(launched_.size(), 5u);
   const fs::path report = root_ / "My Documents" / "Report.htm";
@@ -256,7 +261,8 @@ TEST_F(ShellTest, WithoutADesktopRequestsAreRecordedOnly) {
 TEST_F(ShellTest, DeviceProgramsAreRecordedWithTheirCommandLine) {
   const OpenResult cpl = Open(L"\\windows\\ctlpnl.exe", L"\\windows\\cplmain.cpl,4,2");
   EXPECT_EQ(cpl.outcome, OpenOutcome::RecordedOnly);
-  EXPECT_NE(cpl.message.find(L"\\windows\\ctlpnl.exe \\windows\\cplmain.cpl,4,2"), std::wstring::npos);
+  EXPECT_NE(cpl.message.find(L"\\windows\\ctlpnl.exe \\windows\\cplmain.cpl,4,2"),
+            std::wstring::npos);
   EXPECT_EQ(Open(L"Peghelp.exe", L"file:korvhelp.htm#Main_Contents").outcome,
             OpenOutcome::RecordedOnly);
   EXPECT_EQ(Open(L"\\Windows\\calendar.exe").outcome, OpenOutcome::RecordedOnly);
