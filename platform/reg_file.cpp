@@ -22,10 +22,14 @@ bool IsValidUtf8(std::string_view s) {
       ++i;
       continue;
     }
-    if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
-    else return false;
+    if (c >= 0xC2 && c <= 0xDF)
+      len = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+      len = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+      len = 4, cp = c & 0x07;
+    else
+      return false;
     if (i + len > s.size()) return false;
     for (std::size_t k = 1; k < len; ++k) {
       const auto cc = static_cast<unsigned char>(s[i + k]);
@@ -144,7 +148,8 @@ class RegTextParser {
       const bool ok = line.front() == L'[' ? KeyLine(line) : ValueLine(line);
       if (!ok) return false;
     }
-    if (!have_header_) return Fail("empty file: missing \"Windows Registry Editor Version 5.00\" header");
+    if (!have_header_)
+      return Fail("empty file: missing \"Windows Registry Editor Version 5.00\" header");
     return true;
   }
 
@@ -172,8 +177,9 @@ class RegTextParser {
     } else if (line == kHeader4) {
       single_byte_strings_ = true;
     } else {
-      return Fail("missing header: expected \"Windows Registry Editor Version 5.00\" or "
-                  "\"REGEDIT4\"");
+      return Fail(
+          "missing header: expected \"Windows Registry Editor Version 5.00\" or "
+          "\"REGEDIT4\"");
     }
     have_header_ = true;
     return true;
@@ -280,8 +286,7 @@ class RegTextParser {
     auto parsed = ParseHexList(list);
     if (!parsed) return Fail("bad hex data (expected comma-separated two-digit hex bytes)");
     bytes = std::move(*parsed);
-    if (single_byte_strings_ &&
-        (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)) {
+    if (single_byte_strings_ && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)) {
       // REGEDIT4 keeps string types as ANSI bytes; the registry holds UTF-16LE.
       const std::string ansi(bytes.begin(), bytes.end());
       bytes = WideToUtf16Le(Windows1252ToWide(ansi), false);
@@ -390,7 +395,10 @@ void AppendKey(std::string& out, const Registry& reg, const RegKey& key, const s
   for (DWORD i = 0; reg.EnumKey(key, i, name, 0xFFFFFFFF) == ERROR_SUCCESS; ++i) {
     RegKey child;
     if (reg.OpenKey(key, name, child) == ERROR_SUCCESS) {
-      AppendKey(out, reg, child, path + L"\\" + name);
+      std::wstring child_path = path;
+      child_path += L'\\';
+      child_path += name;
+      AppendKey(out, reg, child, child_path);
     }
   }
 }

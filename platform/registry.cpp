@@ -116,16 +116,23 @@ LONG CheckNode(const RegNode* node, const Registry* self) {
 
 LONG ErrnoToError(int err) {
   switch (err) {
-    case 0: return ERROR_SUCCESS;
+    case 0:
+      return ERROR_SUCCESS;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
+    case EDQUOT:
+      return ERROR_DISK_FULL;
     case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case EROFS: return ERROR_WRITE_PROTECT;
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case EROFS:
+      return ERROR_WRITE_PROTECT;
     case ENOENT:
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_INVALID_FUNCTION;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_INVALID_FUNCTION;
   }
 }
 
@@ -162,7 +169,6 @@ RegKey Registry::Root(RootKey root) const {
   key.node_ = roots_[static_cast<int>(root)];
   return key;
 }
-
 
 LONG Registry::OpenKey(RootKey root, std::wstring_view subkey, RegKey& out) const {
   return OpenKey(Root(root), subkey, out);
@@ -257,7 +263,7 @@ std::optional<DWORD> Registry::QueryDword(const RegKey& key, std::wstring_view n
 }
 
 std::optional<std::vector<std::uint8_t>> Registry::QueryBinary(const RegKey& key,
-                                                              std::wstring_view name) const {
+                                                               std::wstring_view name) const {
   auto value = QueryRaw(key, name);
   if (!value) return std::nullopt;
   return std::move(value->data);
@@ -415,7 +421,8 @@ std::optional<std::string> Registry::ExportText(RootKey root, std::wstring_view 
   if (!subkey.empty()) {
     // The path as the keys spell it, not as the caller typed it.
     std::vector<const RegNode*> chain;
-    for (const RegNode* n = key.node_.get(); n->parent != nullptr; n = n->parent) chain.push_back(n);
+    for (const RegNode* n = key.node_.get(); n->parent != nullptr; n = n->parent)
+      chain.push_back(n);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += L"\\" + (*it)->name;
   }
   return WriteRegText(*this, key, path);

@@ -81,15 +81,16 @@ TEST_F(AtomicFileTest, FailureLeavesTargetAndNoTempFile) {
 
 TEST_F(AtomicFileTest, RemovesOnlyItsOwnStaleTempFiles) {
   const auto file = dir_ / "registry.reg";
-  for (const char* name : {"registry.reg", "registry.reg.tmp-Ab12Cd", "registry.reg.tmp-zzzzzz",
-                           "registry.reg.tmp-toolong", "registry.reg.tmp-", "other.reg.tmp-Ab12Cd"}) {
+  for (const char* name :
+       {"registry.reg", "registry.reg.tmp-Ab12Cd", "registry.reg.tmp-zzzzzz",
+        "registry.reg.tmp-toolong", "registry.reg.tmp-", "other.reg.tmp-Ab12Cd"}) {
     std::ofstream(dir_ / name) << "x";
   }
   std::filesystem::create_directory(dir_ / "registry.reg.tmp-folder");
   EXPECT_EQ(RemoveStaleTempFiles(file), 2);
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"other.reg.tmp-Ab12Cd", "registry.reg",
-                                                 "registry.reg.tmp-", "registry.reg.tmp-folder",
-                                                 "registry.reg.tmp-toolong"}));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"other.reg.tmp-Ab12Cd", "registry.reg", "registry.reg.tmp-",
+                                      "registry.reg.tmp-folder", "registry.reg.tmp-toolong"}));
   EXPECT_EQ(RemoveStaleTempFiles(dir_ / "nowhere" / "registry.reg"), 0);
 }
 

@@ -137,8 +137,8 @@ TEST(RegFileTest, ExportFormat) {
 
 TEST(RegFileTest, ReadsEveryEncodingAndLineEnd) {
   const std::string body = "[HKEY_CURRENT_USER\\Owner]\r\n\"Name\"=\"Caf\xC3\xA9\"\r\n";
-  auto utf16 = WideToUtf16Le(Utf8ToWide("Windows Registry Editor Version 5.00\r\n\r\n" + body),
-                             false);
+  auto utf16 =
+      WideToUtf16Le(Utf8ToWide("Windows Registry Editor Version 5.00\r\n\r\n" + body), false);
   struct Case {
     const char* what;
     std::string bytes;
@@ -170,8 +170,9 @@ TEST(RegFileTest, StringTypesInHexFollowTheHeader) {
   auto v5 = MustParse(
       "Windows Registry Editor Version 5.00\n[HKLM\\A]\n"
       "\"e\"=hex(2):25,00,e9,00,00,00\n\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00\n");
-  auto v4 = MustParse("REGEDIT4\n[HKLM\\A]\n\"e\"=hex(2):25,e9,00\n\"m\"=hex(7):61,00,62,00,00\n"
-                      "\"b\"=hex:25,e9,00\n");
+  auto v4 = MustParse(
+      "REGEDIT4\n[HKLM\\A]\n\"e\"=hex(2):25,e9,00\n\"m\"=hex(7):61,00,62,00,00\n"
+      "\"b\"=hex:25,e9,00\n");
   for (const auto* reg : {v5.get(), v4.get()}) {
     auto e = Value(*reg, RootKey::LocalMachine, L"A", L"e");
     auto m = Value(*reg, RootKey::LocalMachine, L"A", L"m");
@@ -210,7 +211,7 @@ TEST(RegFileTest, ValueSyntaxContinuationsAndDeletions) {
   auto get = [&](const wchar_t* name) { return Value(*reg, RootKey::LocalMachine, L"Keep", name); };
   EXPECT_EQ(get(L"")->data, WideToUtf16Le(L"default"));
   EXPECT_EQ(get(L"path")->data, WideToUtf16Le(L"C:\\dir\\"));  // a trailing \\ is no continuation
-  EXPECT_EQ(get(L"raw\\q")->data, WideToUtf16Le(L"a\\tb"));   // unknown escapes stay as written
+  EXPECT_EQ(get(L"raw\\q")->data, WideToUtf16Le(L"a\\tb"));    // unknown escapes stay as written
   EXPECT_EQ(get(L"dw")->name, L"Dw");
   EXPECT_EQ(get(L"dw")->data, Bytes({0xff, 0xff, 0, 0}));
   EXPECT_EQ(get(L"blob")->data, Bytes({1, 2, 3, 4}));  // continued over a blank line too

@@ -1,7 +1,6 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,7 +49,8 @@ TEST(RegistryTest, KeysAreCaseInsensitiveAndKeepTheirFirstCase) {
   ASSERT_EQ(reg.OpenKey(RootKey::LocalMachine, L"software\\apps", opened), ERROR_SUCCESS);
   ASSERT_EQ(reg.SetDword(opened, L"Count", 3), ERROR_SUCCESS);
   EXPECT_EQ(reg.QueryDword(key, L"COUNT"), 3u);  // same key through both handles
-  EXPECT_EQ(SubkeyNames(reg, reg.Root(RootKey::LocalMachine)), std::vector<std::wstring>{L"Software"});
+  EXPECT_EQ(SubkeyNames(reg, reg.Root(RootKey::LocalMachine)),
+            std::vector<std::wstring>{L"Software"});
 
   RegKey same;
   ASSERT_EQ(reg.OpenKey(opened, L"", same), ERROR_SUCCESS);
@@ -67,8 +67,8 @@ TEST(RegistryTest, SubkeysEnumerateInCaseInsensitiveOrder) {
     ASSERT_EQ(reg.CreateKey(parent, name, key), ERROR_SUCCESS);
   }
   // '_' (0x5F) sorts after upper-case letters; 'é' folds to 'É' (0xC9).
-  const std::vector<std::wstring> expected = {L"ALPHA", L"Alpha2", L"beta", L"Gamma", L"_x",
-                                              L"\u00e9t\u00e9"};
+  const std::vector<std::wstring> expected = {L"ALPHA", L"Alpha2", L"beta",
+                                              L"Gamma", L"_x",     L"\u00e9t\u00e9"};
   EXPECT_EQ(SubkeyNames(reg, parent), expected);
 
   // A key added after an enumeration shows up in the next one.
@@ -114,7 +114,7 @@ TEST(RegistryTest, QueryValueCountsBytesLikeTheDevice) {
   ASSERT_EQ(reg.CreateKey(RootKey::LocalMachine, L"Comm\\NE2000", key), ERROR_SUCCESS);
   reg.SetString(key, L"Fits", std::wstring(129, L'x'));     // 258 + 2 = 260 bytes
   reg.SetString(key, L"TooLong", std::wstring(130, L'x'));  // 262 bytes
-  reg.SetString(key, L"Emoji", L"\U0001F600");               // a surrogate pair: 6 bytes
+  reg.SetString(key, L"Emoji", L"\U0001F600");              // a surrogate pair: 6 bytes
 
   struct Case {
     const wchar_t* name;
@@ -214,7 +214,8 @@ TEST(RegistryTest, HandlesOfClosedForeignAndDeletedKeys) {
   EXPECT_EQ(foreign.SetDword(child, L"x", 1), ERROR_INVALID_HANDLE);
 
   EXPECT_EQ(reg.DeleteKey(reg.Root(RootKey::LocalMachine), L"DRIVERS\\active"), ERROR_SUCCESS);
-  EXPECT_EQ(reg.DeleteKey(reg.Root(RootKey::LocalMachine), L"Drivers\\Active"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(reg.DeleteKey(reg.Root(RootKey::LocalMachine), L"Drivers\\Active"),
+            ERROR_FILE_NOT_FOUND);
   // The whole subtree is gone, and every handle into it says so.
   for (const RegKey* k : {&parent, &child, &grandchild}) {
     EXPECT_EQ(reg.SetDword(*k, L"x", 1), ERROR_KEY_DELETED);
@@ -261,6 +262,7 @@ TEST(RegistryTest, ConcurrentWritersAndReaders) {
     }
   });
   std::vector<std::thread> writers;
+  writers.reserve(4);
   for (int t = 0; t < 4; ++t) {
     writers.emplace_back([&, t] {
       for (int i = 0; i < 200; ++i) {

@@ -29,8 +29,9 @@ int RunReg(const std::vector<std::string>& args) {
   const auto root = ce::ParseRootKey(std::wstring_view(path).substr(0, sep));
   std::optional<std::string> text;
   if (root) {
-    text = reg->ExportText(*root, sep == std::wstring::npos ? std::wstring_view{}
-                                                            : std::wstring_view(path).substr(sep + 1));
+    text =
+        reg->ExportText(*root, sep == std::wstring::npos ? std::wstring_view{}
+                                                         : std::wstring_view(path).substr(sep + 1));
   }
   if (!text) {
     std::cerr << "korvane-device: no key " << args[1] << "\n";
