@@ -62,7 +62,7 @@ bool ParseQuorraArgs(const std::vector<std::string>& args, QuorraOptions& option
 std::filesystem::path ResolveImageFolder(const QuorraOptions& options, std::string& error) {
   if (options.device) return *options.device;
 #if QUORRA_HAVE_DEFAULT_IMAGE
-  return kvgen::EnsureDefaultImage(error);
+  return kvgen::EnsureDefaultImage(&error);
 #else
   error = "no default device image is available here; pass --device DIR";
   return {};

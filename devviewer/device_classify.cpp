@@ -17,10 +17,14 @@ NameAndImage DefaultNameAndImage(const std::wstring& prefix, std::optional<ce::D
   if (prefix == L"COM") {
     if (!deviceType) return {ids::kUnknownSerialDevice, img::kOtherDevice};
     switch (*deviceType) {
-      case 0: return {ids::kSerialPort, img::kSerialPort};
-      case 3: return {ids::kStandardModem, img::kModem};
-      case 6: return {ids::kStandardInfrared, img::kInfrared};
-      default: return {ids::kUnknownSerialDevice, img::kOtherDevice};
+      case 0:
+        return {ids::kSerialPort, img::kSerialPort};
+      case 3:
+        return {ids::kStandardModem, img::kModem};
+      case 6:
+        return {ids::kStandardInfrared, img::kInfrared};
+      default:
+        return {ids::kUnknownSerialDevice, img::kOtherDevice};
     }
   }
   if (prefix == L"WAV") return {ids::kWaveAudioDevice, img::kWaveAudio};
@@ -51,8 +55,8 @@ DeviceClass ClassifyDevice(const ce::Registry& reg, const ce::RegKey& active,
   if (kind.nameId == 0) {
     first = ReadText(reg, driver, L"Dll");
   } else {
-    auto friendly = driver ? reg.QueryString(driver, L"FriendlyName", kValueBufferBytes)
-                           : std::nullopt;
+    auto friendly =
+        driver ? reg.QueryString(driver, L"FriendlyName", kValueBufferBytes) : std::nullopt;
     first = friendly ? *friendly : LoadQuorraString(kind.nameId);
   }
   out.label = first + L" (" + ReadText(reg, active, L"Name") + L")";

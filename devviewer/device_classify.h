@@ -17,9 +17,9 @@ inline constexpr int kGroupData = 999;
 inline constexpr int kExternalModemData = 101;
 
 struct DeviceClass {
-  std::wstring label;   // "FRIENDLY (NAME)"
-  int image = 0;        // index into the tree's image list
-  std::wstring prefix;  // driver key's "Prefix", empty without one
+  std::wstring label;                   // "FRIENDLY (NAME)"
+  int image = 0;                        // index into the tree's image list
+  std::wstring prefix;                  // driver key's "Prefix", empty without one
   std::optional<ce::DWORD> deviceType;  // driver key's "DeviceType"
 };
 
@@ -41,7 +41,7 @@ int DeviceNumberFromName(std::wstring_view name);
 struct ActiveDriver {
   std::wstring subkeyName;
   ce::RegKey active;
-  ce::RegKey driver;    // closed when "Key" is absent or does not open
+  ce::RegKey driver;     // closed when "Key" is absent or does not open
   std::wstring keyPath;  // the "Key" value
 };
 

@@ -16,10 +16,10 @@ struct PropertyRow {
 };
 
 struct DeviceProperties {
-  std::wstring label;         // control 1015
-  std::wstring typeText;      // control 1001
-  std::wstring registryPath;  // control 1002
-  int icon = 0;               // icon resource on control 1014
+  std::wstring label;                    // control 1015
+  std::wstring typeText;                 // control 1001
+  std::wstring registryPath;             // control 1002
+  int icon = 0;                          // icon resource on control 1014
   std::vector<PropertyRow> driverFiles;  // list 1011, top to bottom
   std::vector<PropertyRow> resources;    // list 1013, top to bottom
   std::wstring pnpId;                    // control 1008

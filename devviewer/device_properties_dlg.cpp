@@ -31,21 +31,24 @@ CDevicePropertiesDlg::CDevicePropertiesDlg(wxWindow* parent, const DevicePropert
                                              {ctl::kType, props.typeText},
                                              {ctl::kRegistry, props.registryPath},
                                              {ctl::kPnpId, props.pnpId}};
-  BuiltDialog built = BuildDialogTemplate(this, DevicePropertiesTemplate(), scale, texts);
-  m_controls = built.controls;
-
-  int iconSize = Scaled(32, scale);
-  static_cast<wxStaticBitmap*>(Control(ctl::kIcon))->SetBitmap(LoadQuorraIcon(m_nIcon, iconSize));
-
   int small = Scaled(16, scale);
   m_pFileImages = std::make_unique<wxImageList>(small, small, true, 1);
   m_pFileImages->Add(LoadQuorraIcon(kDriverFileIcon, small));
   m_pResourceImages = std::make_unique<wxImageList>(small, small, true, 1);
   m_pResourceImages->Add(LoadQuorraIcon(kResourceIcon, small));
-  FillList(static_cast<wxListCtrl*>(Control(ctl::kDriverFiles)), L"Type", L"Driver DLL",
-           props.driverFiles, m_pFileImages.get(), scale);
-  FillList(static_cast<wxListCtrl*>(Control(ctl::kResources)), L"Resource type", L"Parameter",
-           props.resources, m_pResourceImages.get(), scale);
+  auto fill = [&](int id, wxWindow* control) {
+    if (id == ctl::kIcon) {
+      static_cast<wxStaticBitmap*>(control)->SetBitmap(LoadQuorraIcon(m_nIcon, Scaled(32, scale)));
+    } else if (id == ctl::kDriverFiles) {
+      FillList(static_cast<wxListCtrl*>(control), L"Type", L"Driver DLL", props.driverFiles,
+               m_pFileImages.get(), scale);
+    } else if (id == ctl::kResources) {
+      FillList(static_cast<wxListCtrl*>(control), L"Resource type", L"Parameter", props.resources,
+               m_pResourceImages.get(), scale);
+    }
+  };
+  BuiltDialog built = BuildDialogTemplate(this, DevicePropertiesTemplate(), scale, texts, fill);
+  m_controls = built.controls;
 
   // The handheld's Done button.
   auto* ok = new wxButton(this, wxID_OK, "OK");
@@ -58,8 +61,14 @@ CDevicePropertiesDlg::CDevicePropertiesDlg(wxWindow* parent, const DevicePropert
   wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, kWxIdHelp);
   SetAcceleratorTable(wxAcceleratorTable(1, &help));
   Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { if (m_onHelp) m_onHelp(); }, kWxIdHelp);
-  Bind(wxEVT_HELP, [this](wxHelpEvent&) { if (m_onHelp) m_onHelp(); });
+      wxEVT_MENU,
+      [this](wxCommandEvent&) {
+        if (m_onHelp) m_onHelp();
+      },
+      kWxIdHelp);
+  Bind(wxEVT_HELP, [this](wxHelpEvent&) {
+    if (m_onHelp) m_onHelp();
+  });
 }
 
 CDevicePropertiesDlg::~CDevicePropertiesDlg() {

@@ -43,7 +43,8 @@ DeviceTreeNode* CDeviceTree::InsertSorted(DeviceTreeNode* parent, std::wstring t
   auto pos = std::find_if(siblings.begin(), siblings.end(), [&](const auto& sibling) {
     return ce::CompareNoCase(sibling->text, text) > 0;
   });
-  auto inserted = siblings.insert(pos, MakeNode(std::move(text), image, data, childrenFlag, parent));
+  auto inserted =
+      siblings.insert(pos, MakeNode(std::move(text), image, data, childrenFlag, parent));
   return inserted->get();
 }
 
@@ -54,8 +55,8 @@ std::string CDeviceTree::Print() const {
 }
 
 std::string PrintLine(const std::wstring& text, int image, int data, int depth) {
-  return std::string(static_cast<std::size_t>(depth) * 2, ' ') + ce::WideToUtf8(text) +
-         " [image " + std::to_string(image) + ", data " + std::to_string(data) + "]\n";
+  return std::string(static_cast<std::size_t>(depth) * 2, ' ') + ce::WideToUtf8(text) + " [image " +
+         std::to_string(image) + ", data " + std::to_string(data) + "]\n";
 }
 
 }  // namespace quorra

@@ -113,7 +113,8 @@ void BuildTypeView(const ce::Registry& reg, CDeviceTree& tree) {
   WalkActiveDrivers(reg, [&](const Device& d) {
     InsertDevice(tree, TypeParent(groups, root, d.kind), d.kind.label, d);
   });
-  AddExternalModems(reg, [&] { return groups.Get(root, ids::kModems, img::kModem); }, tree);
+  AddExternalModems(
+      reg, [&] { return groups.Get(root, ids::kModems, img::kModem); }, tree);
   FinishView(tree, root);
 }
 
@@ -127,7 +128,8 @@ void BuildConnectionView(const ce::Registry& reg, CDeviceTree& tree) {
                                     : groups.Get(system, ids::kBuiltIn, img::kBuiltIn);
     InsertDevice(tree, parent, d.kind.label, d);
   });
-  AddExternalModems(reg, [&] { return root; }, tree);
+  AddExternalModems(
+      reg, [&] { return root; }, tree);
   FinishView(tree, root);
 }
 
@@ -147,27 +149,37 @@ void BuildResourcesView(const ce::Registry& reg, CDeviceTree& tree) {
 
 void BuildView(const ce::Registry& reg, DeviceViewMode mode, CDeviceTree& tree) {
   switch (mode) {
-    case DeviceViewMode::ByType: return BuildTypeView(reg, tree);
-    case DeviceViewMode::ByConnection: return BuildConnectionView(reg, tree);
-    case DeviceViewMode::Resources: return BuildResourcesView(reg, tree);
+    case DeviceViewMode::ByType:
+      return BuildTypeView(reg, tree);
+    case DeviceViewMode::ByConnection:
+      return BuildConnectionView(reg, tree);
+    case DeviceViewMode::Resources:
+      return BuildResourcesView(reg, tree);
   }
 }
 
 int ViewCommand(DeviceViewMode mode) {
   switch (mode) {
-    case DeviceViewMode::ByConnection: return cmd::kByConnection;
-    case DeviceViewMode::Resources: return cmd::kResources;
-    case DeviceViewMode::ByType: break;
+    case DeviceViewMode::ByConnection:
+      return cmd::kByConnection;
+    case DeviceViewMode::Resources:
+      return cmd::kResources;
+    case DeviceViewMode::ByType:
+      break;
   }
   return cmd::kByType;
 }
 
 std::optional<DeviceViewMode> ViewFromCommand(int command) {
   switch (command) {
-    case cmd::kByType: return DeviceViewMode::ByType;
-    case cmd::kByConnection: return DeviceViewMode::ByConnection;
-    case cmd::kResources: return DeviceViewMode::Resources;
-    default: return std::nullopt;
+    case cmd::kByType:
+      return DeviceViewMode::ByType;
+    case cmd::kByConnection:
+      return DeviceViewMode::ByConnection;
+    case cmd::kResources:
+      return DeviceViewMode::Resources;
+    default:
+      return std::nullopt;
   }
 }
 

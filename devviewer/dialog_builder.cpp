@@ -20,8 +20,7 @@ wxWindow* CreateControl(wxWindow* parent, const DlgControl& c, const std::wstrin
   wxString text = wxString::FromUTF8(ce::WideToUtf8(source));
   switch (c.kind) {
     case DlgKind::Icon:
-      return new wxStaticBitmap(parent, wxID_ANY, wxNullBitmap, rect.GetPosition(),
-                                rect.GetSize());
+      return new wxStaticBitmap(parent, wxID_ANY, wxNullBitmap, rect.GetPosition(), rect.GetSize());
     case DlgKind::Static:
     case DlgKind::StaticNoPrefix:
     case DlgKind::StaticBorder: {
@@ -62,10 +61,20 @@ void FitDialogFont(wxWindow* parent, double scale) {
   parent->SetFont(font);
 }
 
+// The height that shows every row of a report list without scrolling.
+int ListHeightForRows(wxListCtrl* list) {
+  int rows = list->GetItemCount();
+  if (rows == 0) return 0;
+  wxRect first;
+  if (!list->GetItemRect(0, first)) return 0;
+  int border = list->GetSize().y - list->GetClientSize().y;
+  return rows * first.height + border + 2;
+}
+
 }  // namespace
 
 BuiltDialog BuildDialogTemplate(wxWindow* parent, const DlgTemplate& dlg, double scale,
-                                const std::map<int, std::wstring>& texts) {
+                                const std::map<int, std::wstring>& texts, const FillControl& fill) {
   auto px = [&](int units, double perUnit) {
     return static_cast<int>(std::lround(units * perUnit * scale));
   };
@@ -93,9 +102,14 @@ BuiltDialog BuildDialogTemplate(wxWindow* parent, const DlgTemplate& dlg, double
     auto text = texts.find(c->id);
     wxWindow* window =
         CreateControl(parent, *c, text == texts.end() ? c->text : text->second, rect);
-    wxSize best = window->GetBestSize();
-    wxSize size(std::max(rect.width, best.x), std::max(rect.height, best.y));
-    if (c->kind == DlgKind::Icon || c->kind == DlgKind::ReportList) size = rect.GetSize();
+    if (fill && c->id >= 0) fill(c->id, window);
+    wxSize size = rect.GetSize();
+    if (c->kind == DlgKind::ReportList) {
+      size.y = std::max(size.y, ListHeightForRows(static_cast<wxListCtrl*>(window)));
+    } else if (c->kind != DlgKind::Icon) {
+      wxSize best = window->GetBestSize();
+      size.IncTo(best);
+    }
     window->SetSize(rect.x, rect.y, size.x, size.y);
     growths.push_back({c->y + c->h, shift + size.y - rect.height});
     if (c->id >= 0) built.controls[c->id] = window;

@@ -3,6 +3,7 @@
 
 #include <wx/window.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -24,9 +25,12 @@ struct BuiltDialog {
 // minimum is larger than its template size takes the larger size, and
 // everything below it moves down by the difference, so order and alignment
 // stay and no text is cut.
-// `texts` replaces the template text of the controls it names before they
-// are measured.
+// `texts` replaces the template text of the controls it names, and `fill`
+// (when given) fills each named control, before they are measured; a list
+// grows to show all its rows.
+using FillControl = std::function<void(int id, wxWindow* control)>;
 BuiltDialog BuildDialogTemplate(wxWindow* parent, const DlgTemplate& dlg, double scale,
-                                const std::map<int, std::wstring>& texts = {});
+                                const std::map<int, std::wstring>& texts = {},
+                                const FillControl& fill = nullptr);
 
 }  // namespace quorra

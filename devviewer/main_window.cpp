@@ -56,11 +56,13 @@ void PrintItem(const wxTreeCtrl& tree, const wxTreeItemId& item, int depth, std:
 
 }  // namespace
 
-CMainWindow::CMainWindow(std::unique_ptr<ce::Registry> registry, double scale)
+CMainWindow::CMainWindow(std::unique_ptr<ce::Registry> registry, const std::filesystem::path& image,
+                         double scale)
     : wxFrame(nullptr, wxID_ANY, Text(ids::kAppTitle), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxFULL_REPAINT_ON_RESIZE),
       m_pRegistry(std::move(registry)),
-      m_dScale(scale) {
+      m_dScale(scale),
+      m_help(image) {
   SetName(Text(ids::kWindowClass));
   SetBackgroundColour(*wxWHITE);
   {
@@ -73,6 +75,13 @@ CMainWindow::CMainWindow(std::unique_ptr<ce::Registry> registry, double scale)
   };
   m_runProperties = [this](unsigned number) { RunPropertiesDialog(number); };
 
+  // The desktop's fonts already follow its DPI; a --scale beyond that
+  // enlarges the text with everything else.
+  if (std::abs(m_dScale - GetDPIScaleFactor()) > 0.01) {
+    wxFont font = GetFont();
+    font.SetFractionalPointSize(font.GetFractionalPointSize() * m_dScale / GetDPIScaleFactor());
+    SetFont(font);
+  }
   CreateBand();
   CreateTreeControl();
   SetViewMode(DeviceViewMode::ByType);
@@ -96,9 +105,7 @@ CMainWindow::CMainWindow(std::unique_ptr<ce::Registry> registry, double scale)
   m_pTree->SetFocus();
 }
 
-CMainWindow::~CMainWindow() {
-  delete m_pViewMenu;
-}
+CMainWindow::~CMainWindow() { delete m_pViewMenu; }
 
 void CMainWindow::CreateBand() {
   m_pBand = new wxPanel(this, wxID_ANY);
@@ -112,8 +119,8 @@ void CMainWindow::CreateBand() {
                                                   {cmd::kProperties, "Properties"}};
   int bitmap = kRefreshBitmap;
   for (const auto& [command, tip] : pictures) {
-    auto* button = new wxBitmapButton(m_pBand, WxIdForCommand(command),
-                                      LoadQuorraIcon(bitmap++, size));
+    auto* button =
+        new wxBitmapButton(m_pBand, WxIdForCommand(command), LoadQuorraIcon(bitmap++, size));
     button->SetToolTip(tip);
     sizer->Add(button, 0, wxALIGN_CENTER_VERTICAL);
   }
@@ -132,11 +139,6 @@ void CMainWindow::CreateBand() {
 void CMainWindow::CreateTreeControl() {
   m_pTree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxBORDER_SIMPLE);
-  if (std::abs(m_dScale - GetDPIScaleFactor()) > 0.01) {
-    wxFont font = m_pTree->GetFont();
-    font.SetFractionalPointSize(font.GetFractionalPointSize() * m_dScale / GetDPIScaleFactor());
-    m_pTree->SetFont(font);
-  }
   m_pImages = CreateTreeImageList(static_cast<int>(std::lround(16 * m_dScale)));
   m_pTree->SetImageList(m_pImages.get());
 }
@@ -162,12 +164,23 @@ bool CMainWindow::OnCommand(int command) {
     return true;
   }
   switch (command) {
-    case cmd::kRefresh: RebuildTree(); return true;
-    case cmd::kProperties: ShowProperties(); return true;
-    case cmd::kAbout: ShowAbout(); return true;
-    case cmd::kViewMenu: PopupViewMenu(); return true;
-    case cmd::kExit: Close(); return true;
-    default: return false;
+    case cmd::kRefresh:
+      RebuildTree();
+      return true;
+    case cmd::kProperties:
+      ShowProperties();
+      return true;
+    case cmd::kAbout:
+      ShowAbout();
+      return true;
+    case cmd::kViewMenu:
+      PopupViewMenu();
+      return true;
+    case cmd::kExit:
+      Close();
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -198,11 +211,10 @@ void CMainWindow::RebuildTree() {
 }
 
 void CMainWindow::FillControl(const DeviceTreeNode& node, const wxTreeItemId& parent) {
-  wxTreeItemId item =
-      parent.IsOk()
-          ? m_pTree->AppendItem(parent, node.text, node.image, node.selectedImage,
-                                new CNodeData(&node))
-          : m_pTree->AddRoot(node.text, node.image, node.selectedImage, new CNodeData(&node));
+  wxTreeItemId item = parent.IsOk() ? m_pTree->AppendItem(parent, node.text, node.image,
+                                                          node.selectedImage, new CNodeData(&node))
+                                    : m_pTree->AddRoot(node.text, node.image, node.selectedImage,
+                                                       new CNodeData(&node));
   m_pTree->SetItemHasChildren(item, node.HasChildren());
   for (const auto& child : node.children) FillControl(*child, item);
   if (node.expanded) m_pTree->Expand(item);
@@ -238,11 +250,14 @@ void CMainWindow::ShowProperties() {
   const DeviceTreeNode* node = NodeOf(*m_pTree, item);
   if (!node) return;
   switch (PropertiesActionFor(m_pTree->ItemHasChildren(item), node->data)) {
-    case PropertiesAction::None: return;
+    case PropertiesAction::None:
+      return;
     case PropertiesAction::NotSupported:
       m_showMessage(wxString(kNoPropertiesText), wxString(kErrorCaption), wxICON_ERROR);
       return;
-    case PropertiesAction::Show: m_runProperties(static_cast<unsigned>(node->data)); return;
+    case PropertiesAction::Show:
+      m_runProperties(static_cast<unsigned>(node->data));
+      return;
   }
 }
 
@@ -265,9 +280,7 @@ void CMainWindow::PopupViewMenu() {
 }
 
 void CMainWindow::ShowHelp(const std::wstring& topic) {
-  std::wstring line = m_help.Launch(topic);
-  m_showMessage("On the handheld this opens the help viewer:\n" + wxString(line), "Help",
-                wxICON_INFORMATION);
+  m_showMessage(wxString(m_help.Launch(topic)), "Help", wxICON_INFORMATION);
 }
 
 }  // namespace quorra

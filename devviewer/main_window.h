@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/treectrl.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +29,9 @@ class CMainWindow : public wxFrame {
   // Runs the Device Properties dialog for a device number.
   using PropertiesRunner = std::function<void(unsigned number)>;
 
-  CMainWindow(std::unique_ptr<ce::Registry> registry, double scale);
+  // `image` is the device image folder the registry came from.
+  CMainWindow(std::unique_ptr<ce::Registry> registry, const std::filesystem::path& image,
+              double scale);
   ~CMainWindow() override;
 
   // A command of the menu bar, accelerators or tree (command numbers, not

@@ -11,8 +11,9 @@
 
 namespace quorra {
 
-CQuorraApp::CQuorraApp(QuorraOptions options, std::unique_ptr<ce::Registry> registry)
-    : m_options(std::move(options)), m_pRegistry(std::move(registry)) {}
+CQuorraApp::CQuorraApp(QuorraOptions options, std::filesystem::path image,
+                       std::unique_ptr<ce::Registry> registry)
+    : m_options(std::move(options)), m_image(std::move(image)), m_pRegistry(std::move(registry)) {}
 
 CQuorraApp::~CQuorraApp() = default;
 
@@ -29,7 +30,8 @@ bool CQuorraApp::OnInit() {
     return false;
   }
   SetAppName("quorra");
-  auto* window = new CMainWindow(std::move(m_pRegistry), m_options.scale.value_or(DefaultScale()));
+  auto* window =
+      new CMainWindow(std::move(m_pRegistry), m_image, m_options.scale.value_or(DefaultScale()));
   window->Show();
   SetTopWindow(window);
   return true;
@@ -49,12 +51,13 @@ int QuorraMain(int argc, char** argv) {
   if (options.print) return RunPrint(options, std::cout, std::cerr);
 
   std::filesystem::path image = ResolveImageFolder(options, error);
-  std::unique_ptr<ce::Registry> registry = image.empty() ? nullptr : LoadImageRegistry(image, error);
+  std::unique_ptr<ce::Registry> registry =
+      image.empty() ? nullptr : LoadImageRegistry(image, error);
   if (!registry) {
     std::cerr << "quorra: " << error << "\n";
     return 1;
   }
-  wxApp::SetInstance(new CQuorraApp(std::move(options), std::move(registry)));
+  wxApp::SetInstance(new CQuorraApp(std::move(options), image, std::move(registry)));
   // wxEntry may drop the arguments it handles (GTK's own), so pass a copy.
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};

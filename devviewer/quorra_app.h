@@ -13,12 +13,14 @@ class CSingleInstance;
 
 class CQuorraApp : public wxApp {
  public:
-  CQuorraApp(QuorraOptions options, std::unique_ptr<ce::Registry> registry);
+  CQuorraApp(QuorraOptions options, std::filesystem::path image,
+             std::unique_ptr<ce::Registry> registry);
   ~CQuorraApp() override;
   bool OnInit() override;
 
  private:
   QuorraOptions m_options;
+  std::filesystem::path m_image;
   std::unique_ptr<ce::Registry> m_pRegistry;
   std::unique_ptr<CSingleInstance> m_pInstance;
 };

@@ -1,9 +1,9 @@
 #include "devviewer/single_instance.h"
 
 #include <wx/defs.h>
+#include <wx/snglinst.h>
 #include <wx/string.h>
 #include <wx/utils.h>
-#include <wx/snglinst.h>
 
 #include "devviewer/quorra_strings.h"
 

@@ -70,8 +70,8 @@ wxBitmap DrawFallbackIcon(int iconId, int size) {
 
 wxBitmap LoadQuorraIcon(int iconId, int size) {
   const IconArt& art = ArtFor(iconId);
-  wxBitmap bitmap = wxArtProvider::GetBitmap(wxString::FromAscii(art.themeName), wxART_OTHER,
-                                             wxSize(size, size));
+  wxBitmap bitmap =
+      wxArtProvider::GetBitmap(wxString::FromAscii(art.themeName), wxART_OTHER, wxSize(size, size));
   if (bitmap.IsOk() && bitmap.GetWidth() != size) {
     wxImage image = bitmap.ConvertToImage();
     bitmap = wxBitmap(image.Rescale(size, size, wxIMAGE_QUALITY_HIGH));

@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{L"DSK", {}, {}, L"Standard Disk Drive (DEV1:)", img::kDisk},
         ClassifyCase{L"ADP", {}, {}, L"SCSI Disk Drive (DEV1:)", img::kDisk},
         ClassifyCase{L"NDS", {}, {}, L"Network Adapter (DEV1:)", img::kNetworkAdapter},
-        ClassifyCase{L"NDS", {}, L"NE2000 Ethernet", L"NE2000 Ethernet (DEV1:)",
-                     img::kNetworkAdapter},
+        ClassifyCase{
+            L"NDS", {}, L"NE2000 Ethernet", L"NE2000 Ethernet (DEV1:)", img::kNetworkAdapter},
         ClassifyCase{L"com", 0, {}, L"Other Device (DEV1:)", img::kOtherDevice},
         ClassifyCase{L"XYZ", {}, L"Gadget", L"Gadget (DEV1:)", img::kOtherDevice},
         ClassifyCase{std::nullopt, {}, {}, L"Other Device (DEV1:)", img::kOtherDevice}));
@@ -104,9 +104,9 @@ TEST(ClassifyDevice, ValuesBeyondTheBufferCountAsAbsent) {
 
 TEST(DeviceNumberFromName, OnlyTheNamesThatNumbersFormatBackTo) {
   const std::pair<const wchar_t*, int> cases[] = {
-      {L"01", 1}, {L"00", 0}, {L"99", 99}, {L"100", 100}, {L"120", 120},
-      {L"5", kGroupData}, {L"007", kGroupData}, {L"", kGroupData}, {L"A1", kGroupData},
-      {L"1x", kGroupData}, {L"-1", kGroupData}};
+      {L"01", 1},          {L"00", 0},          {L"99", 99},          {L"100", 100},
+      {L"120", 120},       {L"5", kGroupData},  {L"007", kGroupData}, {L"", kGroupData},
+      {L"A1", kGroupData}, {L"1x", kGroupData}, {L"-1", kGroupData}};
   for (const auto& [name, number] : cases)
     EXPECT_EQ(DeviceNumberFromName(name), number) << ce::WideToUtf8(name);
 }

@@ -20,10 +20,9 @@ TEST(DeviceProperties, DriverFilesReadDeviceDriverFileSystemTspFromTheTop) {
   EXPECT_EQ(LoadDeviceProperties(reg, 2).driverFiles,
             (Rows{{L"Device Driver", L"serial.dll"}, {L"TSP driver", L"unimodem.dll"}}));
   SetText(reg, L"Drivers\\Modem", L"FSD", L"fatfs.dll");
-  EXPECT_EQ(LoadDeviceProperties(reg, 2).driverFiles,
-            (Rows{{L"Device Driver", L"serial.dll"},
-                  {L"File System", L"fatfs.dll"},
-                  {L"TSP driver", L"unimodem.dll"}}));
+  EXPECT_EQ(LoadDeviceProperties(reg, 2).driverFiles, (Rows{{L"Device Driver", L"serial.dll"},
+                                                            {L"File System", L"fatfs.dll"},
+                                                            {L"TSP driver", L"unimodem.dll"}}));
 }
 
 TEST(DeviceProperties, PcmciaDiskShowsEverything) {
@@ -48,18 +47,12 @@ TEST(DeviceProperties, TypeTextAndIconByPrefix) {
     int icon;
   };
   const Case cases[] = {
-      {L"SIP", {}, L"Input Panels", 112},
-      {L"COM", {}, L"Unknown Serial Devices", 111},
-      {L"COM", 0, L"Serial Ports", 113},
-      {L"COM", 3, L"Modems", 121},
-      {L"COM", 6, L"Infrared Adapters", 115},
-      {L"COM", 2, L"Unknown Serial Devices", 111},
-      {L"WAV", {}, L"Audio Devices", 116},
-      {L"ACM", {}, L"Audio Compression Codecs", 117},
-      {L"WAM", {}, L"Audio Devices", 118},
-      {L"ADP", {}, L"Disk Drives", 119},
-      {L"NDS", {}, L"Network Adapters", 120},
-      {L"sip", {}, L"Other devices", 111},
+      {L"SIP", {}, L"Input Panels", 112},     {L"COM", {}, L"Unknown Serial Devices", 111},
+      {L"COM", 0, L"Serial Ports", 113},      {L"COM", 3, L"Modems", 121},
+      {L"COM", 6, L"Infrared Adapters", 115}, {L"COM", 2, L"Unknown Serial Devices", 111},
+      {L"WAV", {}, L"Audio Devices", 116},    {L"ACM", {}, L"Audio Compression Codecs", 117},
+      {L"WAM", {}, L"Audio Devices", 118},    {L"ADP", {}, L"Disk Drives", 119},
+      {L"NDS", {}, L"Network Adapters", 120}, {L"sip", {}, L"Other devices", 111},
   };
   for (const Case& c : cases) {
     ce::Registry reg;

@@ -1,3 +1,5 @@
+#include "devviewer/main_window.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/listctrl.h>
@@ -10,7 +12,6 @@
 #include "devviewer/about_dlg.h"
 #include "devviewer/device_properties_dlg.h"
 #include "devviewer/dialog_template.h"
-#include "devviewer/main_window.h"
 #include "devviewer/quorra_strings.h"
 #include "devviewer/wx_ids.h"
 #include "platform/text.h"
@@ -29,7 +30,7 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     auto reg = testing::SampleDrivers();
     m_pReg = reg.get();
-    m_pWindow = new CMainWindow(std::move(reg), 1.0);
+    m_pWindow = new CMainWindow(std::move(reg), {}, 1.0);
     m_pWindow->SetMessageHandler([this](const wxString& text, const wxString& caption, long) {
       m_messages.push_back({text, caption});
     });
@@ -141,7 +142,8 @@ TEST_F(MainWindowTest, MenuEventsReachTheirCommands) {
   EXPECT_EQ(m_pWindow->Help().Requests()[0].program, L"peghelp.exe");
   EXPECT_EQ(m_pWindow->Help().Requests()[0].topic, L"file:quorra.htm#MAIN_CONTENTS");
   ASSERT_EQ(m_messages.size(), 1u);
-  EXPECT_NE(m_messages[0].text.Find("peghelp.exe file:quorra.htm#MAIN_CONTENTS"), wxNOT_FOUND);
+  EXPECT_NE(m_messages[0].text.Find("peghelp.exe"), wxNOT_FOUND) << m_messages[0].text;
+  EXPECT_NE(m_messages[0].text.Find("file:quorra.htm#MAIN_CONTENTS"), wxNOT_FOUND);
 
   wxCommandEvent exit(wxEVT_MENU, WxIdForCommand(cmd::kExit));
   m_pWindow->ProcessWindowEvent(exit);
@@ -153,7 +155,7 @@ TEST_F(MainWindowTest, AboutAndPropertiesRunTheirDialogs) {
   m_pWindow->SetPropertiesRunner(nullptr);
   // Back to the window's own dialog.
   auto reg = testing::SampleDrivers();
-  auto* window = new CMainWindow(std::move(reg), 1.0);
+  auto* window = new CMainWindow(std::move(reg), {}, 1.0);
   const DeviceTreeNode* serial = nullptr;
   for (const auto& group : window->Model().Root()->children)
     if (group->text == L"Ports (COM)") serial = group->children.front().get();
@@ -172,11 +174,13 @@ wxString ListRow(wxWindow* control, long row) {
 TEST(DevicePropertiesDlg, ShowsTheDeviceWithoutOverlapOrClipping) {
   auto reg = testing::SampleDrivers();
   testing::SetText(*reg, L"Drivers\\PCMCIA\\ATADisk", L"Dll", L"atadisk.dll");
+  testing::SetText(*reg, L"Drivers\\PCMCIA\\ATADisk", L"FSD", L"fatfsd.dll");
+  testing::SetText(*reg, L"Drivers\\PCMCIA\\ATADisk", L"Tsp", L"none.dll");
   testing::SetText(*reg, L"Drivers\\Active\\05", L"PnpId", L"SanDisk-CF");
   for (double scale : {1.0, 2.0}) {
     int helps = 0;
-    auto* dlg = new CDevicePropertiesDlg(nullptr, LoadDeviceProperties(*reg, 5), scale,
-                                         [&] { ++helps; });
+    auto* dlg =
+        new CDevicePropertiesDlg(nullptr, LoadDeviceProperties(*reg, 5), scale, [&] { ++helps; });
     EXPECT_EQ(dlg->GetTitle(), "Device Properties");
     EXPECT_EQ(static_cast<wxStaticText*>(dlg->Control(ctl::kLabel))->GetLabel(),
               "Standard Disk Drive (DSK1:)");
@@ -186,8 +190,9 @@ TEST(DevicePropertiesDlg, ShowsTheDeviceWithoutOverlapOrClipping) {
     EXPECT_EQ(static_cast<wxStaticText*>(dlg->Control(ctl::kPnpId))->GetLabel(), "SanDisk-CF");
     EXPECT_EQ(dlg->IconId(), 119);
     wxWindow* files = dlg->Control(ctl::kDriverFiles);
-    ASSERT_EQ(static_cast<wxListCtrl*>(files)->GetItemCount(), 1);
+    ASSERT_EQ(static_cast<wxListCtrl*>(files)->GetItemCount(), 3);
     EXPECT_EQ(ListRow(files, 0), "Device Driver|atadisk.dll");
+    EXPECT_EQ(ListRow(files, 2), "TSP driver|none.dll");
     wxWindow* resources = dlg->Control(ctl::kResources);
     ASSERT_EQ(static_cast<wxListCtrl*>(resources)->GetItemCount(), 2);
     EXPECT_EQ(ListRow(resources, 0), "Device ID|05");
@@ -207,6 +212,13 @@ TEST(DevicePropertiesDlg, ShowsTheDeviceWithoutOverlapOrClipping) {
       if (auto* text = dynamic_cast<wxStaticText*>(child)) {
         EXPECT_GE(text->GetSize().x, text->GetBestSize().x) << text->GetLabel();
       }
+    }
+
+    for (wxWindow* control : {files, resources}) {
+      auto* list = static_cast<wxListCtrl*>(control);
+      wxRect last;
+      ASSERT_TRUE(list->GetItemRect(list->GetItemCount() - 1, last));
+      EXPECT_LE(last.GetBottom(), list->GetClientSize().y) << "scale " << scale;
     }
 
     wxCommandEvent help(wxEVT_MENU, kWxIdHelp);

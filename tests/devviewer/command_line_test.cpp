@@ -1,0 +1,92 @@
+#include "devviewer/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "registry_fixture.h"
+
+namespace quorra {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempImage {
+ public:
+  TempImage() {
+    m_path = fs::temp_directory_path() /
+             ("quorra-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_path);
+    fs::create_directories(m_path);
+  }
+  ~TempImage() { fs::remove_all(m_path); }
+  const fs::path& Path() const { return m_path; }
+
+ private:
+  fs::path m_path;
+};
+
+TEST(QuorraArgs, ParsesOptionsAndNamesWhatIsWrong) {
+  QuorraOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseQuorraArgs({"--device", "/img", "--scale", "1.5", "--print", "resources"},
+                              options, error));
+  EXPECT_EQ(options.device, fs::path("/img"));
+  EXPECT_EQ(options.scale, 1.5);
+  EXPECT_EQ(options.print, DeviceViewMode::Resources);
+
+  const std::pair<std::vector<std::string>, const char*> bad[] = {
+      {{"--print", "tree"}, "'tree'"},
+      {{"--scale", "big"}, "'big'"},
+      {{"--scale", "0"}, "'0'"},
+      {{"--device"}, "--device needs a value"},
+      {{"-x"}, "'-x'"},
+  };
+  for (const auto& [args, expected] : bad) {
+    QuorraOptions o;
+    std::string e;
+    EXPECT_FALSE(ParseQuorraArgs(args, o, e)) << args[0];
+    EXPECT_NE(e.find(expected), std::string::npos) << e;
+  }
+}
+
+TEST(QuorraPrint, WritesTheChosenViewOfTheImageRegistry) {
+  TempImage image;
+  auto reg = testing::SampleDrivers();
+  ASSERT_EQ(reg->SaveAs(image.Path() / "registry.reg"), ce::ERROR_SUCCESS);
+  const std::pair<DeviceViewMode, const char*> views[] = {
+      {DeviceViewMode::ByType, testing::kSampleTypeView},
+      {DeviceViewMode::ByConnection, testing::kSampleConnectionView},
+      {DeviceViewMode::Resources, testing::kSampleResourcesView}};
+  for (const auto& [mode, expected] : views) {
+    QuorraOptions options;
+    options.device = image.Path();
+    options.print = mode;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunPrint(options, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), expected);
+  }
+}
+
+TEST(QuorraPrint, ReportsMissingAndBrokenRegistryFiles) {
+  TempImage image;
+  QuorraOptions options;
+  options.device = image.Path();
+  options.print = DeviceViewMode::ByType;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunPrint(options, out, err), 1);
+  EXPECT_NE(err.str().find("registry.reg"), std::string::npos) << err.str();
+
+  std::ofstream(image.Path() / "registry.reg")
+      << "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Ident]\n\"Name\"=dword:zz\n";
+  std::ostringstream out2, err2;
+  EXPECT_EQ(RunPrint(options, out2, err2), 1);
+  EXPECT_NE(err2.str().find("registry.reg:4"), std::string::npos) << err2.str();
+  EXPECT_EQ(out2.str(), "");
+}
+
+}  // namespace
+}  // namespace quorra
