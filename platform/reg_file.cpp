@@ -196,6 +196,7 @@ class RegTextParser {
     if (!root) return Fail("unknown root key '" + WideToUtf8(root_name) + "'");
     const std::wstring_view subkey =
         sep == std::wstring_view::npos ? std::wstring_view{} : path.substr(sep + 1);
+    if (sep != std::wstring_view::npos && subkey.empty()) return BadKeyName(path);
     key_.Close();
     if (remove) {
       if (subkey.empty()) return Fail("a root key cannot be deleted");

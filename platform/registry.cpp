@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <cerrno>
+#include <list>
 #include <map>
 #include <unordered_map>
 
@@ -21,8 +22,12 @@ struct RegNode {
   std::map<std::wstring, std::shared_ptr<RegNode>> children;
   std::vector<RegNode*> order;
   bool order_valid = true;
-  std::vector<RegValue> values;
-  std::unordered_map<std::wstring, std::size_t> value_index;  // folded name -> position
+  // Values in the order first set. A list, so deleting one does not shift
+  // the rest; `value_order` caches positions for enumeration by index.
+  std::list<RegValue> values;
+  std::unordered_map<std::wstring, std::list<RegValue>::iterator> value_index;  // by folded name
+  std::vector<const RegValue*> value_order;
+  bool value_order_valid = true;
 
   const std::vector<RegNode*>& Order() {
     if (!order_valid) {
@@ -39,7 +44,16 @@ struct RegNode {
   }
   const RegValue* FindValue(std::wstring_view value_name) const {
     auto it = value_index.find(ToUpper(value_name));
-    return it == value_index.end() ? nullptr : &values[it->second];
+    return it == value_index.end() ? nullptr : &*it->second;
+  }
+  const std::vector<const RegValue*>& ValueOrder() {
+    if (!value_order_valid) {
+      value_order.clear();
+      value_order.reserve(values.size());
+      for (const RegValue& v : values) value_order.push_back(&v);
+      value_order_valid = true;
+    }
+    return value_order;
   }
 };
 
@@ -290,13 +304,14 @@ LONG Registry::SetValue(const RegKey& key, std::wstring_view name, DWORD type,
   auto it = node->value_index.find(folded);
   if (it != node->value_index.end()) {
     // Re-setting keeps the value's place and the case it was first written in.
-    RegValue& value = node->values[it->second];
+    RegValue& value = *it->second;
     value.type = type;
     value.data = std::move(bytes);
     return ERROR_SUCCESS;
   }
-  node->value_index.emplace(std::move(folded), node->values.size());
   node->values.push_back(RegValue{std::wstring(name), type, std::move(bytes)});
+  node->value_index.emplace(std::move(folded), std::prev(node->values.end()));
+  node->value_order_valid = false;
   return ERROR_SUCCESS;
 }
 
@@ -324,12 +339,9 @@ LONG Registry::DeleteValue(const RegKey& key, std::wstring_view name) {
   if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
   auto it = node->value_index.find(ToUpper(name));
   if (it == node->value_index.end()) return ERROR_FILE_NOT_FOUND;
-  const std::size_t pos = it->second;
+  node->values.erase(it->second);
   node->value_index.erase(it);
-  node->values.erase(node->values.begin() + static_cast<std::ptrdiff_t>(pos));
-  for (auto& [folded, index] : node->value_index) {
-    if (index > pos) --index;
-  }
+  node->value_order_valid = false;
   return ERROR_SUCCESS;
 }
 
@@ -359,8 +371,9 @@ LONG Registry::EnumValue(const RegKey& key, DWORD index, RegValue& value) const 
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
   if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
-  if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
-  value = node->values[index];
+  const auto& order = node->ValueOrder();
+  if (index >= order.size()) return ERROR_NO_MORE_ITEMS;
+  value = *order[index];
   return ERROR_SUCCESS;
 }
 

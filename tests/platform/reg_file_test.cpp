@@ -240,6 +240,7 @@ TEST(RegFileTest, ErrorsNameFileAndLine) {
       {h + "[HKLM\\A]\n[-HKLM\\A]\n\"v\"=\"x\"\n", 4, "value outside a key"},
       {h + "[HKLM\\A\n", 2, "closing ']'"},
       {h + "[HKLM\\A\\\\B]\n", 2, "invalid key name"},
+      {h + "[HKLM\\]\n", 2, "invalid key name"},
       {h + "[-HKLM]\n", 2, "root key cannot be deleted"},
       {h + "[HKLM\\A]\nv=1\n", 3, "expected a [key] or a value"},
       {h + "[HKLM\\A]\n\"v\"\n", 3, "expected '='"},
