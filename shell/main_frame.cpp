@@ -1,0 +1,314 @@
+#include "shell/main_frame.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/sizer.h>
+#include <wx/wx.h>
+
+#include "framework/module_table.h"
+#include "framework/page_messages.h"
+#include "resources/command_ids.h"
+#include "resources/string_table.h"
+#include "shell/command_table.h"
+#include "shell/module_host.h"
+#include "shell/module_policy.h"
+#include "ui/id_map.h"
+#include "ui/shared_resources.h"
+
+namespace korvane {
+namespace {
+
+CMainFrame* g_mainFrame = nullptr;
+constexpr int kPopupItemHeight = 19;
+
+// The band along the bottom: a one-pixel line on its top side.
+class CBand : public wxPanel {
+ public:
+  explicit CBand(wxWindow* parent) : wxPanel(parent, ui::WxId(ctl::kBandContainer)) {
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+      wxPaintDC dc(this);
+      dc.SetPen(wxPen(wxColour(102, 102, 102)));
+      dc.DrawLine(0, 0, GetClientSize().x, 0);
+    });
+  }
+};
+
+wxBitmap ToolBitmap(int command) {
+  const wxSize size(ui::Scaled(16), ui::Scaled(16));
+  struct Art {
+    int command;
+    const char* art;
+  };
+  static const Art kArt[] = {
+      {cmd::kGoBack, wxART_GO_HOME},
+      {cmd::kSave, wxART_FILE_SAVE},
+      {cmd::kRefresh, "view-refresh"},
+      {cmd::kOpen, wxART_FILE_OPEN},
+      {cmd::kProperties, "document-properties"},
+      {cmd::kOptions, "preferences-system"},
+      {cmd::kCustomize, "preferences-desktop"},
+      {cmd::kUpLevel, wxART_GO_UP},
+      {cmd::kChangeView, wxART_LIST_VIEW},
+      {cmd::kHelp, wxART_HELP},
+  };
+  for (const auto& a : kArt) {
+    if (a.command != command) continue;
+    wxBitmap bmp = wxArtProvider::GetBitmap(a.art, wxART_TOOLBAR, size);
+    if (bmp.IsOk()) return bmp;
+  }
+  // A plain square keeps the button usable when the theme has nothing.
+  wxBitmap bmp(size);
+  {
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(wxBrush(wxColour(87, 136, 191)));
+    dc.Clear();
+  }
+  return bmp;
+}
+
+}  // namespace
+
+CMainFrame* CMainFrame::Main() { return g_mainFrame; }
+
+void ShowCommand(int cmd, bool show, bool enable) {
+  if (CMainFrame* frame = CMainFrame::Main()) frame->ShowCommand(cmd, show, enable);
+}
+
+void EnableCommand(int cmd, bool enable) {
+  if (CMainFrame* frame = CMainFrame::Main()) frame->EnableCommand(cmd, enable);
+}
+
+CMainFrame::CMainFrame()
+    : wxFrame(nullptr, wxID_ANY, LoadString(IDS_APP_TITLE)),
+      m_deviceTimer(this, timer::kDeviceQuiet) {
+  g_mainFrame = this;
+  m_pHost = new CModuleHost(this);
+  for (std::size_t i = 0; i < m_pszTooltips.size(); ++i)
+    m_pszTooltips[i] = LoadString(MainToolbar()[i].tooltipId);
+  CreateBand();
+
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(m_pHost, 1, wxEXPAND);
+  sizer->Add(m_pBand, 0, wxEXPAND);
+  SetSizer(sizer);
+  SetClientSize(ui::Scaled(240), ui::Scaled(320));
+  Layout();
+
+  ShowCommand(-1, false, false);
+  SyncToolbar();
+  if (m_pHost->LauncherView() == 0) m_pHost->SetLauncherView(0);
+
+  Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
+  Bind(wxEVT_TOOL_DROPDOWN, &CMainFrame::OnViewsDropDown, this, ui::WxId(cmd::kChangeView));
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ui::WxId(cmd::kExit));
+  Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+  Bind(
+      wxEVT_TIMER, [this](wxTimerEvent&) { OnDeviceQuietOver(); }, timer::kDeviceQuiet);
+  Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_pHost->SetFocus(); });
+}
+
+CMainFrame::~CMainFrame() {
+  m_listener.Stop();
+  // Tools taken off the bar are ours to delete.
+  for (std::size_t i = 0; i < m_pTools.size(); ++i) {
+    if (m_pTools[i] && !m_pToolBar->FindById(m_pTools[i]->GetId())) delete m_pTools[i];
+  }
+  if (g_mainFrame == this) g_mainFrame = nullptr;
+}
+
+std::unique_ptr<wxMenu> CMainFrame::BuildMenu(const std::vector<MenuItem>& items) {
+  auto menu = std::make_unique<wxMenu>();
+  for (const auto& item : items) {
+    if (item.IsSubmenu())
+      menu->AppendSubMenu(BuildMenu(item.children).release(), item.text);
+    else if (item.IsSeparator())
+      menu->AppendSeparator();
+    else
+      menu->Append(ui::WxId(item.id), item.text);
+  }
+  return menu;
+}
+
+void CMainFrame::CreateBand() {
+  m_pBand = new CBand(this);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  const auto top = LoadMenu(res::kMainMenu);
+  for (const auto& popup : *top) {
+    m_menus.push_back(BuildMenu(popup.children));
+    wxMenu* menu = m_menus.back().get();
+    auto* button = new wxButton(m_pBand, wxID_ANY, wxString(popup.text), wxDefaultPosition,
+                                wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
+    const int items = menu->GetMenuItemCount();
+    button->Bind(wxEVT_BUTTON, [this, button, menu, items](wxCommandEvent&) {
+      PopupMenuAboveBand(*menu, button->GetPosition().x, items);
+    });
+    row->Add(button, 0, wxALIGN_CENTRE_VERTICAL | wxTOP, 1);
+  }
+
+  m_pToolBar = new wxToolBar(m_pBand, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                             wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
+  m_pToolBar->SetToolBitmapSize(wxSize(ui::Scaled(16), ui::Scaled(16)));
+  const auto& buttons = MainToolbar();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    m_pTools[i] = m_pToolBar->AddTool(ui::WxId(buttons[i].command), wxEmptyString,
+                                      ToolBitmap(buttons[i].command), m_pszTooltips[i],
+                                      buttons[i].dropDown ? wxITEM_DROPDOWN : wxITEM_NORMAL);
+  }
+  m_pToolBar->Realize();
+  m_pToolBar->SetMinSize(
+      wxSize(-1, std::max(ui::Scaled(kToolbarHeight), m_pToolBar->GetBestSize().y)));
+  row->Add(m_pToolBar, 1, wxEXPAND | wxTOP, 1);
+  m_pBand->SetSizer(row);
+}
+
+void CMainFrame::ShowCommand(int cmd, bool show, bool enable) {
+  m_toolbarState.ShowCommand(cmd, show, enable);
+  ScheduleToolbarSync();
+}
+
+void CMainFrame::EnableCommand(int cmd, bool enable) {
+  m_toolbarState.EnableCommand(cmd, enable);
+  ScheduleToolbarSync();
+}
+
+// Taking a tool off the bar from inside its own click would pull it from
+// under the toolkit: changes are applied once the current event is done.
+void CMainFrame::ScheduleToolbarSync() {
+  if (m_bSyncPending) return;
+  m_bSyncPending = true;
+  CallAfter([this] { SyncToolbar(); });
+}
+
+void CMainFrame::SyncToolbar() {
+  m_bSyncPending = false;
+  const auto& buttons = MainToolbar();
+  bool changed = false;
+  int position = 0;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const int id = ui::WxId(buttons[i].command);
+    const bool want = m_toolbarState.IsVisible(buttons[i].command);
+    const bool has = m_pToolBar->FindById(id) != nullptr;
+    if (want && !has) {
+      m_pToolBar->InsertTool(position, m_pTools[i]);
+      changed = true;
+    } else if (!want && has) {
+      m_pTools[i] = m_pToolBar->RemoveTool(id);
+      changed = true;
+    }
+    if (want) {
+      m_pToolBar->EnableTool(id, m_toolbarState.IsEnabled(buttons[i].command));
+      ++position;
+    }
+  }
+  if (changed) {
+    m_pToolBar->Realize();
+    m_pBand->Layout();
+  }
+}
+
+void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
+  const int command = ui::SuiteId(event.GetId());
+  if (ToolbarState::IsTracked(command))
+    event.Enable(m_toolbarState.IsEnabled(command));
+  else if (command == cmd::kExit || LookupHostCommand(command))
+    event.Enable(true);
+  else
+    event.Skip();
+}
+
+bool CMainFrame::TryBefore(wxEvent& event) {
+  // The host's command table comes first, as for every command.
+  if (event.GetEventType() == wxEVT_MENU && m_pHost &&
+      m_pHost->HandleCommand(ui::SuiteId(event.GetId())))
+    return true;
+  return wxFrame::TryBefore(event);
+}
+
+std::unique_ptr<wxMenu> CMainFrame::BuildViewsMenu() const {
+  const int current = CurrentModuleId();
+  std::unique_ptr<wxMenu> menu;
+  int mark = 0;
+  int resource = 0;
+  if (!HasPageView(current)) {
+    resource = res::kLauncherViewMenu;
+    mark = m_pHost->LauncherView() == 1 ? cmd::kViewAsList : cmd::kViewAsIcon;
+  } else if (m_pHost->CurrentPage()) {
+    resource = res::kViewKeysMenu;
+    switch (m_pHost->CurrentPage()->SendPageMessage(WM_PAGE_GETVIEW, 0, 0)) {
+      case kViewValues:
+        mark = cmd::kViewValues;
+        break;
+      case kViewBoth:
+        mark = cmd::kViewBoth;
+        break;
+      case kViewKeys:
+        mark = cmd::kViewKeys;
+        break;
+      default:
+        break;
+    }
+  } else {
+    return nullptr;
+  }
+  const std::vector<MenuItem> items = LoadMenu(resource).value_or(std::vector<MenuItem>{});
+  menu = std::make_unique<wxMenu>();
+  for (const auto& item : items) menu->AppendRadioItem(ui::WxId(item.id), item.text);
+  for (const auto& item : items)
+    if (item.id == mark) menu->Check(ui::WxId(item.id), true);
+  return menu;
+}
+
+void CMainFrame::OnViewsDropDown(wxCommandEvent&) {
+  auto menu = BuildViewsMenu();
+  if (!menu) return;
+  int x = 0;
+  const int index = m_pToolBar->GetToolPos(ui::WxId(cmd::kChangeView));
+  if (index != wxNOT_FOUND) {
+    const wxSize tool = m_pToolBar->GetToolSize();
+    x = m_pToolBar->GetPosition().x + m_pToolBar->GetMargins().x +
+        index * (tool.x + m_pToolBar->GetToolSeparation());
+  }
+  PopupMenuAboveBand(*menu, x, static_cast<int>(menu->GetMenuItemCount()));
+}
+
+// GTK does not tell a menu's height before it is shown: each item is taken
+// as 19 handheld pixels, so the menu opens upwards over the bottom band.
+void CMainFrame::PopupMenuAboveBand(wxMenu& menu, int x, int items) {
+  const wxPoint bandTop = m_pBand->GetPosition();
+  PopupMenu(&menu, x, bandTop.y - ui::Scaled(kPopupItemHeight) * items);
+}
+
+void CMainFrame::StartDeviceListener(DeviceChangeListener::Wait wait,
+                                     DeviceChangeListener::Wake wake) {
+  m_listener.Start(std::move(wait), std::move(wake), [this] {
+    // Worker thread: only hand the change over.
+    CallAfter([this] { OnDeviceChanged(); });
+  });
+}
+
+void CMainFrame::StopDeviceListener() { m_listener.Stop(); }
+
+void CMainFrame::OnDeviceChanged() {
+  m_deviceTimer.Start(timer::kIntervalMs);
+  m_pHost->RefreshOnDeviceChange();
+}
+
+void CMainFrame::OnDeviceQuietOver() {
+  m_listener.Rearm();
+  m_deviceTimer.Stop();
+}
+
+void CMainFrame::OnDevicesChanged() {
+  for (int module : DevicesChangedModules()) m_pHost->RefreshCachedModule(module);
+}
+
+void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
+  StopDeviceListener();
+  m_deviceTimer.Stop();
+  m_pHost->OnClose();
+  event.Skip();
+}
+
+}  // namespace korvane

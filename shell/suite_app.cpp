@@ -1,0 +1,163 @@
+#include "shell/suite_app.h"
+
+#include <wx/display.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/wx.h>
+
+#include <cstdlib>
+
+#include "framework/message_box.h"
+#include "framework/suite_services.h"
+#include "platform/text.h"
+#include "resources/command_ids.h"
+#include "resources/dialog_templates.h"
+#include "resources/string_table.h"
+#include "shell/main_frame.h"
+#include "shell/settings_store.h"
+#include "shell/single_instance.h"
+#include "tools/imagegen/default_image.h"
+#include "ui/dialog_builder.h"
+#include "ui/shared_resources.h"
+#include "ui/wx_message_box.h"
+
+namespace korvane {
+namespace {
+
+constexpr const char* kInstanceName = "korvhelp041203";
+constexpr int kSplashMs = 1000;
+ui::WxMessageBoxSink g_messageBoxes;
+
+// The handheld is read at arm's length; a desktop screen is not.
+double ScaleForScreen() {
+  const wxSize ppi = wxGetDisplayPPI();
+  const double dpi = ppi.y > 0 ? ppi.y : 96.0;
+  return std::clamp(1.5 * dpi / 96.0, 1.0, 4.0);
+}
+
+}  // namespace
+
+std::optional<SuiteOptions> ParseSuiteOptions(const std::vector<std::string>& args,
+                                              std::string* error) {
+  SuiteOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--no-splash") {
+      options.splash = false;
+    } else if (a == "--device" || a == "--scale") {
+      if (i + 1 >= args.size()) {
+        *error = a + " needs a value";
+        return std::nullopt;
+      }
+      const std::string& value = args[++i];
+      if (a == "--device") {
+        options.device = value;
+      } else {
+        char* end = nullptr;
+        options.scale = std::strtod(value.c_str(), &end);
+        if (end == value.c_str() || *end || options.scale < 0.5 || options.scale > 8) {
+          *error = "--scale wants a number from 0.5 to 8, not \"" + value + "\"";
+          return std::nullopt;
+        }
+      }
+    } else {
+      *error = "unknown argument \"" + a + "\"";
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+CSuiteApp::CSuiteApp() = default;
+CSuiteApp::~CSuiteApp() = default;
+
+bool CSuiteApp::OnInit() {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i].ToStdString());
+  std::string error;
+  auto options = ParseSuiteOptions(args, &error);
+  if (!options) {
+    std::fprintf(stderr, "korvane: %s\nusage: korvane [--device DIR] [--scale F] [--no-splash]\n",
+                 error.c_str());
+    return false;
+  }
+  m_options = *options;
+
+  // A second start brings the first window forward and ends.
+  m_hInstanceMutex = std::make_unique<InstanceChannel>();
+  if (!m_hInstanceMutex->Claim(InstanceChannel::DefaultDir(), kInstanceName, [this] {
+        CallAfter([] {
+          if (CMainFrame* frame = CMainFrame::Main()) {
+            frame->Iconize(false);
+            frame->Raise();
+            frame->SetFocus();
+          }
+        });
+      }))
+    return false;
+
+  SetMessageBoxSink(&g_messageBoxes);
+  std::filesystem::path dir = m_options.device;
+  if (dir.empty()) {
+#ifdef KORVANE_HAVE_DEFAULT_IMAGE
+    dir = kvgen::EnsureDefaultImage(&error);
+#else
+    error = "no device image: start with --device DIR";
+#endif
+    if (dir.empty()) {
+      SuiteMessageBox(ce::Utf8ToWide(error), L"", MB_OK | MB_ICONERROR);
+      return false;
+    }
+  }
+  m_device = SuiteDevice::Open(dir, &error);
+  if (!m_device) {
+    SuiteMessageBox(ce::Utf8ToWide(error), L"", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  m_device->Install();
+
+  ui::SetDisplayScale(m_options.scale > 0 ? m_options.scale : ScaleForScreen());
+  ui::CreateSharedFonts();
+  ui::SystemSmallIcons();
+  SetAppName(kAppRegistryRoot);
+
+  auto* frame = new CMainFrame();
+  SetTopWindow(frame);
+  if (m_options.splash) ShowSplash();
+  frame->Show();
+  frame->Update();
+  return true;
+}
+
+void CSuiteApp::ShowSplash() {
+  const DialogTemplate* t = FindDialogTemplate(res::kSplashTemplate);
+  if (!t) return;  // no splash; start-up goes on
+  auto* splash = new wxDialog(nullptr, wxID_ANY, LoadString(IDS_APP_TITLE), wxDefaultPosition,
+                              wxDefaultSize, wxCAPTION | wxSTAY_ON_TOP);
+  splash->SetBackgroundColour(*wxWHITE);
+  splash->SetClientSize(ui::DialogSizeToPixels(t->w, t->h));
+  auto controls = ui::BuildDialogControls(splash, *t);
+  if (ui::BoldFont().IsOk() && controls.count(1034)) controls[1034]->SetFont(ui::BoldFont());
+  splash->CentreOnScreen();
+  splash->Show();
+  splash->Update();
+  wxYield();
+  wxMilliSleep(kSplashMs);
+  splash->Destroy();
+}
+
+int CSuiteApp::OnExit() {
+  m_hInstanceMutex.reset();
+  ui::ReleaseSharedImages();
+  ui::ReleaseSharedFonts();
+  SetMessageBoxSink(nullptr);
+  m_device.reset();
+  return wxApp::OnExit();
+}
+
+int RunSuite(int argc, char** argv) {
+  wxApp::SetInstance(new CSuiteApp());
+  return wxEntry(argc, argv);
+}
+
+}  // namespace korvane

@@ -1,0 +1,48 @@
+// CSuiteApp: start-up and shutdown of the suite's program.
+#pragma once
+
+#include <wx/app.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/suite_device.h"
+
+namespace korvane {
+
+class CMainFrame;
+class InstanceChannel;
+
+struct SuiteOptions {
+  std::filesystem::path device;  // empty: the per-user sample image
+  double scale = 0;              // 0: from the screen's resolution
+  bool splash = true;
+};
+
+// Parses "[--device DIR] [--scale F] [--no-splash]"; nullopt and a message
+// in *error for anything else.
+std::optional<SuiteOptions> ParseSuiteOptions(const std::vector<std::string>& args,
+                                              std::string* error);
+
+class CSuiteApp : public wxApp {
+ public:
+  CSuiteApp();
+  ~CSuiteApp() override;
+  bool OnInit() override;
+  int OnExit() override;
+
+ private:
+  void ShowSplash();
+
+  SuiteOptions m_options;
+  std::unique_ptr<InstanceChannel> m_hInstanceMutex;
+  std::unique_ptr<SuiteDevice> m_device;
+};
+
+// The program's main().
+int RunSuite(int argc, char** argv);
+
+}  // namespace korvane

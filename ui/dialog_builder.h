@@ -1,0 +1,22 @@
+// Turns a dialog template into windows at absolute positions. Dialog units
+// convert with the handheld's metrics (a 161-unit page is 240 pixels wide)
+// times the display scale; a control never gets less than the toolkit needs
+// to show its text.
+#pragma once
+
+#include <wx/window.h>
+
+#include <map>
+
+#include "resources/dialog_templates.h"
+
+namespace korvane::ui {
+
+wxPoint DialogUnitsToPixels(int x, int y);
+wxSize DialogSizeToPixels(int w, int h);
+
+// Creates every control of `t` as a child of `parent`; returns them by
+// template id (decorations without an id are not listed).
+std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTemplate& t);
+
+}  // namespace korvane::ui

@@ -1,0 +1,196 @@
+#include "ui/shared_resources.h"
+
+#include <wx/artprov.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include "report/shell_helpers.h"
+#include "resources/command_ids.h"
+#include "shell/launcher_table.h"
+
+namespace korvane::ui {
+namespace {
+
+double g_scale = 1.0;
+std::unique_ptr<wxFont> g_linkFont, g_smallFont, g_boldFont;
+std::unique_ptr<wxImageList> g_sharedImages, g_systemIcons;
+
+wxFont MakeFont(double points, bool bold, bool underlined) {
+  wxFontInfo info(points * g_scale);
+  info.FaceName("Tahoma").Bold(bold).Underlined(underlined);
+  wxFont font(info);
+  // Without Tahoma the toolkit falls back to its sans face at the same size.
+  if (!font.IsOk())
+    font = wxFont(
+        wxFontInfo(points * g_scale).Family(wxFONTFAMILY_SWISS).Bold(bold).Underlined(underlined));
+  return font;
+}
+
+const wxFont& OrNull(const std::unique_ptr<wxFont>& font) { return font ? *font : wxNullFont; }
+
+// A drawn stand-in: a rounded tile in the entry's colour with its initial.
+wxBitmap DrawnTile(int size, const wxColour& colour, const wxString& letter) {
+  wxBitmap bmp(size, size, 32);
+  bmp.UseAlpha();
+  {
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetBrush(wxBrush(colour));
+    dc.SetPen(wxPen(colour.ChangeLightness(60)));
+    dc.DrawRoundedRectangle(1, 1, size - 2, size - 2, size / 6.0);
+    wxFont font(wxFontInfo(size * 0.45).Family(wxFONTFAMILY_SWISS).Bold());
+    dc.SetFont(font);
+    dc.SetTextForeground(*wxWHITE);
+    const wxSize extent = dc.GetTextExtent(letter);
+    dc.DrawText(letter, (size - extent.x) / 2, (size - extent.y) / 2);
+  }
+  return bmp;
+}
+
+wxBitmap ThemeOr(const char* themeName, const wxArtID& artId, int size, const wxColour& colour,
+                 const wxString& letter) {
+  wxBitmap bmp;
+  if (themeName && *themeName)
+    bmp = wxArtProvider::GetBitmap(themeName, wxART_OTHER, wxSize(size, size));
+  if (!bmp.IsOk() && !artId.empty())
+    bmp = wxArtProvider::GetBitmap(artId, wxART_OTHER, wxSize(size, size));
+  if (bmp.IsOk() && (bmp.GetWidth() != size || bmp.GetHeight() != size)) {
+    wxImage img = bmp.ConvertToImage();
+    bmp = wxBitmap(img.Rescale(size, size, wxIMAGE_QUALITY_HIGH));
+  }
+  return bmp.IsOk() ? bmp : DrawnTile(size, colour, letter);
+}
+
+// The launcher's images by entry: theme icon, fallback colour, letter.
+struct Artwork {
+  const char* theme;
+  unsigned colour;
+};
+constexpr std::array<Artwork, 15> kLauncherArt = {{
+    {"media-flash", 0x2E7D32},               // 0 storage card
+    {"utilities-system-monitor", 0x1565C0},  // 1 task manager
+    {"folder-pictures", 0xAD1457},           // 2 media files
+    {"help-about", 0x455A64},                // 3 about
+    {"network-wired", 0x00838F},             // 4 network
+    {"computer", 0x6A1B9A},                  // 5 device manager
+    {"web-browser", 0xEF6C00},               // 6 internet option
+    {"dialog-information", 0x283593},        // 7 system
+    {"media-memory", 0x558B2F},              // 8 memory
+    {"battery", 0xF9A825},                   // 9 power
+    {"application-x-sharedlib", 0x4E342E},   // 10 DLL's
+    {"application-x-executable", 0x37474F},  // 11 ActiveX
+    {"x-office-spreadsheet", 0x00695C},      // 12 databases
+    {"system-software-install", 0x1B5E20},   // 13 installed software
+    {"applications-other", 0x4527A0},        // 14 application files
+}};
+
+wxString InitialOfImage(int image) {
+  for (const auto& e : LauncherEntries())
+    if (e.image == image) return wxString(e.label, 1);
+  return "?";
+}
+
+}  // namespace
+
+double DisplayScale() { return g_scale; }
+void SetDisplayScale(double scale) { g_scale = scale > 0.1 ? scale : 1.0; }
+int Scaled(int px) { return static_cast<int>(std::lround(px * g_scale)); }
+
+void CreateSharedFonts() {
+  // 13 px at the handheld's 96 dpi is close to 10 pt.
+  g_linkFont = std::make_unique<wxFont>(MakeFont(13 * 72.0 / 96.0, false, true));
+  g_smallFont = std::make_unique<wxFont>(MakeFont(7, false, false));
+  g_boldFont = std::make_unique<wxFont>(MakeFont(8.5, true, false));
+}
+
+void ReleaseSharedFonts() {
+  g_linkFont.reset();
+  g_smallFont.reset();
+  g_boldFont.reset();
+}
+
+const wxFont& LinkFont() { return OrNull(g_linkFont); }
+const wxFont& SmallFont() { return OrNull(g_smallFont); }
+const wxFont& BoldFont() { return OrNull(g_boldFont); }
+
+wxImageList* SharedSmallImages() {
+  if (!g_sharedImages) {
+    const int size = Scaled(16);
+    g_sharedImages = std::make_unique<wxImageList>(size, size, true, 19);
+    for (int i = 0; i < 19; ++i) {
+      const auto& art = kLauncherArt[static_cast<std::size_t>(i % 15)];
+      g_sharedImages->Add(
+          ThemeOr(i < 15 ? art.theme : "text-x-generic", wxART_NORMAL_FILE, size,
+                  wxColour(art.colour >> 16, (art.colour >> 8) & 0xFF, art.colour & 0xFF),
+                  wxString::Format("%d", i % 10)));
+    }
+  }
+  return g_sharedImages.get();
+}
+
+wxImageList* SystemSmallIcons() {
+  if (!g_systemIcons) {
+    const int size = Scaled(16);
+    g_systemIcons = std::make_unique<wxImageList>(size, size, true);
+    for (const auto& art : SystemIconArtwork())
+      g_systemIcons->Add(ThemeOr(art.themeIcon.c_str(), wxART_NORMAL_FILE, size,
+                                 wxColour(90, 90, 90), wxString(art.name.substr(0, 1))));
+  }
+  return g_systemIcons.get();
+}
+
+void ReleaseSharedImages() {
+  g_sharedImages.reset();
+  g_systemIcons.reset();
+}
+
+wxBitmap ResourceBitmap(int resource, int width, int height) {
+  if (resource == res::kSeparatorBitmap) {
+    wxBitmap bmp(std::max(width, 1), std::max(height, 1));
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetPen(wxPen(wxColour(102, 102, 102)));
+    dc.DrawLine(0, 0, bmp.GetWidth(), 0);
+    return bmp;
+  }
+  if (resource == res::kLogoBitmap) {
+    const int w = std::max(width, Scaled(100)), h = std::max(height, Scaled(36));
+    wxBitmap bmp(w, h);
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.GradientFillLinear(wxRect(0, 0, w, h), wxColour(23, 72, 127), wxColour(87, 136, 191));
+    wxFont font(wxFontInfo(h * 0.4).Family(wxFONTFAMILY_SWISS).Bold());
+    dc.SetFont(font);
+    dc.SetTextForeground(*wxWHITE);
+    const wxSize extent = dc.GetTextExtent("Korvane");
+    dc.DrawText("Korvane", (w - extent.x) / 2, (h - extent.y) / 2);
+    return bmp;
+  }
+  const int size = width > 0 ? width : Scaled(16);
+  if (resource == res::kAppIcon)
+    return ThemeOr("utilities-system-monitor", wxART_INFORMATION, size, wxColour(23, 72, 127), "K");
+  if (resource == res::kMemoryIcon)
+    return ThemeOr("media-memory", wxART_HARDDISK, size, wxColour(85, 139, 47), "M");
+  return DrawnTile(size, wxColour(128, 128, 128), "?");
+}
+
+wxImageList* CreateLauncherImages(bool large) {
+  const int size = Scaled(large ? 32 : 16);
+  auto* list = new wxImageList(size, size, true, 15);
+  for (int i = 0; i < 15; ++i) {
+    const auto& art = kLauncherArt[static_cast<std::size_t>(i)];
+    list->Add(ThemeOr(art.theme, wxArtID(), size,
+                      wxColour(art.colour >> 16, (art.colour >> 8) & 0xFF, art.colour & 0xFF),
+                      InitialOfImage(i)));
+  }
+  return list;
+}
+
+}  // namespace korvane::ui
