@@ -86,15 +86,20 @@ TEST_F(VersionCommand, PrintsStringsThenFixedVersionPerFile) {
 }
 
 // The writer's files as an independent parser reads them, when the
-// machine has one.
+// machine has one. pefile (2023) measures string-table offsets from the
+// wrong block and drops every table after the first, so one table each.
 TEST_F(VersionCommand, AgreesWithPefileOnWriterFiles) {
   if (RunCommand("/usr/bin/python3 -c 'import pefile'").code != 0) GTEST_SKIP() << "python3-pefile not installed";
-  kvgen::PeSpec lengths_in_bytes = TwoTables();
+  kvgen::PeSpec one_table = TwoTables();
+  auto& strings = one_table.versions[0].string_tables[0].strings;
+  strings.insert(strings.begin() + 1, {L"SpecialBuild", L""});
+  one_table.versions[0].string_tables.resize(1);
+  kvgen::PeSpec lengths_in_bytes = one_table;
   lengths_in_bytes.versions[0].string_value_length_in_bytes = true;
-  kvgen::PeSpec var_first = TwoTables();
+  kvgen::PeSpec var_first = one_table;
   var_first.versions[0].var_file_info_first = true;
   var_first.machine = kvgen::kMachineX86;
-  const std::string files = Write("a.dll", kvgen::BuildPe(TwoTables())) + " " +
+  const std::string files = Write("a.dll", kvgen::BuildPe(one_table)) + " " +
                             Write("b.dll", kvgen::BuildPe(lengths_in_bytes)) + " " +
                             Write("c.exe", kvgen::BuildPe(var_first));
   const RunResult r = RunCommand("/usr/bin/python3 " KORVANE_FIXTURES "/../tools/pe_crosscheck.py " KORVANE_DEVICE_EXE " " +
