@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_json.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/text.h"
@@ -54,8 +55,23 @@ int Ls(const std::vector<std::string>& args) {
     std::cerr << "usage: korvane-device ls DIR DEVICEPATH [PATTERN]\n";
     return 1;
   }
-  const std::filesystem::path root = std::filesystem::path(args[0]) / "fs";
-  ce::HostFileSystem fs(root);
+  const std::filesystem::path dir(args[0]);
+  const std::filesystem::path root = dir / "fs";
+  // The attribute table of device.json; an image without the file has none.
+  ce::FileOverrideTable table;
+  const std::filesystem::path json = dir / "device.json";
+  std::error_code ec;
+  if (std::filesystem::exists(json, ec)) {
+    std::vector<ce::ParseError> errors;
+    auto desc = ce::LoadDeviceJson(json, &errors);
+    if (!desc) {
+      for (const auto& e : errors) std::cerr << "korvane-device ls: " << e.ToString() << "\n";
+      if (errors.empty()) std::cerr << "korvane-device ls: " << json.string() << ": unreadable\n";
+      return 1;
+    }
+    table = std::move(desc->files);
+  }
+  ce::HostFileSystem fs(root, std::move(table));
   if (!fs.IsOpen()) {
     std::cerr << "korvane-device ls: " << root.string() << ": no such image folder\n";
     return 1;
