@@ -69,7 +69,8 @@ IconImage Scale(const IconImage& in, int size) {
   IconImage out{size, size, std::vector<std::uint8_t>(std::size_t(size) * size * 4)};
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const std::size_t sx = std::size_t(x) * in.width / size, sy = std::size_t(y) * in.height / size;
+      const std::size_t sx = std::size_t(x) * in.width / size,
+                        sy = std::size_t(y) * in.height / size;
       const std::size_t from = (sy * in.width + sx) * 4, to = (std::size_t(y) * size + x) * 4;
       for (int c = 0; c < 4; ++c) out.rgba[to + c] = in.rgba[from + c];
     }
@@ -150,7 +151,9 @@ std::optional<IconImage> DecodeIconDib(std::span<const std::uint8_t> b) {
   return out;
 }
 
-int CountIconGroups(const PeImage& image) { return int(image.ResourcesOfType(RT_GROUP_ICON).size()); }
+int CountIconGroups(const PeImage& image) {
+  return int(image.ResourcesOfType(RT_GROUP_ICON).size());
+}
 
 int CountIconGroups(std::span<const std::uint8_t> file) {
   const std::optional<PeImage> image = PeImage::Parse(file);
@@ -160,7 +163,8 @@ int CountIconGroups(std::span<const std::uint8_t> file) {
 std::optional<IconImage> ExtractIcon(const PeImage& image, int index, int size) {
   if (size != 16 && size != 32) return Fail<IconImage>(ERROR_INVALID_PARAMETER);
   const std::vector<const PeResource*> groups = image.ResourcesOfType(RT_GROUP_ICON);
-  if (index < 0 || std::size_t(index) >= groups.size()) return Fail<IconImage>(ERROR_RESOURCE_TYPE_NOT_FOUND);
+  if (index < 0 || std::size_t(index) >= groups.size())
+    return Fail<IconImage>(ERROR_RESOURCE_TYPE_NOT_FOUND);
   const PeResource& group = *groups[std::size_t(index)];
   const auto dir = image.ResourceData(group);
   if (!dir) return Fail<IconImage>(ERROR_INVALID_DATA);

@@ -1,10 +1,11 @@
 #include "platform/pe_image.h"
 
-#include <cerrno>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <sys/stat.h>
 
 #include "platform/error.h"
 #include "platform/text.h"
@@ -29,7 +30,9 @@ class LeReader {
   bool Has(std::uint64_t offset, std::uint64_t count) const {
     return offset <= m_data.size() && count <= m_data.size() - offset;
   }
-  std::uint16_t U16(std::size_t off) const { return std::uint16_t(m_data[off] | m_data[off + 1] << 8); }
+  std::uint16_t U16(std::size_t off) const {
+    return std::uint16_t(m_data[off] | m_data[off + 1] << 8);
+  }
   std::uint32_t U32(std::size_t off) const { return U16(off) | std::uint32_t(U16(off + 2)) << 16; }
   std::uint64_t U64(std::size_t off) const { return U32(off) | std::uint64_t(U32(off + 4)) << 32; }
 
@@ -93,7 +96,8 @@ bool PeImage::ParseHeaders(std::string* why) {
   }
 
   const std::size_t table = opt + optional_size;
-  if (!in.Has(table, std::uint64_t{section_count} * 40)) return Fail(why, "truncated section table");
+  if (!in.Has(table, std::uint64_t{section_count} * 40))
+    return Fail(why, "truncated section table");
   m_sections.reserve(section_count);
   for (std::size_t i = 0; i < section_count; ++i) {
     const std::size_t at = table + i * 40;
@@ -243,19 +247,24 @@ std::optional<std::span<const std::uint8_t>> PeImage::ResourceData(const PeResou
   return std::span<const std::uint8_t>(m_bytes.data() + *at, res.size);
 }
 
-std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::string& path, std::uint32_t* error) {
+std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::string& path,
+                                                      std::uint32_t* error) {
   auto fail = [&](std::uint32_t code) -> std::optional<std::vector<std::uint8_t>> {
     if (error) *error = code;
     return std::nullopt;
   };
   auto code_of = [](int err) -> std::uint32_t {
     switch (err) {
-      case ENOENT: return ERROR_FILE_NOT_FOUND;
-      case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+      case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+      case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
       case EACCES:
       case EPERM:
-      case EISDIR: return ERROR_ACCESS_DENIED;
-      default: return ERROR_INVALID_FUNCTION;
+      case EISDIR:
+        return ERROR_ACCESS_DENIED;
+      default:
+        return ERROR_INVALID_FUNCTION;
     }
   };
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);

@@ -87,10 +87,10 @@ std::optional<VsFixedFileInfo> FixedOf(std::span<const std::uint8_t> b, const No
   const std::size_t v = root.value_begin;
   if (U32(b, v) != VS_FFI_SIGNATURE) return std::nullopt;
   VsFixedFileInfo f;
-  DWORD* fields[] = {&f.signature,     &f.struc_version,      &f.file_version_ms,
+  DWORD* fields[] = {&f.signature,       &f.struc_version,      &f.file_version_ms,
                      &f.file_version_ls, &f.product_version_ms, &f.product_version_ls,
                      &f.file_flags_mask, &f.file_flags,         &f.file_os,
-                     &f.file_type,     &f.file_subtype,       &f.file_date_ms,
+                     &f.file_type,       &f.file_subtype,       &f.file_date_ms,
                      &f.file_date_ls};
   for (std::size_t i = 0; i < std::size(fields); ++i) *fields[i] = U32(b, v + 4 * i);
   return f;
@@ -139,7 +139,8 @@ std::optional<VersionData> ParseVersionBlock(std::span<const std::uint8_t> b) {
       data.has_string_file_info = true;
       ForEachChild(b, child, [&](const Node& table) {
         VersionStringTable t{table.key, {}};
-        ForEachChild(b, table, [&](const Node& s) { t.strings.emplace_back(s.key, TextValue(b, s)); });
+        ForEachChild(b, table,
+                     [&](const Node& s) { t.strings.emplace_back(s.key, TextValue(b, s)); });
         data.string_tables.push_back(std::move(t));
       });
     } else if (EqualsNoCase(child.key, L"VarFileInfo")) {

@@ -42,7 +42,7 @@ struct VsFixedFileInfo {
 };
 
 struct VersionStringTable {
-  std::wstring key;  // as stored, e.g. "040904B0"
+  std::wstring key;                                            // as stored, e.g. "040904B0"
   std::vector<std::pair<std::wstring, std::wstring>> strings;  // in file order
 };
 

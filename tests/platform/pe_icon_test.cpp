@@ -46,8 +46,8 @@ TEST(IconDib, OneBitWithMask) {
 
 TEST(IconDib, TwentyFourBit) {
   Bytes b = Header(1, 2, 24);
-  Append(b, {0x10, 0x20, 0x30, 0});  // bottom pixel BGR
-  Append(b, {0x01, 0x02, 0x03, 0});  // top pixel BGR
+  Append(b, {0x10, 0x20, 0x30, 0});        // bottom pixel BGR
+  Append(b, {0x01, 0x02, 0x03, 0});        // top pixel BGR
   Append(b, {0x80, 0, 0, 0, 0, 0, 0, 0});  // bottom transparent
   const auto icon = ce::DecodeIconDib(b);
   ASSERT_TRUE(icon);

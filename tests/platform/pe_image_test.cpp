@@ -1,10 +1,11 @@
 // Headers and resource directories built byte by byte, including the
 // damaged and hostile shapes a file from the wild can have.
+#include "platform/pe_image.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/pe_image.h"
 #include "platform/version_info.h"
 
 namespace {
@@ -206,8 +207,8 @@ TEST(PeImage, HostileResourceDirectoriesEnd) {
 
 TEST(PeImage, DataOutsideTheFileIsRefused) {
   Bytes r = ThreeTypes();
-  Leaf(r, 0x100, 0x1F0, 0x100);      // runs past the section's raw data
-  Set32(r, 0x110, 0xFFFFFFF0u);      // RVA that wraps around
+  Leaf(r, 0x100, 0x1F0, 0x100);  // runs past the section's raw data
+  Set32(r, 0x110, 0xFFFFFFF0u);  // RVA that wraps around
   Set32(r, 0x114, 0x20);
   const auto image = ce::PeImage::Parse(MinimalPe(r));
   ASSERT_TRUE(image);

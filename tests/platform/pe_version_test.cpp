@@ -12,8 +12,8 @@ void Pad4(Bytes& b) { b.resize((b.size() + 3) & ~std::size_t{3}, 0); }
 
 // A node with explicit header fields; wLength is the node's real size
 // unless `length` overrides it.
-Bytes Node(const std::wstring& key, std::uint16_t type, std::uint16_t value_length, const Bytes& value,
-           const std::vector<Bytes>& children = {}, int length = -1) {
+Bytes Node(const std::wstring& key, std::uint16_t type, std::uint16_t value_length,
+           const Bytes& value, const std::vector<Bytes>& children = {}, int length = -1) {
   Bytes b(6, 0);
   const Bytes k = ce::WideToUtf16Le(key, true);
   b.insert(b.end(), k.begin(), k.end());
@@ -60,9 +60,13 @@ TEST(VersionBlock, StringValueLengthsInEveryConvention) {
   ASSERT_EQ(d->string_tables.size(), 1u);
   EXPECT_EQ(d->string_tables[0].key, L"040904b0");
   using P = std::pair<std::wstring, std::wstring>;
-  EXPECT_EQ(d->string_tables[0].strings,
-            (std::vector<P>{{L"Chars", L"ab"}, {L"NoNul", L"abc"}, {L"Bytes", L"abc"}, {L"Binary", L"abc"},
-                            {L"Zero", L""}, {L"ZeroButText", L""}, {L"TooLong", L"xyz"}}));
+  EXPECT_EQ(d->string_tables[0].strings, (std::vector<P>{{L"Chars", L"ab"},
+                                                         {L"NoNul", L"abc"},
+                                                         {L"Bytes", L"abc"},
+                                                         {L"Binary", L"abc"},
+                                                         {L"Zero", L""},
+                                                         {L"ZeroButText", L""},
+                                                         {L"TooLong", L"xyz"}}));
   EXPECT_EQ(d->fixed->FileVersionText(), L"3.0.0.9");
   EXPECT_EQ(ce::VerQueryString(block, L"\\StringFileInfo\\040904B0\\TooLong"), L"xyz");
   const auto too_long = ce::VerQueryValue(block, L"\\StringFileInfo\\040904B0\\TooLong");
@@ -102,11 +106,13 @@ TEST(VersionBlock, WhatIsNotABlock) {
 // A String whose own wLength is 0 ends its table there; the walk of the
 // levels above goes on.
 TEST(VersionBlock, ZeroLengthStringEndsItsTable) {
-  const Bytes var = Node(L"VarFileInfo", 1, 0, {}, {Node(L"Translation", 0, 4, {0x09, 0x04, 0xB0, 0x04})});
-  const Bytes sfi = Node(L"StringFileInfo", 1, 0, {},
-                         {Node(L"040904b0", 1, 0, {},
-                               {Node(L"First", 1, 2, Text(L"1")), Node(L"Bad", 1, 2, Text(L"2"), {}, 0),
-                                Node(L"Lost", 1, 2, Text(L"3"))})});
+  const Bytes var =
+      Node(L"VarFileInfo", 1, 0, {}, {Node(L"Translation", 0, 4, {0x09, 0x04, 0xB0, 0x04})});
+  const Bytes sfi =
+      Node(L"StringFileInfo", 1, 0, {},
+           {Node(L"040904b0", 1, 0, {},
+                 {Node(L"First", 1, 2, Text(L"1")), Node(L"Bad", 1, 2, Text(L"2"), {}, 0),
+                  Node(L"Lost", 1, 2, Text(L"3"))})});
   const Bytes block = Node(L"VS_VERSION_INFO", 0, 52, Fixed(), {sfi, var});
   const auto d = ce::ParseVersionBlock(block);
   ASSERT_TRUE(d);

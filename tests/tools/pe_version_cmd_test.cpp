@@ -1,13 +1,13 @@
 // `korvane-device version`, run as a program on files from the PE writer.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "tools/imagegen/pe_writer.h"
 
@@ -35,15 +35,17 @@ RunResult RunCommand(const std::string& command) {
 class VersionCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("pe_version_cmd_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir = fs::temp_directory_path() /
+            ("pe_version_cmd_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(m_dir);
   }
   void TearDown() override { fs::remove_all(m_dir); }
 
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const std::string path = (m_dir / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
   }
   fs::path m_dir;
@@ -52,8 +54,9 @@ class VersionCommand : public ::testing::Test {
 kvgen::PeSpec TwoTables() {
   kvgen::VersionResource v;
   v.file_version[0] = 2, v.file_version[1] = 0, v.file_version[2] = 3, v.file_version[3] = 4;
-  v.string_tables = {{L"040904B0", {{L"CompanyName", L"Brellwick"}, {L"Comments", L"a\tb\nc\r\\d"}}},
-                     {L"040704e4", {{L"SpecialBuild", L""}}}};
+  v.string_tables = {
+      {L"040904B0", {{L"CompanyName", L"Brellwick"}, {L"Comments", L"a\tb\nc\r\\d"}}},
+      {L"040704e4", {{L"SpecialBuild", L""}}}};
   kvgen::PeSpec spec;
   spec.versions = {v};
   return spec;
@@ -70,17 +73,14 @@ TEST_F(VersionCommand, PrintsStringsThenFixedVersionPerFile) {
   const std::string d = Write("d.txt", {'n', 'o', 't', ' ', 'P', 'E'});
   const std::string missing = (m_dir / "missing.dll").string();
 
-  const RunResult r = RunCommand(std::string(KORVANE_DEVICE_EXE) + " version " + a + " " + missing + " " + b + " " + c +
-                          " " + d);
+  const RunResult r = RunCommand(std::string(KORVANE_DEVICE_EXE) + " version " + a + " " + missing +
+                                 " " + b + " " + c + " " + d);
   EXPECT_EQ(r.code, 1);  // the missing file, after all the others were printed
-  EXPECT_EQ(r.out, a + "\t040904B0\tCompanyName\tBrellwick\n" +
-                       a + "\t040904B0\tComments\ta\\tb\\nc\\r\\\\d\n" +
-                       a + "\t040704e4\tSpecialBuild\t\n" +
-                       a + "\tFIXED\tFileVersion\t2.0.3.4\n" +
-                       b + "\t-\t(no StringFileInfo)\n" +
-                       b + "\tFIXED\tFileVersion\t2.0.3.4\n" +
-                       c + "\t-\t(no StringFileInfo)\n" +
-                       d + "\t-\t(no StringFileInfo)\n");
+  EXPECT_EQ(r.out, a + "\t040904B0\tCompanyName\tBrellwick\n" + a +
+                       "\t040904B0\tComments\ta\\tb\\nc\\r\\\\d\n" + a +
+                       "\t040704e4\tSpecialBuild\t\n" + a + "\tFIXED\tFileVersion\t2.0.3.4\n" + b +
+                       "\t-\t(no StringFileInfo)\n" + b + "\tFIXED\tFileVersion\t2.0.3.4\n" + c +
+                       "\t-\t(no StringFileInfo)\n" + d + "\t-\t(no StringFileInfo)\n");
   EXPECT_EQ(RunCommand(std::string(KORVANE_DEVICE_EXE) + " version " + a).code, 0);
   EXPECT_EQ(RunCommand(std::string(KORVANE_DEVICE_EXE) + " version").code, 1);
 }
@@ -89,7 +89,8 @@ TEST_F(VersionCommand, PrintsStringsThenFixedVersionPerFile) {
 // machine has one. pefile (2023) measures string-table offsets from the
 // wrong block and drops every table after the first, so one table each.
 TEST_F(VersionCommand, AgreesWithPefileOnWriterFiles) {
-  if (RunCommand("/usr/bin/python3 -c 'import pefile'").code != 0) GTEST_SKIP() << "python3-pefile not installed";
+  if (RunCommand("/usr/bin/python3 -c 'import pefile'").code != 0)
+    GTEST_SKIP() << "python3-pefile not installed";
   kvgen::PeSpec one_table = TwoTables();
   auto& strings = one_table.versions[0].string_tables[0].strings;
   strings.insert(strings.begin() + 1, {L"SpecialBuild", L""});
@@ -102,8 +103,9 @@ TEST_F(VersionCommand, AgreesWithPefileOnWriterFiles) {
   const std::string files = Write("a.dll", kvgen::BuildPe(one_table)) + " " +
                             Write("b.dll", kvgen::BuildPe(lengths_in_bytes)) + " " +
                             Write("c.exe", kvgen::BuildPe(var_first));
-  const RunResult r = RunCommand("/usr/bin/python3 " KORVANE_FIXTURES "/../tools/pe_crosscheck.py " KORVANE_DEVICE_EXE " " +
-                          files);
+  const RunResult r = RunCommand("/usr/bin/python3 " KORVANE_FIXTURES
+                                 "/../tools/pe_crosscheck.py " KORVANE_DEVICE_EXE " " +
+                                 files);
   EXPECT_EQ(r.code, 0) << r.out;
 }
 

@@ -1,20 +1,21 @@
 // The PE writer's images read back through the platform's PE, version and
 // icon readers: every field the writer puts in must come out again, and
 // damaged copies of its files must fail cleanly.
+#include "tools/imagegen/pe_writer.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/error.h"
 #include "platform/icon.h"
 #include "platform/pe_image.h"
 #include "platform/text.h"
 #include "platform/version_info.h"
-#include "tools/imagegen/pe_writer.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
 kvgen::VersionResource FullVersion() {
   kvgen::VersionResource v;
   v.file_version[0] = 4, v.file_version[1] = 20, v.file_version[2] = 1081, v.file_version[3] = 7;
-  v.product_version[0] = 5, v.product_version[1] = 1, v.product_version[2] = 2, v.product_version[3] = 3;
+  v.product_version[0] = 5, v.product_version[1] = 1, v.product_version[2] = 2,
+  v.product_version[3] = 3;
   v.file_flags = 0x2;
   v.file_os = 0x00040004;
   v.file_type = 1;
@@ -72,8 +74,9 @@ ce::VersionData ReadOnlyVersion(const Bytes& file) {
 
 TEST(PeWriter, HeadersAndSectionsReadBack) {
   kvgen::PeSpec spec = FullSpec();
-  for (const auto& [machine, dll] : {std::pair{kvgen::kMachineArm, true}, std::pair{kvgen::kMachineX86, false},
-                                      std::pair{kvgen::kMachineThumb, true}}) {
+  for (const auto& [machine, dll] :
+       {std::pair{kvgen::kMachineArm, true}, std::pair{kvgen::kMachineX86, false},
+        std::pair{kvgen::kMachineThumb, true}}) {
     spec.machine = machine;
     spec.dll = dll;
     const auto image = ce::PeImage::Parse(kvgen::BuildPe(spec));
@@ -127,7 +130,8 @@ TEST(PeWriter, VersionBlockVariantsRoundTrip) {
   };
   const Case cases[] = {
       {"VarFileInfo first", [](kvgen::VersionResource& v) { v.var_file_info_first = true; }},
-      {"lengths in bytes", [](kvgen::VersionResource& v) { v.string_value_length_in_bytes = true; }},
+      {"lengths in bytes",
+       [](kvgen::VersionResource& v) { v.string_value_length_in_bytes = true; }},
       {"empty values everywhere",
        [](kvgen::VersionResource& v) {
          for (auto& t : v.string_tables)
@@ -201,11 +205,12 @@ TEST(PeWriter, VerQueryValuePaths) {
   ASSERT_TRUE(company);
   EXPECT_TRUE(company->is_text);
   EXPECT_EQ(company->length, 19u);
-  EXPECT_EQ(ce::VerQueryString(*block, L"\\StringFileInfo\\040704E4\\CompanyName"), L"Brellwick GmbH");
+  EXPECT_EQ(ce::VerQueryString(*block, L"\\StringFileInfo\\040704E4\\CompanyName"),
+            L"Brellwick GmbH");
   EXPECT_EQ(ce::VerQueryString(*block, L"\\StringFileInfo\\040704E4\\SpecialBuild"), L"");
 
-  for (const wchar_t* missing : {L"\\StringFileInfo\\040904B0\\Nope", L"\\StringFileInfo\\0C0A04B0\\CompanyName",
-                                 L"\\Nothing"}) {
+  for (const wchar_t* missing : {L"\\StringFileInfo\\040904B0\\Nope",
+                                 L"\\StringFileInfo\\0C0A04B0\\CompanyName", L"\\Nothing"}) {
     ce::SetLastError(0);
     EXPECT_FALSE(ce::VerQueryValue(*block, missing)) << ce::WideToUtf8(missing);
     EXPECT_NE(ce::GetLastError(), 0u);
@@ -223,7 +228,8 @@ class PeFiles : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(m_dir); }
   std::wstring Write(const std::string& name, const Bytes& bytes) {
     const auto path = m_dir / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return ce::Utf8ToWide(path.string());
   }
   std::filesystem::path m_dir;
@@ -369,7 +375,8 @@ TEST(PeWriter, IconsDecodeToTheDrawnPixels) {
       ++id;
     }
   }
-  spec.icons.push_back({id++, 0x0409, 0x00FF00, kvgen::IconPattern::kChecker, 8, {32}});  // scaled down
+  spec.icons.push_back(
+      {id++, 0x0409, 0x00FF00, kvgen::IconPattern::kChecker, 8, {32}});  // scaled down
   const Bytes file = kvgen::BuildPe(spec);
   ASSERT_EQ(ce::CountIconGroups(std::span<const std::uint8_t>(file)), int(spec.icons.size()));
   for (std::size_t i = 0; i + 1 < spec.icons.size(); ++i) {
@@ -381,7 +388,8 @@ TEST(PeWriter, IconsDecodeToTheDrawnPixels) {
       EXPECT_EQ(icon->rgba, kvgen::IconPixels(spec.icons[i], size));
     }
   }
-  const auto scaled = ce::ExtractIcon(std::span<const std::uint8_t>(file), int(spec.icons.size() - 1), 16);
+  const auto scaled =
+      ce::ExtractIcon(std::span<const std::uint8_t>(file), int(spec.icons.size() - 1), 16);
   ASSERT_TRUE(scaled);
   EXPECT_EQ(scaled->rgba.size(), 16u * 16 * 4);
   EXPECT_EQ(scaled->rgba[0], 0);  // checker square (0,0) is green

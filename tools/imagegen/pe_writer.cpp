@@ -74,7 +74,8 @@ Buffer StringFileInfoNode(const VersionResource& v) {
   std::vector<Buffer> tables;
   for (const auto& t : v.string_tables) {
     std::vector<Buffer> strings;
-    for (const auto& s : t.strings) strings.push_back(StringNode(s, v.string_value_length_in_bytes));
+    for (const auto& s : t.strings)
+      strings.push_back(StringNode(s, v.string_value_length_in_bytes));
     tables.push_back(VersionNode(t.key, 1, {}, 0, strings));
   }
   return VersionNode(L"StringFileInfo", 1, {}, 0, tables);
@@ -123,7 +124,8 @@ Rgba FromColour(std::uint32_t c) {
 
 Rgba PixelAt(const IconGroup& g, int size, int x, int y) {
   switch (g.pattern) {
-    case IconPattern::kSolid: return FromColour(g.colour);
+    case IconPattern::kSolid:
+      return FromColour(g.colour);
     case IconPattern::kChecker:
       return FromColour(((x / 4 + y / 4) % 2 == 0) ? g.colour : (g.colour ^ 0xFFFFFF));
     case IconPattern::kFramed:
@@ -191,7 +193,8 @@ Buffer IconDib(const IconGroup& g, int size) {
         px[3] = p.a;
         continue;
       }
-      const std::uint8_t index = p.a == 0 ? 0 : std::uint8_t(std::find(pal.begin() + 1, pal.end(), p) - pal.begin());
+      const std::uint8_t index =
+          p.a == 0 ? 0 : std::uint8_t(std::find(pal.begin() + 1, pal.end(), p) - pal.begin());
       if (bpp == 8) {
         px[x] = index;
       } else {
@@ -220,7 +223,8 @@ struct Leaf {
   std::size_t blob = 0;  // index into the blobs
 };
 // type -> name id -> language -> leaf, all in ascending order as loaders expect.
-using ResourceTree = std::map<std::uint16_t, std::map<std::uint16_t, std::map<std::uint16_t, Leaf>>>;
+using ResourceTree =
+    std::map<std::uint16_t, std::map<std::uint16_t, std::map<std::uint16_t, Leaf>>>;
 
 struct ResourcePlan {
   ResourceTree tree;
@@ -237,7 +241,8 @@ void AddLeaf(ResourcePlan& plan, std::uint16_t type, std::uint16_t name, std::ui
 
 ResourcePlan PlanResources(const PeSpec& spec) {
   ResourcePlan plan;
-  for (const auto& v : spec.versions) AddLeaf(plan, kRtVersion, v.resource_id, v.language, BuildVersionBlock(v));
+  for (const auto& v : spec.versions)
+    AddLeaf(plan, kRtVersion, v.resource_id, v.language, BuildVersionBlock(v));
   std::uint16_t next_icon = 1;
   for (const auto& g : spec.icons) {
     CheckIconGroup(g);
@@ -285,9 +290,11 @@ BuiltResources BuildResourceSection(const ResourcePlan& plan, std::uint32_t sect
   }
   Buffer& b = out.bytes;
   b.assign(cursor, 0);
-  std::fill(b.begin() + std::ptrdiff_t(data_at - padding), b.begin() + std::ptrdiff_t(data_at), fill);
+  std::fill(b.begin() + std::ptrdiff_t(data_at - padding), b.begin() + std::ptrdiff_t(data_at),
+            fill);
   for (std::size_t i = 0; i < plan.blobs.size(); ++i)
-    std::copy(plan.blobs[i].begin(), plan.blobs[i].end(), b.begin() + std::ptrdiff_t(out.blob_offsets[i]));
+    std::copy(plan.blobs[i].begin(), plan.blobs[i].end(),
+              b.begin() + std::ptrdiff_t(out.blob_offsets[i]));
 
   // Directories are laid out breadth first: root, type directories, name directories.
   auto put_dir = [&](std::size_t at, std::size_t count) {
@@ -297,7 +304,8 @@ BuiltResources BuildResourceSection(const ResourcePlan& plan, std::uint32_t sect
   std::size_t next_entry = entries_at;
   put_dir(0, plan.tree.size());
   std::size_t root_slot = 16;
-  std::vector<std::pair<std::size_t, const std::map<std::uint16_t, std::map<std::uint16_t, Leaf>>*>> type_dirs;
+  std::vector<std::pair<std::size_t, const std::map<std::uint16_t, std::map<std::uint16_t, Leaf>>*>>
+      type_dirs;
   for (const auto& [type, names] : plan.tree) {
     Set32(b, root_slot, type);
     Set32(b, root_slot + 4, 0x80000000u | std::uint32_t(next_dir));
@@ -363,13 +371,16 @@ std::vector<std::uint8_t> BuildPe(const PeSpec& spec, PeLayout* layout) {
   const std::uint32_t rsrc_va = text_va + std::uint32_t(AlignUp(text_vsize, kSectionAlignment));
   const std::uint32_t rsrc_at = headers_size + text_raw;
   BuiltResources rsrc;
-  if (has_rsrc) rsrc = BuildResourceSection(plan, rsrc_va, spec.padding_before_resource_data, spec.fill_byte);
+  if (has_rsrc)
+    rsrc = BuildResourceSection(plan, rsrc_va, spec.padding_before_resource_data, spec.fill_byte);
   const std::uint32_t rsrc_vsize = std::uint32_t(rsrc.bytes.size());
   const std::uint32_t rsrc_raw = std::uint32_t(AlignUp(rsrc.bytes.size(), kFileAlignment));
   const std::uint16_t section_count = has_rsrc ? 2 : 1;
   const std::uint32_t image_size =
-      has_rsrc ? rsrc_va + std::uint32_t(AlignUp(std::max<std::uint32_t>(rsrc_vsize, 1), kSectionAlignment))
-               : rsrc_va;
+      has_rsrc
+          ? rsrc_va +
+                std::uint32_t(AlignUp(std::max<std::uint32_t>(rsrc_vsize, 1), kSectionAlignment))
+          : rsrc_va;
 
   Buffer b(kPeHeaderOffset, 0);
   b[0] = 'M';
@@ -413,8 +424,10 @@ std::vector<std::uint8_t> BuildPe(const PeSpec& spec, PeLayout* layout) {
   }
   if (b.size() != opt + kOptionalHeaderSize) throw std::logic_error("optional header size");
 
-  PutSectionHeader(b, ".text\0\0", text_vsize, text_va, text_raw, text_raw ? headers_size : 0, 0x60000020);
-  if (has_rsrc) PutSectionHeader(b, ".rsrc\0\0", rsrc_vsize, rsrc_va, rsrc_raw, rsrc_at, 0x40000040);
+  PutSectionHeader(b, ".text\0\0", text_vsize, text_va, text_raw, text_raw ? headers_size : 0,
+                   0x60000020);
+  if (has_rsrc)
+    PutSectionHeader(b, ".rsrc\0\0", rsrc_vsize, rsrc_va, rsrc_raw, rsrc_at, 0x40000040);
   b.resize(headers_size, 0);
   Append(b, spec.text);
   b.resize(rsrc_at, 0);
@@ -441,7 +454,8 @@ std::size_t PaddingForVersionKeyAt(const PeSpec& spec, std::size_t key_offset, s
   PeLayout layout;
   BuildPe(unpadded, &layout);
   const std::size_t earliest = layout.version_block_offsets[index] + 6;
-  if (key_offset < earliest) throw std::invalid_argument("version key offset is before the resource data");
+  if (key_offset < earliest)
+    throw std::invalid_argument("version key offset is before the resource data");
   return key_offset - earliest;
 }
 

@@ -25,7 +25,7 @@ struct VersionString {
 };
 
 struct VersionStringTable {
-  std::wstring key = L"040904B0";  // written as given (case kept)
+  std::wstring key = L"040904B0";      // written as given (case kept)
   std::vector<VersionString> strings;  // written in this order
 };
 
@@ -38,7 +38,7 @@ struct VersionResource {
   std::uint16_t resource_id = 1;
   std::uint16_t language = 0x0409;  // language of the resource-directory entry
 
-  bool include_fixed = true;  // false: the block has no VS_FIXEDFILEINFO
+  bool include_fixed = true;                        // false: the block has no VS_FIXEDFILEINFO
   std::uint16_t file_version[4] = {1, 0, 0, 0};     // a.b.c.d
   std::uint16_t product_version[4] = {1, 0, 0, 0};  // a.b.c.d
   std::uint32_t file_flags_mask = 0x3F;
@@ -71,7 +71,7 @@ struct IconGroup {
   std::uint16_t language = 0x0409;
   std::uint32_t colour = 0x0000FF;  // 0xRRGGBB
   IconPattern pattern = IconPattern::kSolid;
-  int bits_per_pixel = 8;           // 4, 8 or 32
+  int bits_per_pixel = 8;  // 4, 8 or 32
   std::vector<int> sizes = {16, 32};
 };
 
@@ -79,8 +79,8 @@ struct PeSpec {
   std::uint16_t machine = kMachineArm;
   bool dll = true;  // DLL or EXE characteristics and image base
   std::vector<std::uint8_t> text = {0x1E, 0xFF, 0x2F, 0xE1};  // .text contents
-  std::vector<VersionResource> versions;  // RT_VERSION resources
-  std::vector<IconGroup> icons;           // in directory (id) order
+  std::vector<VersionResource> versions;                      // RT_VERSION resources
+  std::vector<IconGroup> icons;                               // in directory (id) order
   // Bytes placed inside .rsrc after the resource directory and before the
   // resource data, so the data (e.g. the version block) can be moved to a
   // chosen file offset, such as across a 4 KB boundary.
@@ -92,8 +92,8 @@ struct PeSpec {
 
 // Where things landed in the written file.
 struct PeLayout {
-  std::size_t rsrc_offset = 0;  // file offset of the .rsrc section data
-  std::size_t rsrc_size = 0;    // size of its raw data
+  std::size_t rsrc_offset = 0;                     // file offset of the .rsrc section data
+  std::size_t rsrc_size = 0;                       // size of its raw data
   std::vector<std::size_t> version_block_offsets;  // VS_VERSIONINFO wLength, per versions[i]
   std::vector<std::size_t> version_block_sizes;
 };

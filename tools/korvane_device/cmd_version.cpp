@@ -20,11 +20,20 @@ std::string Escape(const std::wstring& text) {
   std::string out;
   for (char c : ce::WideToUtf8(text)) {
     switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -39,7 +48,8 @@ std::string ReadErrorText(ce::DWORD error) {
 
 void PrintFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::vector<ce::VersionData> versions;
-  if (std::optional<ce::PeImage> image = ce::PeImage::Parse(bytes)) versions = ce::ReadVersionResources(*image);
+  if (std::optional<ce::PeImage> image = ce::PeImage::Parse(bytes))
+    versions = ce::ReadVersionResources(*image);
   if (versions.empty()) {
     std::cout << path << "\t-\t(no StringFileInfo)\n";
     return;
@@ -48,13 +58,15 @@ void PrintFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
     bool any = false;
     for (const auto& table : v.string_tables) {
       for (const auto& [key, value] : table.strings) {
-        std::cout << path << '\t' << Escape(table.key) << '\t' << Escape(key) << '\t' << Escape(value)
-                  << '\n';
+        std::cout << path << '\t' << Escape(table.key) << '\t' << Escape(key) << '\t'
+                  << Escape(value) << '\n';
         any = true;
       }
     }
     if (!any) std::cout << path << "\t-\t(no StringFileInfo)\n";
-    if (v.fixed) std::cout << path << "\tFIXED\tFileVersion\t" << ce::WideToUtf8(v.fixed->FileVersionText()) << '\n';
+    if (v.fixed)
+      std::cout << path << "\tFIXED\tFileVersion\t" << ce::WideToUtf8(v.fixed->FileVersionText())
+                << '\n';
   }
 }
 
