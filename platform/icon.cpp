@@ -133,7 +133,7 @@ std::optional<IconImage> DecodeIconDib(std::span<const std::uint8_t> b) {
         const std::size_t bit = std::size_t(x) * bits;
         const unsigned index = (b[px + bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
         if (index < palette_size) {
-          const std::size_t c = palette_at + 4 * index;
+          const std::size_t c = palette_at + std::size_t{4} * index;
           bl = b[c], g = b[c + 1], r = b[c + 2];
         }
       } else {

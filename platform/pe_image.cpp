@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint16_t kMagicPe32 = 0x10B;
 constexpr std::uint16_t kMagicPe32Plus = 0x20B;
-constexpr std::uint32_t kResourceDirectoryIndex = 2;
+constexpr std::size_t kResourceDirectoryIndex = 2;
 // Type, name, language: deeper levels are not part of the format.
 constexpr int kResourceLevels = 3;
 // Entries looked at over the whole directory, however it is shaped (a

@@ -219,7 +219,7 @@ std::optional<VerQueryResult> VerQueryValue(std::span<const std::uint8_t> b,
   if (r.is_text) {
     // Length in characters up to and including the NUL, as far as it is held.
     for (DWORD i = 0; i < r.length; ++i) {
-      if (U16(r.data, 2 * i) == 0) {
+      if (U16(r.data, std::size_t{2} * i) == 0) {
         r.length = i + 1;
         break;
       }

@@ -186,7 +186,7 @@ Buffer IconDib(const IconGroup& g, int size) {
       if (p.a == 0) b[and_at + row * and_stride + x / 8] |= std::uint8_t(0x80 >> (x % 8));
       std::uint8_t* px = &b[xor_at + row * xor_stride];
       if (bpp == 32) {
-        px += x * 4;
+        px += std::size_t(x) * 4;
         px[0] = p.b;
         px[1] = p.g;
         px[2] = p.r;
