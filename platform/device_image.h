@@ -82,7 +82,6 @@ class DeviceImage {
   std::unique_ptr<DeviceLibrary> library_;
   std::unique_ptr<DeviceNotifications> notifications_;
   std::mutex reload_mutex_;
-  std::vector<VolumeSpace> VolumesFor(const DeviceDescription& desc) const;
 };
 
 }  // namespace ce

@@ -1,0 +1,123 @@
+#include "platform/device_image.h"
+
+#include <system_error>
+
+namespace ce {
+
+namespace {
+
+std::vector<VolumeSpace> Volumes(const DeviceDescription& desc,
+                                 const std::vector<VolumeSpace>& cards) {
+  std::vector<VolumeSpace> out;
+  if (desc.store) {
+    out.push_back(VolumeSpace{L"\\", DiskFreeSpace{desc.store->free_size, desc.store->store_size,
+                                                   desc.store->free_size}});
+  }
+  out.insert(out.end(), cards.begin(), cards.end());
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<DeviceImage> DeviceImage::Open(const std::filesystem::path& dir,
+                                               ParseError* error) {
+  std::vector<ParseError> errors;
+  auto image = Open(dir, &errors);
+  if (!image && error) {
+    *error = errors.empty() ? ParseError{dir.string(), 0, "", "cannot be opened"} : errors.front();
+  }
+  return image;
+}
+
+std::unique_ptr<DeviceImage> DeviceImage::Open(const std::filesystem::path& dir,
+                                               std::vector<ParseError>* errors) {
+  std::vector<ParseError> found;
+  auto fail = [&](std::string file, std::string message) {
+    found.push_back(ParseError{std::move(file), 0, "", std::move(message)});
+  };
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    fail(dir.string(), "not a device image folder");
+    if (errors) errors->insert(errors->end(), found.begin(), found.end());
+    return nullptr;
+  }
+
+  std::unique_ptr<DeviceImage> image(new DeviceImage());
+  image->dir_ = dir;
+  image->registry_file_ = dir / "registry.reg";
+  image->json_file_ = dir / "device.json";
+
+  // Every part is read before anything is built, so all problems come out
+  // together and a broken image is refused whole.
+  if (!std::filesystem::exists(image->registry_file_, ec)) {
+    fail(image->registry_file_.string(), "missing (every image has a registry)");
+  } else {
+    ParseError reg_error;
+    image->registry_ = Registry::Load(image->registry_file_, &reg_error);
+    if (!image->registry_) found.push_back(reg_error);
+  }
+  std::optional<DeviceDescription> desc;
+  if (!std::filesystem::exists(image->json_file_, ec)) {
+    fail(image->json_file_.string(), "missing (an empty object {} says nothing is available)");
+  } else {
+    desc = LoadDeviceJson(image->json_file_, &found);
+  }
+  std::filesystem::path fs_root = dir / "fs";
+  if (!std::filesystem::is_directory(fs_root, ec)) {
+    fail(fs_root.string(), "missing: the device's root folder");
+  }
+  if (!found.empty() || !desc) {
+    if (errors) errors->insert(errors->end(), found.begin(), found.end());
+    return nullptr;
+  }
+
+  image->faults_.Replace(desc->faults);
+  image->fs_ = std::make_unique<HostFileSystem>(fs_root, desc->files);
+  if (!image->fs_->IsOpen()) {
+    if (errors) errors->push_back(ParseError{fs_root.string(), 0, "", "cannot be opened"});
+    return nullptr;
+  }
+  image->shell_ = std::make_unique<Shell>(*image->fs_, desc->special_folders);
+  image->kernel_ = std::make_unique<Kernel>(*desc, image->faults_);
+  image->network_ =
+      std::make_unique<Network>(desc->network, image->kernel_->Clock(), image->faults_);
+  image->databases_ = std::make_unique<DatabaseStore>(desc->databases, image->faults_);
+  image->cards_ = std::make_unique<StorageCards>(desc->storage_cards, *image->fs_, image->faults_);
+  image->fs_->SetVolumes(Volumes(*desc, image->cards_->Volumes()));
+  image->library_ = std::make_unique<DeviceLibrary>(desc->device_library, image->faults_);
+  image->notifications_ = std::make_unique<DeviceNotifications>();
+  DeviceImage* self = image.get();
+  image->notifications_->SetChangeHook([self] { self->ReloadDescription(); });
+  return image;
+}
+
+std::vector<ParseError> DeviceImage::Check(const std::filesystem::path& dir) {
+  std::vector<ParseError> errors;
+  auto image = Open(dir, &errors);
+  if (!image && errors.empty()) errors.push_back(ParseError{dir.string(), 0, "", "cannot be opened"});
+  return errors;
+}
+
+DeviceImage::~DeviceImage() {
+  // The watcher calls back into the services; it stops before they go.
+  if (notifications_) notifications_->StopWatching();
+}
+
+bool DeviceImage::StartWatching() {
+  return notifications_->StartWatching(dir_, fs_->Root());
+}
+
+void DeviceImage::SignalDeviceChange() { notifications_->DeviceChanged(); }
+
+void DeviceImage::ReloadDescription() {
+  std::lock_guard lock(reload_mutex_);
+  std::vector<ParseError> errors;
+  auto desc = LoadDeviceJson(json_file_, &errors);
+  if (!desc) return;  // a half-written or broken file: keep what we had
+  kernel_->Update(*desc);
+  cards_->Update(desc->storage_cards);
+  fs_->SetOverrides(desc->files);
+  fs_->SetVolumes(Volumes(*desc, cards_->Volumes()));
+}
+
+}  // namespace ce
