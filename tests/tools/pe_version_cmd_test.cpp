@@ -32,6 +32,8 @@ RunResult RunCommand(const std::string& command) {
   return r;
 }
 
+std::string Tool() { return "'" KORVANE_DEVICE_EXE "'"; }
+
 class VersionCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,16 +75,16 @@ TEST_F(VersionCommand, PrintsStringsThenFixedVersionPerFile) {
   const std::string d = Write("d.txt", {'n', 'o', 't', ' ', 'P', 'E'});
   const std::string missing = (m_dir / "missing.dll").string();
 
-  const RunResult r = RunCommand(std::string(KORVANE_DEVICE_EXE) + " version " + a + " " + missing +
-                                 " " + b + " " + c + " " + d);
+  const RunResult r =
+      RunCommand(Tool() + " version " + a + " " + missing + " " + b + " " + c + " " + d);
   EXPECT_EQ(r.code, 1);  // the missing file, after all the others were printed
   EXPECT_EQ(r.out, a + "\t040904B0\tCompanyName\tBrellwick\n" + a +
                        "\t040904B0\tComments\ta\\tb\\nc\\r\\\\d\n" + a +
                        "\t040704e4\tSpecialBuild\t\n" + a + "\tFIXED\tFileVersion\t2.0.3.4\n" + b +
                        "\t-\t(no StringFileInfo)\n" + b + "\tFIXED\tFileVersion\t2.0.3.4\n" + c +
                        "\t-\t(no StringFileInfo)\n" + d + "\t-\t(no StringFileInfo)\n");
-  EXPECT_EQ(RunCommand(std::string(KORVANE_DEVICE_EXE) + " version " + a).code, 0);
-  EXPECT_EQ(RunCommand(std::string(KORVANE_DEVICE_EXE) + " version").code, 1);
+  EXPECT_EQ(RunCommand(Tool() + " version " + a).code, 0);
+  EXPECT_EQ(RunCommand(Tool() + " version").code, 1);
 }
 
 // The writer's files as an independent parser reads them, when the
@@ -103,9 +105,8 @@ TEST_F(VersionCommand, AgreesWithPefileOnWriterFiles) {
   const std::string files = Write("a.dll", kvgen::BuildPe(one_table)) + " " +
                             Write("b.dll", kvgen::BuildPe(lengths_in_bytes)) + " " +
                             Write("c.exe", kvgen::BuildPe(var_first));
-  const RunResult r = RunCommand("/usr/bin/python3 " KORVANE_FIXTURES
-                                 "/../tools/pe_crosscheck.py " KORVANE_DEVICE_EXE " " +
-                                 files);
+  const RunResult r =
+      RunCommand("/usr/bin/python3 '" KORVANE_PE_CROSSCHECK "' " + Tool() + " " + files);
   EXPECT_EQ(r.code, 0) << r.out;
 }
 
