@@ -1,0 +1,113 @@
+#include "framework/row_model.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/sort_header.h"
+
+namespace korvane {
+namespace {
+
+struct Lib {
+  std::wstring name;
+  unsigned size;
+};
+
+// Three libraries over the DLL's fields, shown as Size, Name, Location.
+class RowModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model.SetFields({L"Name", L"Location", L"Description", L"Version", L"Vendor", L"Size"},
+                    {150, 150, 150, 150, 150, 80});
+    model.SetColumnMap({5, 0, 1});
+    Add(L"b.dll", L"\\Windows", 300);
+    Add(L"A.dll", L"\\", 100);
+    Add(L"c.dll", L"\\Windows", 100);
+  }
+  void Add(const wchar_t* name, const wchar_t* folder, unsigned size) {
+    model.AddRecord(std::make_unique<Lib>(Lib{name, size}),
+                    {name, folder, L"", L"", L"", std::to_wstring(size)});
+  }
+  std::vector<std::wstring> Names() const {
+    std::vector<std::wstring> names;
+    for (std::size_t r = 0; r < model.RowCount(); ++r) names.push_back(model.FieldText(r, 0));
+    return names;
+  }
+  static int BySize(RowModel::ItemData a, RowModel::ItemData b) {
+    const auto* x = reinterpret_cast<const Lib*>(a);
+    const auto* y = reinterpret_cast<const Lib*>(b);
+    return x->size < y->size ? -1 : x->size > y->size ? 1 : 0;
+  }
+  RowModel model;
+};
+
+TEST_F(RowModelTest, ReportsColumnsAndCellsInDisplayOrder) {
+  const ReportTable& table = model;
+  ASSERT_EQ(table.ColumnCount(), 3u);
+  EXPECT_EQ(table.ColumnTitle(0), L"Size");
+  EXPECT_EQ(table.ColumnTitle(2), L"Location");
+  EXPECT_EQ(table.RowCount(), 3u);
+  EXPECT_EQ(table.CellText(1, 0), L"100");
+  EXPECT_EQ(table.CellText(1, 1), L"A.dll");
+  EXPECT_EQ(table.CellText(1, 2), L"\\");
+  EXPECT_EQ(table.CellText(1, 3), L"");  // past the columns
+  EXPECT_EQ(table.CellText(9, 0), L"");  // past the rows
+  EXPECT_EQ(model.FieldWidth(5), 80);
+
+  // Entries that are no field are dropped from the map.
+  model.SetColumnMap({3, 9, -1, 0});
+  EXPECT_EQ(model.ColumnCount(), 2u);
+  EXPECT_EQ(model.ColumnTitle(1), L"Name");
+}
+
+TEST_F(RowModelTest, SortsBothWaysKeepingTiesAndSelection) {
+  model.Select(2);       // c.dll
+  model.SetFocusRow(0);  // b.dll
+  model.Sort(BySize, -1);
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"A.dll", L"c.dll", L"b.dll"}));  // ties keep order
+  EXPECT_EQ(model.FieldText(model.Selection(), 0), L"c.dll");
+  EXPECT_EQ(model.FieldText(model.Focus(), 0), L"b.dll");
+  model.Sort(BySize, 1);
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"b.dll", L"A.dll", L"c.dll"}));
+  EXPECT_EQ(model.FieldText(model.Selection(), 0), L"c.dll");
+  // Records travel with their rows.
+  for (std::size_t r = 0; r < model.RowCount(); ++r)
+    EXPECT_EQ(model.RecordAt<Lib>(r)->name, model.FieldText(r, 0));
+
+  model.SortByText(0, -1);  // without regard to case
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"A.dll", L"b.dll", L"c.dll"}));
+  model.SortByText(0, 1);
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"c.dll", L"b.dll", L"A.dll"}));
+}
+
+TEST_F(RowModelTest, DeletingRowsMovesSelectionAndFreesRecords) {
+  auto record = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = record;
+  struct Holder {
+    std::shared_ptr<int> keep;
+  };
+  model.AddRecord(std::make_unique<Holder>(Holder{std::move(record)}), {L"d.dll"});
+  EXPECT_FALSE(watch.expired());
+
+  model.Select(2);
+  model.DeleteRow(0);
+  EXPECT_EQ(model.Selection(), 1);
+  EXPECT_EQ(model.FieldText(1, 0), L"c.dll");
+  model.DeleteRow(1);
+  EXPECT_EQ(model.Selection(), -1);
+  EXPECT_EQ(model.FindItemData(model.GetItemData(1)), 1);
+  model.DeleteRow(1);
+  EXPECT_TRUE(watch.expired());
+  model.DeleteRow(7);  // nothing there
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"A.dll"}));
+
+  int changes = 0;
+  model.m_fnChanged = [&] { ++changes; };
+  model.Clear();
+  EXPECT_EQ(model.RowCount(), 0u);
+  EXPECT_EQ(changes, 1);
+  model.Select(0);
+  EXPECT_EQ(model.Selection(), -1);
+}
+
+}  // namespace
+}  // namespace korvane
