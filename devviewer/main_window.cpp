@@ -81,6 +81,7 @@ CMainWindow::CMainWindow(std::unique_ptr<ce::Registry> registry, const std::file
     wxFont font = GetFont();
     font.SetFractionalPointSize(font.GetFractionalPointSize() * m_dScale / GetDPIScaleFactor());
     SetFont(font);
+    m_bScaledFont = true;
   }
   CreateBand();
   CreateTreeControl();
@@ -139,6 +140,7 @@ void CMainWindow::CreateBand() {
 void CMainWindow::CreateTreeControl() {
   m_pTree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxBORDER_SIMPLE);
+  m_pTree->SetFont(GetFont());
   m_pImages = CreateTreeImageList(static_cast<int>(std::lround(16 * m_dScale)));
   m_pTree->SetImageList(m_pImages.get());
 }
@@ -216,6 +218,8 @@ void CMainWindow::FillControl(const DeviceTreeNode& node, const wxTreeItemId& pa
                                     : m_pTree->AddRoot(node.text, node.image, node.selectedImage,
                                                        new CNodeData(&node));
   m_pTree->SetItemHasChildren(item, node.HasChildren());
+  // The generic tree paints items in the system font unless they carry one.
+  if (m_bScaledFont) m_pTree->SetItemFont(item, m_pTree->GetFont());
   for (const auto& child : node.children) FillControl(*child, item);
   if (node.expanded) m_pTree->Expand(item);
 }

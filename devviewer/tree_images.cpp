@@ -46,6 +46,24 @@ const IconArt& ArtFor(int iconId) {
   return kArt[1];  // the "other device" picture
 }
 
+// Symbolic theme icons come out as faint grey outlines; those read worse
+// than the drawn picture.
+bool IsLegible(const wxBitmap& bitmap) {
+  wxImage image = bitmap.ConvertToImage();
+  const int pixels = image.GetWidth() * image.GetHeight();
+  int solid = 0;
+  for (int y = 0; y < image.GetHeight(); ++y) {
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      if (image.HasAlpha() && image.GetAlpha(x, y) < 128) continue;
+      if (image.HasMask() && image.IsTransparent(x, y)) continue;
+      int luminance =
+          (image.GetRed(x, y) * 3 + image.GetGreen(x, y) * 6 + image.GetBlue(x, y)) / 10;
+      if (luminance < 170) ++solid;
+    }
+  }
+  return pixels > 0 && solid * 10 >= pixels;
+}
+
 }  // namespace
 
 wxBitmap DrawFallbackIcon(int iconId, int size) {
@@ -76,7 +94,7 @@ wxBitmap LoadQuorraIcon(int iconId, int size) {
     wxImage image = bitmap.ConvertToImage();
     bitmap = wxBitmap(image.Rescale(size, size, wxIMAGE_QUALITY_HIGH));
   }
-  return bitmap.IsOk() ? bitmap : DrawFallbackIcon(iconId, size);
+  return bitmap.IsOk() && IsLegible(bitmap) ? bitmap : DrawFallbackIcon(iconId, size);
 }
 
 std::unique_ptr<wxImageList> CreateTreeImageList(int size) {
