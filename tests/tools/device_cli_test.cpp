@@ -1,0 +1,153 @@
+// korvane-device reg and ls, run as a program on small hand-made images.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  std::string out;
+  std::string err;
+  int code = -1;
+};
+
+ToolRun RunTool(const std::string& args, const fs::path& scratch) {
+  const fs::path err_file = scratch / "stderr.txt";
+  const std::string command =
+      "'" KORVANE_DEVICE_EXE "' " + args + " 2>'" + err_file.string() + "'";
+  ToolRun r;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return r;
+  std::array<char, 4096> buf{};
+  std::size_t n = 0;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
+  const int status = ::pclose(pipe);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(err_file);
+  r.err.assign(std::istreambuf_iterator<char>(in), {});
+  return r;
+}
+
+class DeviceCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() /
+            ("device_cli_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir / "image" / "fs");
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  std::string Image() const { return "'" + (m_dir / "image").string() + "'"; }
+
+  fs::path m_dir;
+};
+
+// A registry written by hand the way regedit would: REGEDIT4-era quirks
+// (continuations, comments, a deletion) that the export must normalise.
+const char kHandWritten[] =
+    "Windows Registry Editor Version 5.00\r\n"
+    "\r\n"
+    "; comment\r\n"
+    "[HKEY_LOCAL_MACHINE\\ident]\r\n"
+    "\"Name\"=\"Pocket_PC\"\r\n"
+    "\"Desc\"=\"say \\\"hi\\\" \\\\ there\"\r\n"
+    "\r\n"
+    "[HKEY_LOCAL_MACHINE\\Drivers\\Active\\01]\r\n"
+    "\"Hnd\"=dword:0002a3b0\r\n"
+    "\"Key\"=\"Drivers\\\\BuiltIn\\\\Serial\"\r\n"
+    "\"Blob\"=hex:01,02,03,\\\r\n"
+    "  04,05\r\n"
+    "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+    "\"Gone\"=\"x\"\r\n"
+    "\"Gone\"=-\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\ControlPanel\\Owner]\r\n"
+    "@=\"default\"\r\n"
+    "\"Odd\"=hex(5):00,00,00,01";  // no final newline
+
+TEST_F(DeviceCli, RegExportRoundTripsAndSelectsASubtree) {
+  WriteFile(m_dir / "image" / "registry.reg", kHandWritten);
+  const ToolRun whole = RunTool("reg " + Image(), m_dir);
+  ASSERT_EQ(whole.code, 0) << whole.err;
+  EXPECT_EQ(whole.out.rfind("Windows Registry Editor Version 5.00", 0), 0u);
+  EXPECT_NE(whole.out.find("\"Hnd\"=dword:0002a3b0"), std::string::npos);
+  EXPECT_NE(whole.out.find("hex(7):"), std::string::npos);
+  EXPECT_NE(whole.out.find("hex(5):00,00,00,01"), std::string::npos);
+  EXPECT_EQ(whole.out.find("Gone"), std::string::npos);
+
+  // The export read back exports to the same text.
+  ce::ParseError error;
+  const auto reread = ce::Registry::Parse(whole.out, "export", &error);
+  ASSERT_NE(reread, nullptr) << error.ToString();
+  EXPECT_EQ(reread->ExportText(), whole.out);
+
+  const ToolRun sub = RunTool("reg " + Image() + " 'HKLM\\Drivers'", m_dir);
+  ASSERT_EQ(sub.code, 0) << sub.err;
+  EXPECT_NE(sub.out.find("[HKEY_LOCAL_MACHINE\\Drivers\\Active\\01]"), std::string::npos);
+  EXPECT_EQ(sub.out.find("ident"), std::string::npos);
+  EXPECT_EQ(sub.out.find("Owner"), std::string::npos);
+}
+
+TEST_F(DeviceCli, RegErrorsNameTheFileAndLine) {
+  WriteFile(m_dir / "image" / "registry.reg",
+            "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=dword:xyz\n");
+  const ToolRun bad = RunTool("reg " + Image(), m_dir);
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_TRUE(bad.out.empty());
+  EXPECT_NE(bad.err.find("registry.reg:4"), std::string::npos) << bad.err;
+
+  WriteFile(m_dir / "image" / "registry.reg", kHandWritten);
+  const ToolRun missing = RunTool("reg " + Image() + " 'HKLM\\NoSuchKey'", m_dir);
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("no key"), std::string::npos);
+}
+
+TEST_F(DeviceCli, LsListsAFolderWithAttributesSizesAndTimes) {
+  const fs::path root = m_dir / "image" / "fs";
+  WriteFile(root / "Windows" / "b.dll", std::string(1234, 'x'));
+  WriteFile(root / "Windows" / "A.EXE", "MZ");
+  fs::create_directories(root / "Windows" / "StartUp");
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {1262304000, 0}};  // 2010-01-01 00:00:00
+  ASSERT_EQ(::utimensat(AT_FDCWD, (root / "Windows" / "b.dll").c_str(), times, 0), 0);
+
+  const ToolRun all = RunTool("ls " + Image() + " '\\windows'", m_dir);
+  ASSERT_EQ(all.code, 0) << all.err;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = all.out.find('\n', start)) != std::string::npos; start = nl + 1)
+    lines.push_back(all.out.substr(start, nl - start));
+  ASSERT_EQ(lines.size(), 3u) << all.out;
+  // Case-insensitive name order; archive files, a directory.
+  EXPECT_EQ(lines[0].substr(0, 11), "00000020\t2\t");
+  EXPECT_EQ(lines[0].substr(lines[0].rfind('\t') + 1), "A.EXE");
+  EXPECT_EQ(lines[1], "00000020\t1234\t2010-01-01 00:00:00\tb.dll");
+  EXPECT_EQ(lines[2].substr(0, 9), "00000010\t");
+  EXPECT_EQ(lines[2].substr(lines[2].rfind('\t') + 1), "StartUp");
+
+  const ToolRun dlls = RunTool("ls " + Image() + " '\\Windows' '*.DLL'", m_dir);
+  EXPECT_EQ(dlls.out, "00000020\t1234\t2010-01-01 00:00:00\tb.dll\n");
+
+  const ToolRun outside = RunTool("ls " + Image() + " '\\..\\..'", m_dir);
+  EXPECT_EQ(outside.code, 1);
+  EXPECT_TRUE(outside.out.empty());
+}
+
+}  // namespace
