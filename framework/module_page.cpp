@@ -69,6 +69,14 @@ PageRegistration::PageRegistration(int moduleId, PageFactory factory) {
     Factories()[static_cast<std::size_t>(moduleId)] = std::move(factory);
 }
 
+PageFactory ReplacePageFactory(int moduleId, PageFactory factory) {
+  if (moduleId < 0 || moduleId >= kModuleCount) return nullptr;
+  auto& slot = Factories()[static_cast<std::size_t>(moduleId)];
+  PageFactory old = std::move(slot);
+  slot = std::move(factory);
+  return old;
+}
+
 std::unique_ptr<CModulePage> CreateModulePage(int moduleId) {
   if (moduleId < 0 || moduleId >= kModuleCount) return nullptr;
   const auto& factory = Factories()[static_cast<std::size_t>(moduleId)];

@@ -76,6 +76,8 @@ using PageFactory = std::function<std::unique_ptr<CModulePage>()>;
 struct PageRegistration {
   PageRegistration(int moduleId, PageFactory factory);
 };
+// Puts `factory` in place for `moduleId` and returns the one it replaces.
+PageFactory ReplacePageFactory(int moduleId, PageFactory factory);
 // The page of `moduleId`, or nullptr when the module has no page yet.
 std::unique_ptr<CModulePage> CreateModulePage(int moduleId);
 

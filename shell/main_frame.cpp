@@ -111,10 +111,6 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame() {
   m_listener.Stop();
-  // Tools taken off the bar are ours to delete.
-  for (std::size_t i = 0; i < m_pTools.size(); ++i) {
-    if (m_pTools[i] && !m_pToolBar->FindById(m_pTools[i]->GetId())) delete m_pTools[i];
-  }
   if (g_mainFrame == this) g_mainFrame = nullptr;
 }
 
@@ -152,9 +148,8 @@ void CMainFrame::CreateBand() {
   m_pToolBar->SetToolBitmapSize(wxSize(ui::Scaled(16), ui::Scaled(16)));
   const auto& buttons = MainToolbar();
   for (std::size_t i = 0; i < buttons.size(); ++i) {
-    m_pTools[i] = m_pToolBar->AddTool(ui::WxId(buttons[i].command), wxEmptyString,
-                                      ToolBitmap(buttons[i].command), m_pszTooltips[i],
-                                      buttons[i].dropDown ? wxITEM_DROPDOWN : wxITEM_NORMAL);
+    m_pToolBar->AddTool(ui::WxId(buttons[i].command), wxEmptyString, ToolBitmap(buttons[i].command),
+                        m_pszTooltips[i], buttons[i].dropDown ? wxITEM_DROPDOWN : wxITEM_NORMAL);
   }
   m_pToolBar->Realize();
   m_pToolBar->SetMinSize(
@@ -184,28 +179,26 @@ void CMainFrame::ScheduleToolbarSync() {
 void CMainFrame::SyncToolbar() {
   m_bSyncPending = false;
   const auto& buttons = MainToolbar();
-  bool changed = false;
-  int position = 0;
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    const int id = ui::WxId(buttons[i].command);
-    const bool want = m_toolbarState.IsVisible(buttons[i].command);
-    const bool has = m_pToolBar->FindById(id) != nullptr;
-    if (want && !has) {
-      m_pToolBar->InsertTool(position, m_pTools[i]);
-      changed = true;
-    } else if (!want && has) {
-      m_pTools[i] = m_pToolBar->RemoveTool(id);
-      changed = true;
+  // The toolkit cannot put a removed tool back: the visible ones are laid
+  // out again, each at its fixed place in the order, when the set changes.
+  std::vector<int> wanted, present;
+  for (const auto& b : buttons)
+    if (m_toolbarState.IsVisible(b.command)) wanted.push_back(b.command);
+  for (std::size_t i = 0; i < m_pToolBar->GetToolsCount(); ++i)
+    present.push_back(ui::SuiteId(m_pToolBar->GetToolByPos(static_cast<int>(i))->GetId()));
+  if (wanted != present) {
+    m_pToolBar->ClearTools();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      if (!m_toolbarState.IsVisible(buttons[i].command)) continue;
+      m_pToolBar->AddTool(ui::WxId(buttons[i].command), wxEmptyString,
+                          ToolBitmap(buttons[i].command), m_pszTooltips[i],
+                          buttons[i].dropDown ? wxITEM_DROPDOWN : wxITEM_NORMAL);
     }
-    if (want) {
-      m_pToolBar->EnableTool(id, m_toolbarState.IsEnabled(buttons[i].command));
-      ++position;
-    }
-  }
-  if (changed) {
     m_pToolBar->Realize();
     m_pBand->Layout();
   }
+  for (int command : wanted)
+    m_pToolBar->EnableTool(ui::WxId(command), m_toolbarState.IsEnabled(command));
 }
 
 void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {

@@ -70,7 +70,6 @@ class CMainFrame : public wxFrame {
   CModuleHost* m_pHost = nullptr;
   wxWindow* m_pBand = nullptr;
   wxToolBar* m_pToolBar = nullptr;
-  std::array<wxToolBarToolBase*, kToolbarButtonCount> m_pTools{};
   std::array<wxString, kToolbarButtonCount> m_pszTooltips;
   std::vector<std::unique_ptr<wxMenu>> m_menus;  // File, View, Tools, Window
   ToolbarState m_toolbarState;

@@ -1,0 +1,282 @@
+#include <wx/stattext.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "framework/gauge_bar_ctrl.h"
+#include "framework/link_label_ctrl.h"
+#include "framework/module_table.h"
+#include "framework/page_messages.h"
+#include "gui_support.h"
+#include "modules/system/memory_page.h"
+#include "platform/registry.h"
+#include "resources/command_ids.h"
+#include "shell/settings_store.h"
+#include "shell_requests.h"
+#include "ui/id_map.h"
+
+namespace korvane::test {
+namespace {
+
+std::wstring LabelOf(CModulePage* page, int id) {
+  auto* label = page->ControlAs<wxStaticText>(id);
+  return label ? label->GetLabel().ToStdWstring() : L"(missing)";
+}
+
+std::vector<int> ToolbarCommands(CMainFrame* frame) {
+  std::vector<int> out;
+  wxToolBar* bar = frame->ToolBarCtrl();
+  for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+    out.push_back(ui::SuiteId(bar->GetToolByPos(static_cast<int>(i))->GetId()));
+  return out;
+}
+
+TEST_F(FrameTest, LauncherMemoryMainMenuMemoryBuildsAFreshPage) {
+  ASSERT_TRUE(m_host->LauncherList()->IsShown());
+  EXPECT_EQ(m_host->LauncherList()->GetItemCount(), 15);
+  EXPECT_EQ(m_host->LauncherList()->GetItemText(7), "MediaFiles");
+
+  m_host->OnLauncherClick(kMemory);
+  Pump();
+  auto* memory = dynamic_cast<CMemoryPage*>(m_host->CurrentPage());
+  ASSERT_NE(memory, nullptr);
+  EXPECT_EQ(CurrentModuleId(), kMemory);
+  EXPECT_FALSE(m_host->LauncherList()->IsShown());
+  EXPECT_TRUE(memory->GetWindow()->IsShown());
+  EXPECT_EQ(memory->RefreshCount(), 1);  // never loaded: refreshed at every show
+  EXPECT_EQ(LabelOf(memory, 1003), L"Free: 24.00MB");
+  EXPECT_EQ(LabelOf(memory, 1008), L"Total: 32.00MB");
+  EXPECT_EQ(LabelOf(memory, 1009), L"Total: 48.00MB");
+  auto* gauge = memory->ControlAs<CGaugeBar>(1002);
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(gauge->GetPos(), 25);
+  EXPECT_EQ(gauge->m_strCaption, L"25% used - 8.00MB");
+  EXPECT_TRUE(m_host->IsAutoRefreshing());
+
+  // The five-second timer re-reads the system.
+  m_memory.programFree = 16777216;
+  m_host->OnAutoRefresh();
+  EXPECT_EQ(memory->RefreshCount(), 2);
+  EXPECT_EQ(gauge->m_strCaption, L"50% used - 16.00MB");
+
+  Command(cmd::kMainMenu);
+  EXPECT_EQ(CurrentModuleId(), kNoModule);
+  EXPECT_EQ(m_host->PageOf(kMemory), nullptr);  // not kept
+  EXPECT_EQ(m_host->Cache().Size(), 0u);
+  EXPECT_FALSE(m_host->IsAutoRefreshing());
+  EXPECT_TRUE(m_host->LauncherList()->IsShown());
+
+  Command(cmd::kMemory);  // through the frame's routing, as the Window menu sends it
+  auto* again = dynamic_cast<CMemoryPage*>(m_host->CurrentPage());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->RefreshCount(), 1);
+  EXPECT_EQ(again->ControlAs<CGaugeBar>(1002)->m_strCaption, L"50% used - 16.00MB");
+}
+
+TEST_F(FrameTest, ToolbarStatesInLauncherAndModule) {
+  EXPECT_EQ(ToolbarCommands(m_frame), (std::vector<int>{cmd::kChangeView, cmd::kHelp}));
+
+  Command(cmd::kMemory);
+  EXPECT_EQ(ToolbarCommands(m_frame), (std::vector<int>{cmd::kGoBack, cmd::kRefresh, cmd::kHelp}));
+  EXPECT_TRUE(m_frame->ToolBarCtrl()->GetToolEnabled(ui::WxId(cmd::kRefresh)));
+  EXPECT_TRUE(m_frame->Toolbar().IsEnabled(cmd::kRefresh));
+
+  // Tracked commands follow their flags in the update pass of menus too.
+  wxUpdateUIEvent update(ui::WxId(cmd::kProperties));
+  m_frame->ProcessWindowEvent(update);
+  EXPECT_FALSE(update.GetEnabled());
+  wxUpdateUIEvent refresh(ui::WxId(cmd::kRefresh));
+  m_frame->ProcessWindowEvent(refresh);
+  EXPECT_TRUE(refresh.GetEnabled());
+
+  Command(cmd::kGoBack);
+  EXPECT_EQ(ToolbarCommands(m_frame), (std::vector<int>{cmd::kChangeView, cmd::kHelp}));
+  EXPECT_FALSE(m_frame->Toolbar().IsEnabled(cmd::kRefresh));
+}
+
+TEST_F(FrameTest, ChangeViewInAModuleSwitchesTheLauncherAndIsRemembered) {
+  Command(cmd::kAbout);
+  ASSERT_EQ(CurrentModuleId(), kAbout);
+  Command(cmd::kChangeView);
+  EXPECT_EQ(m_host->LauncherView(), 0);
+  Command(cmd::kMainMenu);
+  EXPECT_TRUE(m_host->LauncherList()->HasFlag(wxLC_ICON));
+  EXPECT_EQ(m_host->LauncherList()->GetItemCount(), 15);
+  EXPECT_EQ(m_host->LauncherList()->GetItemData(14), static_cast<wxUIntPtr>(kAbout));
+
+  CloseFrame();
+  // Written to the image's registry file on the way out.
+  ce::ParseError error;
+  auto registry = ce::Registry::Load(m_dir / "registry.reg", &error);
+  ASSERT_TRUE(registry) << error.ToString();
+  EXPECT_EQ(SettingsStore(*registry).ReadLauncherView(), 0);
+
+  // A new frame on the same image starts with large icons.
+  m_frame = new CMainFrame();
+  m_host = m_frame->Host();
+  EXPECT_EQ(m_host->LauncherView(), 0);
+  EXPECT_TRUE(m_host->LauncherList()->HasFlag(wxLC_ICON));
+}
+
+TEST_F(FrameTest, ViewsDropDownMarks) {
+  auto menu = m_frame->BuildViewsMenu();
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->GetMenuItemCount(), 2u);
+  EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabelText(), "View as Icon");
+  EXPECT_TRUE(menu->IsChecked(ui::WxId(cmd::kViewAsList)));
+  Command(cmd::kViewAsIcon);
+  EXPECT_TRUE(m_frame->BuildViewsMenu()->IsChecked(ui::WxId(cmd::kViewAsIcon)));
+
+  // A page with a view: its own answer is marked.
+  UseCountingPage(kSystemInfo, false);
+  Command(cmd::kSystemInfo);
+  CountingPage* page = Counting(kSystemInfo);
+  ASSERT_NE(page, nullptr);
+  page->view = kViewKeys;
+  menu = m_frame->BuildViewsMenu();
+  ASSERT_EQ(menu->GetMenuItemCount(), 3u);
+  EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabelText(), "View Keys");
+  EXPECT_TRUE(menu->IsChecked(ui::WxId(cmd::kViewKeys)));
+  page->view = kViewValues;
+  EXPECT_TRUE(m_frame->BuildViewsMenu()->IsChecked(ui::WxId(cmd::kViewValues)));
+
+  // Change View and the view commands go to that page as posted messages.
+  page->messages.clear();
+  Command(cmd::kChangeView);
+  Command(cmd::kViewBoth);
+  EXPECT_EQ(page->messages,
+            (std::vector<std::pair<int, long>>{{WM_PAGE_SETVIEW, 0}, {WM_PAGE_SETVIEW, 2}}));
+  EXPECT_EQ(m_host->LauncherView(), 0);  // the launcher is left alone
+}
+
+TEST_F(FrameTest, CachedPagesAndPagesNotBuilt) {
+  UseCountingPage(kDlls, true);
+  Command(cmd::kDlls);
+  CountingPage* dlls = Counting(kDlls);
+  ASSERT_NE(dlls, nullptr);
+  EXPECT_EQ(dlls->refreshes, 1);
+  Command(cmd::kDlls);  // the same module again: same page, already loaded
+  EXPECT_EQ(Counting(kDlls), dlls);
+  EXPECT_EQ(dlls->refreshes, 1);
+  EXPECT_EQ(dlls->activations, 2);
+
+  Command(cmd::kMainMenu);
+  EXPECT_EQ(dlls->deactivations, 1);
+  Command(cmd::kDlls);
+  EXPECT_EQ(Counting(kDlls), dlls);  // kept with its data, not searched again
+  EXPECT_EQ(dlls->refreshes, 1);
+
+  // The timer does nothing for a module it does not refresh.
+  m_host->OnAutoRefresh();
+  EXPECT_EQ(dlls->refreshes, 1);
+
+  // A module without a page shows nothing and keeps nothing.
+  ReplacePageFactory(kDatabases, nullptr);
+  Command(cmd::kDatabases);
+  EXPECT_EQ(m_host->CurrentPage(), nullptr);
+  EXPECT_EQ(m_host->PageOf(kDatabases), nullptr);
+  EXPECT_FALSE(dlls->GetWindow()->IsShown());
+}
+
+TEST_F(FrameTest, AboutIsReusedWhileShownAndDroppedAfter) {
+  Command(cmd::kAbout);
+  CModulePage* about = m_host->CurrentPage();
+  ASSERT_NE(about, nullptr);
+  Command(cmd::kAbout);
+  EXPECT_EQ(m_host->CurrentPage(), about);
+  EXPECT_EQ(m_host->Cache().Size(), 1u);
+  Command(cmd::kRefresh);
+  EXPECT_EQ(m_host->CurrentPage(), about);
+  Command(cmd::kMainMenu);
+  EXPECT_EQ(m_host->PageOf(kAbout), nullptr);
+}
+
+TEST_F(FrameTest, DeviceChangeRefreshesOncePerQuietTime) {
+  UseCountingPage(kStorageCard, false);
+  Command(cmd::kStorageCard);
+  CountingPage* card = Counting(kStorageCard);
+  ASSERT_NE(card, nullptr);
+  const int shown = card->refreshes;
+
+  // A hand-signalled auto-reset event stands in for the system's.
+  struct Event {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool set = false, woken = false;
+    bool Wait() {
+      std::unique_lock lock(mutex);
+      cv.wait(lock, [&] { return set || woken; });
+      const bool ok = set;
+      set = false;
+      return ok;
+    }
+    void Set() {
+      {
+        std::lock_guard lock(mutex);
+        set = true;
+      }
+      cv.notify_all();
+    }
+    void Wake() {
+      {
+        std::lock_guard lock(mutex);
+        woken = true;
+      }
+      cv.notify_all();
+    }
+  } event;
+  m_frame->StartDeviceListener([&] { return event.Wait(); }, [&] { event.Wake(); });
+
+  auto signalAndWait = [&] {
+    event.Set();
+    for (int i = 0; i < 200 && event.set; ++i) wxMilliSleep(5);
+    wxMilliSleep(20);
+    Pump();
+  };
+  signalAndWait();
+  EXPECT_EQ(card->refreshes, shown + 1);
+  EXPECT_FALSE(m_frame->IsListenerArmed());
+  signalAndWait();  // within the five quiet seconds: dropped
+  EXPECT_EQ(card->refreshes, shown + 1);
+
+  m_frame->OnDeviceQuietOver();  // timer 9700
+  signalAndWait();
+  EXPECT_EQ(card->refreshes, shown + 2);
+
+  // Memory does not follow device changes.
+  Command(cmd::kMemory);
+  auto* memory = dynamic_cast<CMemoryPage*>(m_host->CurrentPage());
+  ASSERT_NE(memory, nullptr);
+  m_frame->OnDeviceQuietOver();
+  signalAndWait();
+  EXPECT_EQ(memory->RefreshCount(), 1);
+  m_frame->StopDeviceListener();
+}
+
+TEST_F(FrameTest, DevicesChangedRefreshesCachedPagesOnly) {
+  UseCountingPage(kDeviceManager, false);
+  Command(cmd::kDeviceManager);
+  Command(cmd::kMainMenu);
+  CountingPage* devices = Counting(kDeviceManager);
+  ASSERT_NE(devices, nullptr);
+  const int before = devices->refreshes;
+  m_frame->OnDevicesChanged();
+  EXPECT_EQ(devices->refreshes, before + 1);
+}
+
+TEST_F(FrameTest, MemorySettingsLinkOpensTheControlPanel) {
+  Command(cmd::kMemory);
+  auto* link = dynamic_cast<CLinkLabel*>(m_host->CurrentPage()->Control(1059));
+  ASSERT_NE(link, nullptr);
+  link->SimulateTap();
+  Pump();
+  const auto requests = OpenRequests(*m_device);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].first, L"\\windows\\ctlpnl.exe");
+  EXPECT_EQ(requests[0].second, L"\\windows\\cplmain.cpl,4");
+  // This desktop has no Control Panel: the user is told what would run.
+  EXPECT_EQ(m_boxes.shown.size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvane::test

@@ -1,0 +1,81 @@
+#include "gui_support.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "modules/system/memory_source.h"
+#include "ui/id_map.h"
+#include "ui/shared_resources.h"
+
+namespace korvane::test {
+
+void Pump() {
+  for (int i = 0; i < 4; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
+  wxYield();
+  wxTheApp->ProcessPendingEvents();
+}
+
+void FrameTest::SetUp() {
+  char pattern[] = "/tmp/korvane-gui-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  m_dir = pattern;
+  std::filesystem::create_directories(m_dir / "fs" / "Windows");
+  std::ofstream(m_dir / "registry.reg")
+      << "Windows Registry Editor Version 5.00\r\n\r\n"
+         "[HKEY_LOCAL_MACHINE\\Ident]\r\n\"Name\"=\"Pocket_PC\"\r\n\r\n"
+         "[HKEY_CURRENT_USER\\Software]\r\n";
+  std::ofstream(m_dir / "device.json") << "{}\n";
+  std::string error;
+  m_device = SuiteDevice::Open(m_dir, &error);
+  ASSERT_TRUE(m_device) << error;
+  m_device->Install();
+  SetMemorySource([this] { return m_memory; });
+  SetMessageBoxSink(&m_boxes);
+  ui::SetDisplayScale(1.0);
+  ui::CreateSharedFonts();
+  m_frame = new CMainFrame();
+  m_host = m_frame->Host();
+  m_frame->Show();
+  Pump();
+}
+
+void FrameTest::TearDown() {
+  if (m_frame) CloseFrame();
+  for (auto& [module, factory] : m_replaced) ReplacePageFactory(module, std::move(factory));
+  m_replaced.clear();
+  SetMemorySource(nullptr);
+  SetMessageBoxSink(nullptr);
+  ui::ReleaseSharedFonts();
+  m_device.reset();
+  if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
+}
+
+void FrameTest::CloseFrame() {
+  m_frame->Close(true);
+  Pump();
+  m_frame = nullptr;
+  m_host = nullptr;
+}
+
+void FrameTest::UseCountingPage(int moduleId, bool setsLoaded) {
+  m_replaced.emplace_back(moduleId, ReplacePageFactory(moduleId, [setsLoaded] {
+                            return std::make_unique<CountingPage>(setsLoaded);
+                          }));
+}
+
+CountingPage* FrameTest::Counting(int moduleId) const {
+  return dynamic_cast<CountingPage*>(m_host->PageOf(moduleId));
+}
+
+void FrameTest::Command(int suiteCommand) {
+  wxCommandEvent event(wxEVT_MENU, ui::WxId(suiteCommand));
+  event.SetEventObject(m_frame);
+  m_frame->ProcessWindowEvent(event);
+  Pump();
+}
+
+}  // namespace korvane::test

@@ -1,0 +1,16 @@
+// Kept apart from the wx headers: the platform's shell header wants to be
+// seen before the system's stat declarations they pull in.
+#include "shell_requests.h"
+
+#include "platform/shell.h"
+#include "shell/suite_device.h"
+
+namespace korvane::test {
+
+std::vector<std::pair<std::wstring, std::wstring>> OpenRequests(SuiteDevice& device) {
+  std::vector<std::pair<std::wstring, std::wstring>> out;
+  for (const auto& r : device.Shell().Requests()) out.emplace_back(r.file, r.parameters);
+  return out;
+}
+
+}  // namespace korvane::test
