@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/current_device.h"
 #include "platform/text.h"
 
 namespace ce {
@@ -117,7 +118,14 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::wstring& path,
     reader = g_reader;
   }
   if (reader) return reader(path, error);
-  return ReadHostFile(WideToUtf8(path), error);
+  DeviceImage* device = CurrentDevice();
+  if (!device) {
+    *error = ERROR_PATH_NOT_FOUND;
+    return std::nullopt;
+  }
+  auto bytes = device->GetFileSystem().ReadFile(path, kMaxVersionFileSize);
+  if (!bytes) *error = GetLastError();
+  return bytes;
 }
 
 }  // namespace
@@ -270,6 +278,16 @@ std::optional<std::vector<std::uint8_t>> GetFileVersionInfo(const std::wstring& 
   const auto bytes = ReadFileBytes(path, &error);
   if (!bytes) {
     SetLastError(error != ERROR_SUCCESS ? error : ERROR_FILE_NOT_FOUND);
+    return std::nullopt;
+  }
+  return VersionBlockOfImage(*bytes);
+}
+
+std::optional<std::vector<std::uint8_t>> GetHostFileVersionInfo(const std::string& host_path) {
+  DWORD error = ERROR_SUCCESS;
+  const auto bytes = ReadHostFile(host_path, &error);
+  if (!bytes) {
+    SetLastError(error);
     return std::nullopt;
   }
   return VersionBlockOfImage(*bytes);

@@ -88,17 +88,27 @@ std::optional<std::wstring> VerQueryString(std::span<const std::uint8_t> block,
                                            std::wstring_view sub_block);
 std::optional<VsFixedFileInfo> VerQueryFixed(std::span<const std::uint8_t> block);
 
-// How the path-taking functions get a file's bytes. The default reads the
-// path as a host path (UTF-8); a device image installs a reader over its
-// file system. On failure the reader returns nothing and sets `error`.
+// How the path-taking functions get a file's bytes. By default a path is a
+// device path, read through the current device's file system (so it never
+// reaches the host outside the image); with no current device the read
+// fails with ERROR_PATH_NOT_FOUND. Tests may install their own reader; on
+// failure it returns nothing and sets `error`. An empty reader restores
+// the default.
 using VersionFileReader =
     std::function<std::optional<std::vector<std::uint8_t>>(const std::wstring& path, DWORD* error)>;
-void SetVersionFileReader(VersionFileReader reader);  // empty: back to host files
+void SetVersionFileReader(VersionFileReader reader);
 
-// The platform's functions. Size 0 / false set the last error.
+// Files above this size are not read for their version (ERROR_NOT_ENOUGH_MEMORY).
+inline constexpr std::uint64_t kMaxVersionFileSize = std::uint64_t{64} << 20;
+
+// The platform's functions over device paths. Size 0 / false set the last error.
 DWORD GetFileVersionInfoSize(const std::wstring& path);
 bool GetFileVersionInfo(const std::wstring& path, DWORD length, void* data);
 std::optional<std::vector<std::uint8_t>> GetFileVersionInfo(const std::wstring& path);
+
+// The block of a host file (command-line tools); the last error as above,
+// or the error of reading the file.
+std::optional<std::vector<std::uint8_t>> GetHostFileVersionInfo(const std::string& host_path);
 
 // The same over bytes already read.
 DWORD GetFileVersionInfoSize(std::span<const std::uint8_t> file);

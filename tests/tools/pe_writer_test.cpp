@@ -2,6 +2,8 @@
 // icon readers: every field the writer puts in must come out again, and
 // damaged copies of its files must fail cleanly.
 #include "tools/imagegen/pe_writer.h"
+// Before gtest, whose <sys/stat.h> hides the ::stat this header names.
+#include "platform/current_device.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -217,49 +219,76 @@ TEST(PeWriter, VerQueryValuePaths) {
   }
 }
 
+// A minimal device image whose fs/ holds the files under test.
 class PeFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     m_dir = std::filesystem::temp_directory_path() /
             ("pe_writer_test_" + std::to_string(::getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(m_dir);
+    std::filesystem::create_directories(m_dir / "fs" / "Windows");
+    std::ofstream(m_dir / "registry.reg") << "REGEDIT4\n";
+    std::ofstream(m_dir / "device.json") << "{}";
   }
-  void TearDown() override { std::filesystem::remove_all(m_dir); }
-  std::wstring Write(const std::string& name, const Bytes& bytes) {
-    const auto path = m_dir / name;
-    std::ofstream(path, std::ios::binary)
+  void TearDown() override {
+    ce::SetCurrentDevice(nullptr);
+    std::filesystem::remove_all(m_dir);
+  }
+  void Write(const std::string& name, const Bytes& bytes) {
+    std::ofstream(m_dir / "fs" / "Windows" / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return ce::Utf8ToWide(path.string());
+  }
+  void OpenDevice() {
+    ce::ParseError error;
+    m_device = ce::DeviceImage::Open(m_dir, &error);
+    ASSERT_TRUE(m_device) << error.ToString();
+    ce::SetCurrentDevice(m_device.get());
   }
   std::filesystem::path m_dir;
+  std::unique_ptr<ce::DeviceImage> m_device;
 };
 
-TEST_F(PeFiles, PathFunctionsSetTheLastError) {
+TEST_F(PeFiles, DevicePathsReadThroughTheCurrentDevice) {
   kvgen::PeLayout layout;
-  const std::wstring good = Write("good.dll", kvgen::BuildPe(FullSpec(), &layout));
-  EXPECT_EQ(ce::GetFileVersionInfoSize(good), layout.version_block_sizes[0]);
+  Write("good.dll", kvgen::BuildPe(FullSpec(), &layout));
+  kvgen::PeSpec no_version = FullSpec();
+  no_version.versions.clear();
+  Write("plain.dll", kvgen::BuildPe(no_version));
+  Write("text.dll", Bytes{'h', 'e', 'l', 'l', 'o'});
 
+  ce::SetLastError(0);
+  EXPECT_EQ(ce::GetFileVersionInfoSize(L"\\Windows\\good.dll"), 0u);  // no device yet
+  EXPECT_EQ(ce::GetLastError(), ce::DWORD(ce::ERROR_PATH_NOT_FOUND));
+  OpenDevice();
+
+  EXPECT_EQ(ce::GetFileVersionInfoSize(L"\\WINDOWS\\Good.DLL"), layout.version_block_sizes[0]);
   std::vector<std::uint8_t> buffer(16, 0xEE);
-  ASSERT_TRUE(ce::GetFileVersionInfo(good, 10, buffer.data()));
+  ASSERT_TRUE(ce::GetFileVersionInfo(L"\\Windows\\good.dll", 10, buffer.data()));
   EXPECT_EQ(buffer[10], 0xEE);  // a short buffer gets the start only
   EXPECT_EQ(buffer[0] | buffer[1] << 8, int(layout.version_block_sizes[0]));
 
-  kvgen::PeSpec no_version = FullSpec();
-  no_version.versions.clear();
   const struct {
-    std::wstring path;
+    const wchar_t* path;
     ce::DWORD error;
   } failures[] = {
-      {Write("text.dll", Bytes{'h', 'e', 'l', 'l', 'o'}), ce::ERROR_BAD_EXE_FORMAT},
-      {Write("plain.dll", kvgen::BuildPe(no_version)), ce::ERROR_RESOURCE_TYPE_NOT_FOUND},
-      {ce::Utf8ToWide((m_dir / "missing.dll").string()), ce::ERROR_FILE_NOT_FOUND},
+      {L"\\Windows\\text.dll", ce::ERROR_BAD_EXE_FORMAT},
+      {L"\\Windows\\plain.dll", ce::ERROR_RESOURCE_TYPE_NOT_FOUND},
+      {L"\\Windows\\missing.dll", ce::ERROR_FILE_NOT_FOUND},
+      {L"\\Windows\\..\\..\\registry.reg", ce::ERROR_INVALID_NAME},  // never leaves fs/
   };
   for (const auto& f : failures) {
     ce::SetLastError(0);
     EXPECT_EQ(ce::GetFileVersionInfoSize(f.path), 0u) << ce::WideToUtf8(f.path);
     EXPECT_EQ(ce::GetLastError(), f.error) << ce::WideToUtf8(f.path);
   }
+}
+
+TEST_F(PeFiles, HostFilesForTools) {
+  Write("good.dll", kvgen::BuildPe(FullSpec()));
+  EXPECT_TRUE(ce::GetHostFileVersionInfo((m_dir / "fs" / "Windows" / "good.dll").string()));
+  ce::SetLastError(0);
+  EXPECT_FALSE(ce::GetHostFileVersionInfo((m_dir / "nothing.dll").string()));
+  EXPECT_EQ(ce::GetLastError(), ce::DWORD(ce::ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(PeFiles, InstalledReaderServesPaths) {
