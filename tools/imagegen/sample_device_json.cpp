@@ -55,7 +55,7 @@ std::vector<Process> Processes() {
         L"\\Windows\\ohci2.dll", L"\\Windows\\backlight.dll", L"\\Windows\\battdrvr.dll",
         L"\\Windows\\psm.dll", L"\\Windows\\hpgpio.dll", L"\\Windows\\btcsr.dll",
         L"\\Windows\\btpan.dll", L"\\Windows\\btcomm.dll", L"\\Windows\\tapi.dll",
-        L"\\Windows\\unimodem.dll"},
+        L"\\Windows\\unimodem.dll", L"\\Windows\\atadisk.dll"},
        {}},
       {0x2FF5B6E2, "gwes.exe", L"\\Windows\\gwes.exe", 12, 249, kNk, true,
        {kCore, L"\\Windows\\sipdrv.dll"}, {{"", "GWES_Hidden", false, false}}},

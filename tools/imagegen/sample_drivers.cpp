@@ -130,6 +130,16 @@ const Driver kDrivers[] = {
     {34, L"Drivers\\USB\\ClientDrivers\\Modem", L"COM6:", L"USB\\VID_0BDB&PID_1900", -1, true,
      {Sz(L"Dll", L"serial.dll"), Sz(L"Prefix", L"COM"), Dw(L"Index", 6), Dw(L"DeviceType", 3),
       Sz(L"Tsp", L"unimodem.dll")}},
+    {35, L"Drivers\\BuiltIn\\IrSIR", L"INF1:", nullptr, -1, true,
+     {Sz(L"Dll", L"irdastk.dll"), Sz(L"Prefix", L"INF"), Dw(L"Index", 1),
+      Sz(L"FriendlyName", L"Serial Infrared Transceiver"), Dw(L"Port", 2)}},
+    {36, L"Drivers\\BuiltIn\\BTModem", L"MOD1:", nullptr, -1, true,
+     {Sz(L"Dll", L"btcomm.dll"), Sz(L"Prefix", L"MOD"), Dw(L"Index", 1),
+      Sz(L"FriendlyName", L"Bluetooth Dial-up Modem"), Sz(L"Tsp", L"unimodem.dll")}},
+    // A microdrive in the disk class the stand-alone viewer calls "ADP".
+    {37, L"Drivers\\BuiltIn\\MicroDrive", L"DSK3:", nullptr, -1, true,
+     {Sz(L"Dll", L"atadisk.dll"), Sz(L"Prefix", L"ADP"), Sz(L"FSD", L"fatfsd.dll"),
+      Dw(L"Index", 3), Dw(L"IRQ", 12)}},
 };
 
 std::wstring Number(int n) {

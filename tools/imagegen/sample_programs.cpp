@@ -153,6 +153,7 @@ const Program kPrograms[] = {
     {L"\\Windows\\zcfgsvc.dll", kMicrosoft, L"Wireless Zero Configuration", L"4.20.1081.0", 88, kMod, kPlain, 0, kRomBuild},
     {L"\\Windows\\sdbus.dll", kMicrosoft, L"SD Bus Driver", L"4.20.1081.0", 52, kMod, kPlain, 0, kRomBuild},
     {L"\\Windows\\sdmemory.dll", kMicrosoft, L"SD Memory Card Driver", L"4.20.1081.0", 28, kMod, kPlain, 0, kRomBuild},
+    {L"\\Windows\\atadisk.dll", kMicrosoft, L"ATA Disk Driver", L"4.20.1081.0", 24, kMod, kPlain, 0, kRomBuild},
     {L"\\Windows\\fatfsd.dll", kMicrosoft, L"FAT File System Driver", L"4.20.1081.0", 92, kMod, kPlain, 0, kRomBuild},
     {L"\\Windows\\ohci2.dll", kMicrosoft, L"USB OHCI Host Controller", L"4.20.1081.0", 36, kMod, kPlain, 0, kRomBuild},
     {L"\\Windows\\sipdrv.dll", kMicrosoft, L"Input Panel Driver", L"4.20.1081.0", 16, kMod, kPlain, 0, kRomBuild},
