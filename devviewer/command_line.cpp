@@ -5,10 +5,7 @@
 #include <system_error>
 
 #include "devviewer/device_tree.h"
-
-#if QUORRA_HAVE_DEFAULT_IMAGE
 #include "tools/imagegen/default_image.h"
-#endif
 
 namespace quorra {
 
@@ -61,12 +58,7 @@ bool ParseQuorraArgs(const std::vector<std::string>& args, QuorraOptions& option
 
 std::filesystem::path ResolveImageFolder(const QuorraOptions& options, std::string& error) {
   if (options.device) return *options.device;
-#if QUORRA_HAVE_DEFAULT_IMAGE
   return kvgen::EnsureDefaultImage(&error);
-#else
-  error = "no default device image is available here; pass --device DIR";
-  return {};
-#endif
 }
 
 std::unique_ptr<ce::Registry> LoadImageRegistry(const std::filesystem::path& image,

@@ -1,30 +1,19 @@
 #include "devviewer/single_instance.h"
 
-#include <wx/defs.h>
-#include <wx/snglinst.h>
-#include <wx/string.h>
-#include <wx/utils.h>
-
 #include "devviewer/quorra_strings.h"
+#include "platform/sync.h"
 
 namespace quorra {
 
-namespace {
-
-// One lock per user, named after the window class and title.
-wxString LockName() {
-  wxString title(LoadQuorraString(ids::kAppTitle));
-  title.Replace(" ", "_");
-  return wxString(LoadQuorraString(ids::kWindowClass)) + "-" + title + "-" + wxGetUserId();
-}
-
-}  // namespace
-
-CSingleInstance::CSingleInstance()
-    : m_pChecker(std::make_unique<wxSingleInstanceChecker>(LockName())) {}
+CSingleInstance::CSingleInstance() : m_pMutex(ce::NamedMutex::Create(MutexName(), true)) {}
 
 CSingleInstance::~CSingleInstance() = default;
 
-bool CSingleInstance::AnotherIsRunning() const { return m_pChecker->IsAnotherRunning(); }
+// A mutex that cannot be made at all does not keep the viewer from starting.
+bool CSingleInstance::AnotherIsRunning() const { return m_pMutex && m_pMutex->AlreadyExisted(); }
+
+std::wstring CSingleInstance::MutexName() {
+  return LoadQuorraString(ids::kWindowClass) + L" " + LoadQuorraString(ids::kAppTitle);
+}
 
 }  // namespace quorra

@@ -1,10 +1,13 @@
 // One viewer per user: the handheld finds the running window by its class
-// and title; here a lock named after both stands in for that.
+// and title; here the platform's named mutex, named after both, stands in.
 #pragma once
 
 #include <memory>
+#include <string>
 
-class wxSingleInstanceChecker;
+namespace ce {
+class NamedMutex;
+}
 
 namespace quorra {
 
@@ -12,11 +15,13 @@ class CSingleInstance {
  public:
   CSingleInstance();
   ~CSingleInstance();
-  // True when another viewer already holds the lock.
+  // True when another viewer already holds the mutex.
   bool AnotherIsRunning() const;
+  // "QUORRA Vell Device Manager".
+  static std::wstring MutexName();
 
  private:
-  std::unique_ptr<wxSingleInstanceChecker> m_pChecker;
+  std::unique_ptr<ce::NamedMutex> m_pMutex;
 };
 
 }  // namespace quorra
