@@ -1,11 +1,5 @@
 // Writing the sample device: the same bytes every time, refusal to write
 // over a user's folder, growth with --scale, and the per-user default copy.
-// The platform headers come first: filesystem.h names `::stat` as a type,
-// which the stat() function of <sys/stat.h> would hide.
-#include "platform/device_image.h"
-#include "platform/registry.h"
-#include "platform/text.h"
-#include "tools/imagegen/default_image.h"
 #include "tools/imagegen/sample_image.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +14,19 @@
 #include <map>
 #include <string>
 
+#include "platform/device_image.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "tools/imagegen/default_image.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path TempDir(const std::string& tag) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("sample_image_" + std::to_string(::getpid()) + "_" + tag + "_" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const fs::path dir =
+      fs::temp_directory_path() / ("sample_image_" + std::to_string(::getpid()) + "_" + tag + "_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::remove_all(dir);
   return dir;
 }
@@ -124,9 +123,10 @@ TEST(SampleImage, RefusesAFolderThatIsNotEmpty) {
 TEST(SampleImage, BadCommandLinesAreRefused) {
   const fs::path dir = TempDir("args");
   for (const std::string& args :
-       {std::string("new"), "new '" + dir.string() + "' --scale", "new '" + dir.string() + "' --scale 0",
-        "new '" + dir.string() + "' --scale 2x", "new '" + dir.string() + "' --scale -3",
-        "new '" + dir.string() + "' --size 3", "new '" + dir.string() + "' other"}) {
+       {std::string("new"), "new '" + dir.string() + "' --scale",
+        "new '" + dir.string() + "' --scale 0", "new '" + dir.string() + "' --scale 2x",
+        "new '" + dir.string() + "' --scale -3", "new '" + dir.string() + "' --size 3",
+        "new '" + dir.string() + "' other"}) {
     EXPECT_EQ(RunTool(args), 1) << args;
   }
   EXPECT_FALSE(fs::exists(dir / "registry.reg"));

@@ -20,8 +20,9 @@ struct ComClass {
 
 const ComClass kClasses[] = {
     // Controls.
-    {L"{8856F961-340A-11D0-A96B-00C04FD705A2}", L"Microsoft Web Browser", L"\\Windows\\htmlview.dll",
-     L"Shell.Explorer.2", L"1.1", L"\\Windows\\htmlview.dll,0", nullptr, true},
+    {L"{8856F961-340A-11D0-A96B-00C04FD705A2}", L"Microsoft Web Browser",
+     L"\\Windows\\htmlview.dll", L"Shell.Explorer.2", L"1.1", L"\\Windows\\htmlview.dll,0", nullptr,
+     true},
     {L"{6BF52A52-394A-11D3-B153-00C04F79FAA6}", L"Windows Media Player", L"wmp.dll",
      L"WMPlayer.OCX.7", L"9.0", L"wmp.dll,0", L"wmp.dll,1", true},
     {kChartClsid, L"Fabrikam Chart Control", L"\\Program Files\\Fabrikam\\Chart\\fchart.dll",
@@ -35,7 +36,8 @@ const ComClass kClasses[] = {
      L"\\Program Files\\Northwind\\Ledger\\nwtick.ocx,0", nullptr, true},
     {L"{E7A2C913-0F4B-4B6D-A5C8-7D3E9B1F2A60}", L"Zeta Signature Pad", L"sigpad.ocx",
      L"Zeta.SigPad.2", L"2.0", L"sigpad.ocx,0", nullptr, true},
-    {kBackupStatusClsid, L"Contoso Backup Status", nullptr, nullptr, nullptr, nullptr, nullptr, true},
+    {kBackupStatusClsid, L"Contoso Backup Status", nullptr, nullptr, nullptr, nullptr, nullptr,
+     true},
     {L"{25336920-03F9-11CF-8FD0-00AA00686F13}", L"HTML Document Control", L"\\Windows\\mshtml.dll",
      L"htmlfile", L"6.0", nullptr, nullptr, true},
     {L"{B4C6A5E2-71D0-4E38-9F12-C8A0D3E5B741}", L"Trail Map View",

@@ -131,8 +131,11 @@ void SampleContext::WriteFile(std::wstring_view device_path, const std::vector<s
 
   Json entry = Json::object();
   switch (storage) {
-    case Storage::kRam: break;
-    case Storage::kRom: entry["attributes"] = {"readonly", "hidden", "system", "inrom"}; break;
+    case Storage::kRam:
+      break;
+    case Storage::kRom:
+      entry["attributes"] = {"readonly", "hidden", "system", "inrom"};
+      break;
     case Storage::kRomModule:
       entry["attributes"] = {"readonly", "hidden", "system", "inrom", "rommodule"};
       break;

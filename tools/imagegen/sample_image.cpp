@@ -31,7 +31,8 @@ bool WriteSampleImage(const std::filesystem::path& dir, const SampleOptions& opt
   if (std::filesystem::exists(dir, ec)) {
     if (!std::filesystem::is_directory(dir, ec)) return fail(dir.string() + " is not a folder");
     if (!std::filesystem::is_empty(dir, ec)) {
-      return fail(dir.string() + " is not empty; the sample device is only written into a new or empty folder");
+      return fail(dir.string() +
+                  " is not empty; the sample device is only written into a new or empty folder");
     }
   }
   std::filesystem::create_directories(dir / "fs", ec);

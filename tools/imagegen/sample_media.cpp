@@ -41,7 +41,8 @@ std::vector<std::uint8_t> Gif(std::size_t size, std::uint32_t seed) {
   Append(out, {static_cast<int>(seed & 0xFF), static_cast<int>((seed >> 8) & 0xFF),
                static_cast<int>((seed >> 16) & 0xFF), 0x00, 0x00, 0x00});
   constexpr std::size_t kImageAndTrailer = 10 + 5 + 1;
-  std::size_t room = size > out.size() + kImageAndTrailer + 3 ? size - out.size() - kImageAndTrailer - 3 : 0;
+  std::size_t room =
+      size > out.size() + kImageAndTrailer + 3 ? size - out.size() - kImageAndTrailer - 3 : 0;
   if (room > 0) {
     Append(out, {0x21, 0xFE});
     std::uint32_t x = seed | 1u;
@@ -112,12 +113,18 @@ const Document kDocuments[] = {
      "<p>Benchmarks 14 &amp; 15 checked.</p></body></html>\r\n",
      {2004, 5, 20, 17, 45, 0}},
     {L"\\My Documents\\Personal\\Field Log.txt",
-     "2004-05-18 North ridge, 4 points\r\n2004-05-19 Harbor, 7 points\r\n", {2004, 5, 19, 18, 2, 0}},
-    {L"\\My Documents\\Personal\\Report.psw", "{\\pwi1 Quarterly survey report}", {2004, 4, 30, 16, 0, 0}},
+     "2004-05-18 North ridge, 4 points\r\n2004-05-19 Harbor, 7 points\r\n",
+     {2004, 5, 19, 18, 2, 0}},
+    {L"\\My Documents\\Personal\\Report.psw",
+     "{\\pwi1 Quarterly survey report}",
+     {2004, 4, 30, 16, 0, 0}},
     {L"\\My Documents\\Personal\\Budget.pxl", "PXL1 budget 2004", {2004, 3, 31, 12, 0, 0}},
     {L"\\My Documents\\Templates\\Memo.psw", "{\\pwi1 Memo}", {2003, 9, 11, 12, 0, 0}},
-    {L"\\Storage Card\\Backup\\readme.txt", "Backups written by Contoso Backup.\r\n", {2004, 5, 27, 22, 0, 0}},
-    {L"\\Windows\\Help\\pocketpc.htm", "<html><body><h1>Pocket PC Help</h1></body></html>\r\n", kRomBuild},
+    {L"\\Storage Card\\Backup\\readme.txt",
+     "Backups written by Contoso Backup.\r\n",
+     {2004, 5, 27, 22, 0, 0}},
+    {L"\\Windows\\Help\\pocketpc.htm", "<html><body><h1>Pocket PC Help</h1></body></html>\r\n",
+     kRomBuild},
 };
 
 // Database volumes mounted from these files (see the databases section).
@@ -139,7 +146,7 @@ void WriteMediaFile(SampleContext& ctx, const std::wstring& path, const Media& m
 struct CacheFile {
   const wchar_t* name;  // below the folder
   unsigned bytes;
-  const char* kind;     // extension for MediaBytes, or "text"
+  const char* kind;  // extension for MediaBytes, or "text"
 };
 
 // index.dat is the browser's own bookkeeping: always there, never counted.
@@ -169,8 +176,8 @@ std::vector<std::uint8_t> MediaBytes(std::wstring_view extension, std::size_t si
     AppendLe32(out, static_cast<std::uint32_t>(size > 8 ? size - 8 : 0));
     Append(out, ext == L"wav" ? "WAVEfmt " : "AVI LIST");
   } else if (ext == L"wma") {
-    Append(out, {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00,
-                 0x62, 0xCE, 0x6C});
+    Append(out, {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62,
+                 0xCE, 0x6C});
   } else if (ext == L"mpeg" || ext == L"mpg") {
     Append(out, {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01});
   } else if (ext == L"mov") {
@@ -210,16 +217,14 @@ void WriteBrowserData(SampleContext& ctx) {
   const Stamp visited{2004, 5, 26, 19, 30, 0};
   const std::wstring cache = profile + L"Temporary Internet Files\\Content.IE5\\";
   ctx.WriteFile(cache + L"index.dat", IndexDat(32768, 1), visited);
-  ctx.WriteText(cache + L"desktop.ini", "[.ShellClassInfo]\r\nUICLSID={7BD29E00-76C1-11CF-9DD0-00A0C9034933}\r\n",
+  ctx.WriteText(cache + L"desktop.ini",
+                "[.ShellClassInfo]\r\nUICLSID={7BD29E00-76C1-11CF-9DD0-00A0C9034933}\r\n",
                 kRomBuild);
   ctx.SetAttributes(cache + L"desktop.ini", {"hidden", "system"});
   const CacheFile kCache[] = {
-      {L"K3J9QF2A\\forecast[1].htm", 5412, "text"},
-      {L"K3J9QF2A\\logo[1].gif", 2210, "gif"},
-      {L"K3J9QF2A\\radar[1].gif", 18433, "gif"},
-      {L"Z8PLM04T\\trail-map[1].jpg", 41250, "jpg"},
-      {L"Z8PLM04T\\style[1].css", 1804, "text"},
-      {L"Z8PLM04T\\support[1].htm", 7320, "text"},
+      {L"K3J9QF2A\\forecast[1].htm", 5412, "text"}, {L"K3J9QF2A\\logo[1].gif", 2210, "gif"},
+      {L"K3J9QF2A\\radar[1].gif", 18433, "gif"},    {L"Z8PLM04T\\trail-map[1].jpg", 41250, "jpg"},
+      {L"Z8PLM04T\\style[1].css", 1804, "text"},    {L"Z8PLM04T\\support[1].htm", 7320, "text"},
   };
   long minute = 0;
   for (const CacheFile& f : kCache) {
@@ -238,17 +243,20 @@ void WriteBrowserData(SampleContext& ctx) {
   const std::wstring history = profile + L"History\\History.IE5\\";
   ctx.WriteFile(history + L"index.dat", IndexDat(16384, 2), visited);
   ctx.WriteFile(history + L"MSHist012004052420040531\\index.dat", IndexDat(16384, 3), visited);
-  ctx.WriteText(history + L"MSHist012004052420040531\\visited.log",
-                "http://mobile.weather.example/forecast\r\nhttp://maps.adventure-works.example/trails\r\n",
-                visited);
+  ctx.WriteText(
+      history + L"MSHist012004052420040531\\visited.log",
+      "http://mobile.weather.example/forecast\r\nhttp://maps.adventure-works.example/trails\r\n",
+      visited);
 
   const std::wstring cookies = profile + L"Cookies\\";
   ctx.WriteFile(cookies + L"index.dat", IndexDat(16384, 4), visited);
-  ctx.WriteText(cookies + L"mara@weather.example[1].txt",
-                "units\nF\nmobile.weather.example/\n1024\n3567587328\n30124053\n2815571520\n29631590\n*\n",
-                visited);
+  ctx.WriteText(
+      cookies + L"mara@weather.example[1].txt",
+      "units\nF\nmobile.weather.example/\n1024\n3567587328\n30124053\n2815571520\n29631590\n*\n",
+      visited);
   ctx.WriteText(cookies + L"mara@contoso.example[2].txt",
-                "session\n8f2c1a\nwww.contoso.example/backup/\n0\n2693525760\n29631602\n2815571520\n29631590\n*\n",
+                "session\n8f2c1a\nwww.contoso.example/backup/"
+                "\n0\n2693525760\n29631602\n2815571520\n29631590\n*\n",
                 AddMinutes(visited, -60));
 }
 

@@ -74,29 +74,28 @@ void WriteNetwork(SampleContext& ctx) {
   WriteEthernet(ctx);
   WriteProtocols(ctx);
   ctx.Device()["network"] = {
-      {"interfaces",
-       Json::array({
-           {{"name", "TIACXWLN1"},
-            {"index", 2},
-            {"type", 6},
-            {"speed", 11000000},
-            {"physical_address", "00:0B:CD:4E:21:7A"},
-            {"description", "802.11b Wireless LAN Adapter"},
-            {"in_octets", 1843211},
-            {"out_octets", 402557},
-            {"in_rate", 2150},
-            {"out_rate", 380}},
-           {{"name", "NE20001"},
-            {"index", 3},
-            {"type", 6},
-            {"speed", 10000000},
-            {"physical_address", "00:80:C8:1D:6C:1A"},
-            {"description", "NE2000 Compatible Ethernet Driver"},
-            {"in_octets", 96412},
-            {"out_octets", 20480},
-            {"in_rate", 0},
-            {"out_rate", 64}},
-       })}};
+      {"interfaces", Json::array({
+                         {{"name", "TIACXWLN1"},
+                          {"index", 2},
+                          {"type", 6},
+                          {"speed", 11000000},
+                          {"physical_address", "00:0B:CD:4E:21:7A"},
+                          {"description", "802.11b Wireless LAN Adapter"},
+                          {"in_octets", 1843211},
+                          {"out_octets", 402557},
+                          {"in_rate", 2150},
+                          {"out_rate", 380}},
+                         {{"name", "NE20001"},
+                          {"index", 3},
+                          {"type", 6},
+                          {"speed", 10000000},
+                          {"physical_address", "00:80:C8:1D:6C:1A"},
+                          {"description", "NE2000 Compatible Ethernet Driver"},
+                          {"in_octets", 96412},
+                          {"out_octets", 20480},
+                          {"in_rate", 0},
+                          {"out_rate", 64}},
+                     })}};
 }
 
 }  // namespace kvgen::sample

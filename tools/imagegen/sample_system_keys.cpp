@@ -56,14 +56,15 @@ void WriteShellFolders(SampleContext& ctx) {
     ctx.Sz(machine, f.name, f.path);
     ctx.MakeFolder(f.path);
   }
-  for (const wchar_t* extra : {L"\\My Documents\\My Music", L"\\My Documents\\My Videos",
-                               L"\\My Documents\\My Pictures", L"\\My Documents\\Personal",
-                               L"\\My Documents\\Templates", L"\\Temp"}) {
+  for (const wchar_t* extra :
+       {L"\\My Documents\\My Music", L"\\My Documents\\My Videos", L"\\My Documents\\My Pictures",
+        L"\\My Documents\\Personal", L"\\My Documents\\Templates", L"\\Temp"}) {
     ctx.MakeFolder(extra);
   }
 
   const ce::RegKey user =
-      ctx.Key(RootKey::CurrentUser, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+      ctx.Key(RootKey::CurrentUser,
+              L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
   ctx.Sz(user, L"Cache", L"\\Windows\\Profiles\\guest\\Temporary Internet Files");
   ctx.Sz(user, L"Cookies", L"\\Windows\\Profiles\\guest\\Cookies");
   ctx.Sz(user, L"History", L"\\Windows\\Profiles\\guest\\History");
