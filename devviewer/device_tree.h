@@ -35,8 +35,8 @@ class CDeviceTree {
 
   const std::vector<std::unique_ptr<DeviceTreeNode>>& Roots() const { return m_roots; }
   DeviceTreeNode* Root() const { return m_roots.empty() ? nullptr : m_roots.front().get(); }
-  DeviceTreeNode* Selected() const { return m_pSelected; }
-  void Select(DeviceTreeNode* node) { m_pSelected = node; }
+  const DeviceTreeNode* Selected() const { return m_pSelected; }
+  void Select(const DeviceTreeNode* node) { m_pSelected = node; }
 
   // "TEXT [image N, data D]" per item, two spaces of indent per level,
   // children in display order.
@@ -44,7 +44,7 @@ class CDeviceTree {
 
  private:
   std::vector<std::unique_ptr<DeviceTreeNode>> m_roots;
-  DeviceTreeNode* m_pSelected = nullptr;
+  const DeviceTreeNode* m_pSelected = nullptr;
 };
 
 // One printed line, shared with the window's own check of its control.

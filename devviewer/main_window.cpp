@@ -238,7 +238,7 @@ bool CMainWindow::SelectNode(const DeviceTreeNode* node) {
   wxTreeItemId item = node && root.IsOk() ? find(root) : wxTreeItemId();
   if (!item.IsOk()) return false;
   m_pTree->SelectItem(item);
-  m_model.Select(const_cast<DeviceTreeNode*>(node));
+  m_model.Select(node);
   return true;
 }
 

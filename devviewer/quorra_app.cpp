@@ -24,11 +24,6 @@ double DefaultScale() {
 }
 
 bool CQuorraApp::OnInit() {
-  m_pInstance = std::make_unique<CSingleInstance>();
-  if (m_pInstance->AnotherIsRunning()) {
-    std::cerr << "quorra: the device viewer is already running\n";
-    return false;
-  }
   SetAppName("quorra");
   auto* window =
       new CMainWindow(std::move(m_pRegistry), m_image, m_options.scale.value_or(DefaultScale()));
@@ -56,6 +51,12 @@ int QuorraMain(int argc, char** argv) {
   if (!registry) {
     std::cerr << "quorra: " << error << "\n";
     return 1;
+  }
+  // The running viewer keeps its window; this one ends without one.
+  CSingleInstance instance;
+  if (instance.AnotherIsRunning()) {
+    std::cerr << "quorra: the device viewer is already running\n";
+    return 0;
   }
   wxApp::SetInstance(new CQuorraApp(std::move(options), image, std::move(registry)));
   // wxEntry may drop the arguments it handles (GTK's own), so pass a copy.

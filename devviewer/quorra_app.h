@@ -9,8 +9,6 @@
 
 namespace quorra {
 
-class CSingleInstance;
-
 class CQuorraApp : public wxApp {
  public:
   CQuorraApp(QuorraOptions options, std::filesystem::path image,
@@ -22,7 +20,6 @@ class CQuorraApp : public wxApp {
   QuorraOptions m_options;
   std::filesystem::path m_image;
   std::unique_ptr<ce::Registry> m_pRegistry;
-  std::unique_ptr<CSingleInstance> m_pInstance;
 };
 
 // The scale of dialog units and pictures: --scale, else the screen's DPI.
