@@ -215,7 +215,7 @@ UserNotification::UserNotification(UserNotification&& other) noexcept
 
 UserNotification& UserNotification::operator=(UserNotification&& other) noexcept {
   if (this != &other) {
-    Clear();
+    if (owner_) Clear();
     owner_ = other.owner_;
     id_ = other.id_;
     other.owner_ = nullptr;

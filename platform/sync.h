@@ -110,7 +110,9 @@ class UserNotification {
  public:
   UserNotification() = default;
   UserNotification(DeviceNotifications* owner, std::uint32_t id) : owner_(owner), id_(id) {}
-  ~UserNotification() { Clear(); }
+  ~UserNotification() {
+    if (owner_) Clear();
+  }
   UserNotification(UserNotification&& other) noexcept;
   UserNotification& operator=(UserNotification&& other) noexcept;
   UserNotification(const UserNotification&) = delete;

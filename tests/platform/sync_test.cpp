@@ -1,0 +1,185 @@
+#include "platform/sync.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace ce {
+namespace {
+
+// Names of their own, so a running suite or a parallel test run never
+// shares them.
+std::wstring UniqueName(const wchar_t* base) {
+  static int counter = 0;
+  return std::wstring(base) + L"-" + std::to_wstring(::getpid()) + L"-" +
+         std::to_wstring(counter++);
+}
+
+TEST(NamedMutex, SecondCreatorSeesItExistsUntilTheFirstGoes) {
+  std::wstring name = UniqueName(L"korvtest");
+  auto first = NamedMutex::Create(name, true);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->AlreadyExisted());
+  EXPECT_TRUE(first->Owned());
+
+  auto second = NamedMutex::Create(name, true);
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->AlreadyExisted());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_FALSE(second->Owned());
+  EXPECT_FALSE(second->Release());
+
+  EXPECT_TRUE(NamedMutex::Create(UniqueName(L"korvtest-other"), true));  // names are separate
+
+  first.reset();
+  auto third = NamedMutex::Create(name, true);
+  ASSERT_TRUE(third);
+  EXPECT_FALSE(third->AlreadyExisted());
+}
+
+TEST(NamedMutex, HeldAcrossProcessesAndFreedWhenTheHolderDies) {
+  std::wstring name = UniqueName(L"korvtest-proc");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto held = NamedMutex::Create(name, true);
+    char c = held && !held->AlreadyExisted() ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    ::pause();  // holds it until killed
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  auto mine = NamedMutex::Create(name, true);
+  ASSERT_TRUE(mine);
+  EXPECT_TRUE(mine->AlreadyExisted());
+
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  auto after = NamedMutex::Create(name, true);
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(after->AlreadyExisted());
+}
+
+TEST(NamedMutex, AnyNameStaysInsideTheLockFolder) {
+  auto plain = NamedMutex::LockPath(L"x");
+  for (const wchar_t* name : {L"../../etc/passwd", L"a/b", L"\\\\.\\x", L"\u00e9\u4e2d", L""}) {
+    auto path = NamedMutex::LockPath(name);
+    EXPECT_EQ(path.parent_path(), plain.parent_path()) << path;
+    EXPECT_EQ(path.filename().string().find('/'), std::string::npos);
+  }
+  EXPECT_NE(NamedMutex::LockPath(L"a/b"), NamedMutex::LockPath(L"a%2Fb"));
+}
+
+TEST(NamedEvent, AutoResetAndManualReset) {
+  auto autoe = NamedEvent::Create(UniqueName(L"ev"), false, false);
+  EXPECT_EQ(autoe->Wait(0), WAIT_TIMEOUT);
+  autoe->Set();
+  EXPECT_EQ(autoe->Wait(0), WAIT_OBJECT_0);
+  EXPECT_EQ(autoe->Wait(0), WAIT_TIMEOUT);  // the wait took it
+
+  auto manual = NamedEvent::Create(UniqueName(L"ev"), true, true);
+  EXPECT_EQ(manual->Wait(0), WAIT_OBJECT_0);
+  EXPECT_EQ(manual->Wait(0), WAIT_OBJECT_0);
+  manual->Reset();
+  EXPECT_EQ(manual->Wait(10), WAIT_TIMEOUT);
+}
+
+TEST(NamedEvent, OneNameOneEvent) {
+  std::wstring name = UniqueName(L"OvrinEvent");
+  auto a = NamedEvent::Create(name, false, false);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  auto b = NamedEvent::Create(name, false, false);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(a, b);
+  EXPECT_TRUE(SetNamedEvent(name));
+  EXPECT_EQ(a->Wait(0), WAIT_OBJECT_0);
+
+  a.reset();
+  b.reset();
+  EXPECT_FALSE(NamedEvent::Open(name));
+  EXPECT_FALSE(SetNamedEvent(name));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(NamedEvent, WaiterOnAnotherThreadWakes) {
+  auto event = NamedEvent::Create(UniqueName(L"ev"), false, false);
+  DWORD result = WAIT_FAILED;
+  std::thread waiter([&] { result = event->Wait(INFINITE); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  event->Set();
+  waiter.join();
+  EXPECT_EQ(result, WAIT_OBJECT_0);
+}
+
+CE_NOTIFICATION_TRIGGER DeviceChangeTrigger(const std::wstring& event) {
+  CE_NOTIFICATION_TRIGGER t;
+  t.dwType = CNT_EVENT;
+  t.dwEvent = NOTIFICATION_EVENT_DEVICE_CHANGE;
+  t.lpszApplication = std::wstring(kNamedEventsPrefix) + event;
+  return t;
+}
+
+TEST(UserNotification, RegisteredEventIsSignalledUntilCleared) {
+  DeviceNotifications notes;
+  std::wstring name = UniqueName(L"OvrinEvent");
+  auto event = NamedEvent::Create(name, false, false);
+  UserNotification reg = notes.CeSetUserNotificationEx(DeviceChangeTrigger(name));
+  ASSERT_TRUE(reg);
+  EXPECT_EQ(notes.RegistrationCount(), 1u);
+
+  int hook_runs = 0;
+  notes.SetChangeHook([&] { ++hook_runs; });
+  notes.DeviceChanged();
+  EXPECT_EQ(event->Wait(0), WAIT_OBJECT_0);
+  EXPECT_EQ(hook_runs, 1);
+  EXPECT_EQ(notes.ChangeCount(), 1u);
+
+  EXPECT_TRUE(reg.Clear());
+  EXPECT_FALSE(reg.Clear());
+  notes.DeviceChanged();
+  EXPECT_EQ(event->Wait(0), WAIT_TIMEOUT);
+  EXPECT_EQ(notes.RegistrationCount(), 0u);
+
+  {
+    UserNotification scoped = notes.CeSetUserNotificationEx(DeviceChangeTrigger(name));
+    UserNotification moved = std::move(scoped);
+    EXPECT_EQ(notes.RegistrationCount(), 1u);
+  }
+  EXPECT_EQ(notes.RegistrationCount(), 0u);  // gone with its handle
+}
+
+TEST(UserNotification, OnlyNamedEventDeviceChangeTriggersAreTaken) {
+  DeviceNotifications notes;
+  struct Case {
+    void (*change)(CE_NOTIFICATION_TRIGGER&);
+    DWORD error;
+  };
+  const Case cases[] = {
+      {[](CE_NOTIFICATION_TRIGGER& t) { t.dwSize = 48; }, ERROR_INVALID_PARAMETER},
+      {[](CE_NOTIFICATION_TRIGGER& t) { t.dwType = CNT_TIME; }, ERROR_NOT_SUPPORTED},
+      {[](CE_NOTIFICATION_TRIGGER& t) { t.dwEvent = 1; }, ERROR_NOT_SUPPORTED},
+      {[](CE_NOTIFICATION_TRIGGER& t) { t.lpszApplication = L"\\Windows\\app.exe"; },
+       ERROR_INVALID_PARAMETER},
+      {[](CE_NOTIFICATION_TRIGGER& t) { t.lpszApplication = std::wstring(kNamedEventsPrefix); },
+       ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& c : cases) {
+    CE_NOTIFICATION_TRIGGER t = DeviceChangeTrigger(L"OvrinEvent1");
+    c.change(t);
+    EXPECT_FALSE(notes.CeSetUserNotificationEx(t).IsValid());
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  EXPECT_EQ(notes.RegistrationCount(), 0u);
+}
+
+}  // namespace
+}  // namespace ce
