@@ -2,6 +2,11 @@
 // uses: real ARM programs with their version strings, and no reference
 // (process module, class server, driver, uninstall log, adapter) that
 // points at nothing, apart from the few left dangling on purpose.
+// clang-format off
+// The image header first: platform/filesystem.h names `::stat` as a type,
+// which the stat() function that <gtest/gtest.h> brings in would hide.
+#include "platform/device_image.h"
+// clang-format on
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/device_image.h"
 #include "platform/icon.h"
 #include "platform/pe_image.h"
 #include "platform/text.h"

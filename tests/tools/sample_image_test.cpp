@@ -1,5 +1,10 @@
 // Writing the sample device: the same bytes every time, refusal to write
 // over a user's folder, growth with --scale, and the per-user default copy.
+// clang-format off
+// The image header first: platform/filesystem.h names `::stat` as a type,
+// which the stat() function that <gtest/gtest.h> brings in would hide.
+#include "platform/device_image.h"
+// clang-format on
 #include "tools/imagegen/sample_image.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +19,6 @@
 #include <map>
 #include <string>
 
-#include "platform/device_image.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "tools/imagegen/default_image.h"
