@@ -13,6 +13,7 @@
 #include "shell/command_table.h"
 #include "shell/module_host.h"
 #include "shell/module_policy.h"
+#include "shell/suite_device.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
 
@@ -97,6 +98,7 @@ CMainFrame::CMainFrame()
 
   ShowCommand(-1, false, false);
   SyncToolbar();
+  StartPlatformListener();
   if (m_pHost->LauncherView() == 0) m_pHost->SetLauncherView(0);
 
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
@@ -110,7 +112,7 @@ CMainFrame::CMainFrame()
 }
 
 CMainFrame::~CMainFrame() {
-  m_listener.Stop();
+  StopDeviceListener();
   if (g_mainFrame == this) g_mainFrame = nullptr;
 }
 
@@ -281,7 +283,19 @@ void CMainFrame::StartDeviceListener(DeviceChangeListener::Wait wait,
   });
 }
 
-void CMainFrame::StopDeviceListener() { m_listener.Stop(); }
+void CMainFrame::StartPlatformListener() {
+  m_hDeviceEvent = DeviceChangeEvent::Register();
+  if (!m_hDeviceEvent) return;  // no event: the listener simply never fires
+  DeviceChangeEvent* event = m_hDeviceEvent.get();
+  StartDeviceListener([event] { return event->Wait(); }, [event] { event->Wake(); });
+}
+
+void CMainFrame::StopDeviceListener() {
+  // The stop flag is set before the wake, so the worker ends instead of
+  // taking the wake for a change.
+  m_listener.Stop();
+  if (m_hDeviceEvent) m_hDeviceEvent->Clear();
+}
 
 void CMainFrame::OnDeviceChanged() {
   m_deviceTimer.Start(timer::kIntervalMs);

@@ -20,6 +20,7 @@
 namespace korvane {
 
 class CModuleHost;
+class DeviceChangeEvent;
 
 class CMainFrame : public wxFrame {
  public:
@@ -47,6 +48,8 @@ class CMainFrame : public wxFrame {
   // Device changes. The waits come from the platform's named event; tests
   // may start the listener on their own event.
   void StartDeviceListener(DeviceChangeListener::Wait wait, DeviceChangeListener::Wake wake);
+  // The listener on the platform's "OvrinEvent1" (frame creation).
+  void StartPlatformListener();
   void StopDeviceListener();
   void OnDeviceChanged();    // on the UI thread
   void OnDeviceQuietOver();  // timer 9700
@@ -74,6 +77,7 @@ class CMainFrame : public wxFrame {
   std::vector<std::unique_ptr<wxMenu>> m_menus;  // File, View, Tools, Window
   ToolbarState m_toolbarState;
   bool m_bSyncPending = false;
+  std::unique_ptr<DeviceChangeEvent> m_hDeviceEvent;
   DeviceChangeListener m_listener;
   wxTimer m_deviceTimer;
 };

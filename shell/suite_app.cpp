@@ -9,6 +9,7 @@
 
 #include "framework/message_box.h"
 #include "framework/suite_services.h"
+#include "platform/sync.h"
 #include "platform/text.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
@@ -83,17 +84,22 @@ bool CSuiteApp::OnInit() {
   }
   m_options = *options;
 
-  // A second start brings the first window forward and ends.
-  m_hInstanceMutex = std::make_unique<InstanceChannel>();
-  if (!m_hInstanceMutex->Claim(InstanceChannel::DefaultDir(), kInstanceName, [this] {
-        CallAfter([] {
-          if (CMainFrame* frame = CMainFrame::Main()) {
-            frame->Iconize(false);
-            frame->Raise();
-            frame->SetFocus();
-          }
-        });
-      }))
+  // A second start brings the first window forward and ends. The named
+  // mutex decides; the channel beside it carries the request to the first.
+  m_hInstanceMutex = ce::NamedMutex::Create(L"korvhelp041203", true);
+  const bool another = m_hInstanceMutex && m_hInstanceMutex->AlreadyExisted();
+  m_channel = std::make_unique<InstanceChannel>();
+  if (!m_channel->Claim(InstanceChannel::DefaultDir(), kInstanceName,
+                        [this] {
+                          CallAfter([] {
+                            if (CMainFrame* frame = CMainFrame::Main()) {
+                              frame->Iconize(false);
+                              frame->Raise();
+                              frame->SetFocus();
+                            }
+                          });
+                        }) ||
+      another)
     return false;
 
   SetMessageBoxSink(&g_messageBoxes);
@@ -147,6 +153,7 @@ void CSuiteApp::ShowSplash() {
 }
 
 int CSuiteApp::OnExit() {
+  m_channel.reset();
   m_hInstanceMutex.reset();
   ui::ReleaseSharedImages();
   ui::ReleaseSharedFonts();

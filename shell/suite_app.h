@@ -11,6 +11,10 @@
 
 #include "shell/suite_device.h"
 
+namespace ce {
+class NamedMutex;
+}
+
 namespace korvane {
 
 class CMainFrame;
@@ -38,7 +42,8 @@ class CSuiteApp : public wxApp {
   void ShowSplash();
 
   SuiteOptions m_options;
-  std::unique_ptr<InstanceChannel> m_hInstanceMutex;
+  std::unique_ptr<ce::NamedMutex> m_hInstanceMutex;
+  std::unique_ptr<InstanceChannel> m_channel;
   std::unique_ptr<SuiteDevice> m_device;
 };
 

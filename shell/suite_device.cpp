@@ -1,39 +1,68 @@
 #include "shell/suite_device.h"
 
 #include "framework/suite_services.h"
-#include "platform/filesystem.h"
-#include "platform/registry.h"
-#include "platform/shell.h"
+#include "platform/current_device.h"
+#include "platform/device_image.h"
+#include "platform/sync.h"
 
 namespace korvane {
 
 std::unique_ptr<SuiteDevice> SuiteDevice::Open(const std::filesystem::path& dir,
                                                std::string* error) {
-  std::unique_ptr<SuiteDevice> device(new SuiteDevice);
-  device->m_dir = dir;
   ce::ParseError parseError;
-  device->m_registry = ce::Registry::Load(dir / "registry.reg", &parseError);
-  if (!device->m_registry) {
+  auto image = ce::DeviceImage::Open(dir, &parseError);
+  if (!image) {
     *error = parseError.ToString();
     return nullptr;
   }
-  device->m_fs = std::make_unique<ce::HostFileSystem>(dir / "fs");
-  if (!device->m_fs->IsOpen()) {
-    *error = (dir / "fs").string() + ": not a device folder";
-    return nullptr;
-  }
-  device->m_shell = std::make_unique<ce::Shell>(*device->m_fs);
+  std::unique_ptr<SuiteDevice> device(new SuiteDevice);
+  device->m_image = std::move(image);
   return device;
 }
 
 SuiteDevice::~SuiteDevice() {
-  if (SuiteRegistry() == m_registry.get()) SetSuiteRegistry(nullptr);
-  if (SuiteShell() == m_shell.get()) SetSuiteShell(nullptr);
+  if (ce::CurrentDevice() != m_image.get()) return;
+  ce::SetCurrentDevice(nullptr);
+  SetSuiteRegistry(nullptr);
+  SetSuiteShell(nullptr);
 }
 
+ce::Registry& SuiteDevice::Registry() { return m_image->GetRegistry(); }
+ce::Shell& SuiteDevice::Shell() { return m_image->GetShell(); }
+
 void SuiteDevice::Install() {
-  SetSuiteRegistry(m_registry.get());
-  SetSuiteShell(m_shell.get());
+  ce::SetCurrentDevice(m_image.get());
+  SetSuiteRegistry(&m_image->GetRegistry());
+  SetSuiteShell(&m_image->GetShell());
+  m_image->StartWatching();
 }
+
+struct DeviceChangeEvent::Impl {
+  std::shared_ptr<ce::NamedEvent> event;
+  ce::UserNotification notification;
+};
+
+std::unique_ptr<DeviceChangeEvent> DeviceChangeEvent::Register() {
+  ce::DeviceImage* image = ce::CurrentDevice();
+  auto event = ce::NamedEvent::Create(L"OvrinEvent1", false, false);
+  if (!image || !event) return nullptr;
+  ce::CE_NOTIFICATION_TRIGGER trigger;
+  trigger.dwSize = 52;
+  trigger.dwType = ce::CNT_EVENT;
+  trigger.dwEvent = ce::NOTIFICATION_EVENT_DEVICE_CHANGE;
+  trigger.lpszApplication = std::wstring(ce::kNamedEventsPrefix) + L"OvrinEvent1";
+  std::unique_ptr<DeviceChangeEvent> out(new DeviceChangeEvent);
+  out->m_impl = std::make_unique<Impl>();
+  out->m_impl->event = std::move(event);
+  out->m_impl->notification = image->GetNotifications().CeSetUserNotificationEx(trigger);
+  return out;
+}
+
+DeviceChangeEvent::~DeviceChangeEvent() = default;
+
+bool DeviceChangeEvent::Wait() { return m_impl->event->Wait(ce::INFINITE) == ce::WAIT_OBJECT_0; }
+void DeviceChangeEvent::Wake() { m_impl->event->Set(); }
+bool DeviceChangeEvent::IsRegistered() const { return m_impl->notification.IsValid(); }
+void DeviceChangeEvent::Clear() { m_impl->notification.Clear(); }
 
 }  // namespace korvane

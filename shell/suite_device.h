@@ -1,4 +1,6 @@
-// The device image the suite runs on: its registry, file system and shell.
+// The device image the suite runs on, made current for the whole program:
+// its registry (settings), shell (open requests), kernel (memory) and the
+// device-change notifications.
 #pragma once
 
 #include <filesystem>
@@ -6,30 +8,47 @@
 #include <string>
 
 namespace ce {
+class DeviceImage;
 class Registry;
-class HostFileSystem;
 class Shell;
 }  // namespace ce
 
 namespace korvane {
 
-// Loading fails with a message naming the file and line.
 class SuiteDevice {
  public:
+  // Loading fails with a message naming the file and line or JSON path.
   static std::unique_ptr<SuiteDevice> Open(const std::filesystem::path& dir, std::string* error);
   ~SuiteDevice();
-  ce::Registry& Registry() { return *m_registry; }
-  ce::Shell& Shell() { return *m_shell; }
-  const std::filesystem::path& Dir() const { return m_dir; }
-  // Makes this device the one the suite's windows use.
+  ce::DeviceImage& Image() { return *m_image; }
+  ce::Registry& Registry();
+  ce::Shell& Shell();
+  // Makes this device the one the suite's windows use, and watches the
+  // image for device changes.
   void Install();
 
  private:
   SuiteDevice() = default;
-  std::filesystem::path m_dir;
-  std::unique_ptr<ce::Registry> m_registry;
-  std::unique_ptr<ce::HostFileSystem> m_fs;
-  std::unique_ptr<ce::Shell> m_shell;
+  std::unique_ptr<ce::DeviceImage> m_image;
+};
+
+// The platform side of the device-change listener: the auto-reset event
+// "OvrinEvent1" and the notification that has the system signal it.
+class DeviceChangeEvent {
+ public:
+  // nullptr when the event cannot be made; the listener then never fires.
+  static std::unique_ptr<DeviceChangeEvent> Register();
+  ~DeviceChangeEvent();
+  // False when the wait fails.
+  bool Wait();
+  void Wake();
+  bool IsRegistered() const;
+  // Removes the notification registration (the frame's close).
+  void Clear();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace korvane

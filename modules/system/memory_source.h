@@ -1,6 +1,6 @@
-// Where the Memory page gets its four amounts: the program's start-up
-// connects it to the device's kernel services, tests to their own figures.
-// A missing source reads as zeroed records, as failed queries do.
+// Where the Memory page gets its four amounts: the current device's kernel,
+// unless a test puts its own figures in place. Without a device the
+// amounts are zero, as failed queries leave them.
 #pragma once
 
 #include <functional>

@@ -1,8 +1,5 @@
 #include <wx/stattext.h>
 
-#include <condition_variable>
-#include <mutex>
-
 #include "framework/gauge_bar_ctrl.h"
 #include "framework/link_label_ctrl.h"
 #include "framework/module_table.h"
@@ -107,7 +104,7 @@ TEST_F(FrameTest, ChangeViewInAModuleSwitchesTheLauncherAndIsRemembered) {
   CloseFrame();
   // Written to the image's registry file on the way out.
   ce::ParseError error;
-  auto registry = ce::Registry::Load(m_dir / "registry.reg", &error);
+  auto registry = ce::Registry::Load(m_dir / "device" / "registry.reg", &error);
   ASSERT_TRUE(registry) << error.ToString();
   EXPECT_EQ(SettingsStore(*registry).ReadLauncherView(), 0);
 
@@ -198,39 +195,11 @@ TEST_F(FrameTest, DeviceChangeRefreshesOncePerQuietTime) {
   ASSERT_NE(card, nullptr);
   const int shown = card->refreshes;
 
-  // A hand-signalled auto-reset event stands in for the system's.
-  struct Event {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool set = false, woken = false;
-    bool Wait() {
-      std::unique_lock lock(mutex);
-      cv.wait(lock, [&] { return set || woken; });
-      const bool ok = set;
-      set = false;
-      return ok;
-    }
-    void Set() {
-      {
-        std::lock_guard lock(mutex);
-        set = true;
-      }
-      cv.notify_all();
-    }
-    void Wake() {
-      {
-        std::lock_guard lock(mutex);
-        woken = true;
-      }
-      cv.notify_all();
-    }
-  } event;
-  m_frame->StartDeviceListener([&] { return event.Wait(); }, [&] { event.Wake(); });
-
+  // The image signals the registered event as it does when device.json or
+  // a card folder changes; the listener thread hands it to this thread.
   auto signalAndWait = [&] {
-    event.Set();
-    for (int i = 0; i < 200 && event.set; ++i) wxMilliSleep(5);
-    wxMilliSleep(20);
+    SignalDeviceChange(*m_device);
+    wxMilliSleep(50);
     Pump();
   };
   signalAndWait();
@@ -250,7 +219,6 @@ TEST_F(FrameTest, DeviceChangeRefreshesOncePerQuietTime) {
   m_frame->OnDeviceQuietOver();
   signalAndWait();
   EXPECT_EQ(memory->RefreshCount(), 1);
-  m_frame->StopDeviceListener();
 }
 
 TEST_F(FrameTest, DevicesChangedRefreshesCachedPagesOnly) {

@@ -2,9 +2,8 @@
 
 #include <stdlib.h>
 
-#include <fstream>
-
 #include "modules/system/memory_source.h"
+#include "tools/imagegen/sample_image.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
 
@@ -23,14 +22,10 @@ void FrameTest::SetUp() {
   char pattern[] = "/tmp/korvane-gui-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   m_dir = pattern;
-  std::filesystem::create_directories(m_dir / "fs" / "Windows");
-  std::ofstream(m_dir / "registry.reg")
-      << "Windows Registry Editor Version 5.00\r\n\r\n"
-         "[HKEY_LOCAL_MACHINE\\Ident]\r\n\"Name\"=\"Pocket_PC\"\r\n\r\n"
-         "[HKEY_CURRENT_USER\\Software]\r\n";
-  std::ofstream(m_dir / "device.json") << "{}\n";
   std::string error;
-  m_device = SuiteDevice::Open(m_dir, &error);
+  const auto image = m_dir / "device";
+  ASSERT_TRUE(kvgen::WriteSampleImage(image, {}, &error)) << error;
+  m_device = SuiteDevice::Open(image, &error);
   ASSERT_TRUE(m_device) << error;
   m_device->Install();
   SetMemorySource([this] { return m_memory; });

@@ -71,7 +71,7 @@ class FrameTest : public ::testing::Test {
   // A command as the menu or toolbar sends it.
   void Command(int suiteCommand);
 
-  std::filesystem::path m_dir;
+  std::filesystem::path m_dir;  // holds the image in device/
   std::unique_ptr<SuiteDevice> m_device;
   CMainFrame* m_frame = nullptr;
   CModuleHost* m_host = nullptr;

@@ -2,6 +2,7 @@
 // seen before the system's stat declarations they pull in.
 #include "shell_requests.h"
 
+#include "platform/device_image.h"
 #include "platform/shell.h"
 #include "shell/suite_device.h"
 
@@ -12,5 +13,7 @@ std::vector<std::pair<std::wstring, std::wstring>> OpenRequests(SuiteDevice& dev
   for (const auto& r : device.Shell().Requests()) out.emplace_back(r.file, r.parameters);
   return out;
 }
+
+void SignalDeviceChange(SuiteDevice& device) { device.Image().SignalDeviceChange(); }
 
 }  // namespace korvane::test

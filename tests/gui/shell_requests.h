@@ -9,5 +9,7 @@ class SuiteDevice;
 namespace test {
 // The device shell's open requests so far: (file, parameters).
 std::vector<std::pair<std::wstring, std::wstring>> OpenRequests(SuiteDevice& device);
+// What the image does when device.json or a card folder changes.
+void SignalDeviceChange(SuiteDevice& device);
 }  // namespace test
 }  // namespace korvane
