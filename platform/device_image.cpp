@@ -94,7 +94,8 @@ std::unique_ptr<DeviceImage> DeviceImage::Open(const std::filesystem::path& dir,
 std::vector<ParseError> DeviceImage::Check(const std::filesystem::path& dir) {
   std::vector<ParseError> errors;
   auto image = Open(dir, &errors);
-  if (!image && errors.empty()) errors.push_back(ParseError{dir.string(), 0, "", "cannot be opened"});
+  if (!image && errors.empty())
+    errors.push_back(ParseError{dir.string(), 0, "", "cannot be opened"});
   return errors;
 }
 
@@ -103,9 +104,7 @@ DeviceImage::~DeviceImage() {
   if (notifications_) notifications_->StopWatching();
 }
 
-bool DeviceImage::StartWatching() {
-  return notifications_->StartWatching(dir_, fs_->Root());
-}
+bool DeviceImage::StartWatching() { return notifications_->StartWatching(dir_, fs_->Root()); }
 
 void DeviceImage::SignalDeviceChange() { notifications_->DeviceChanged(); }
 

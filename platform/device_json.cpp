@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -19,34 +20,38 @@ using nlohmann::json;
 
 const std::map<std::string, bool>& KnownLibraryFunctions() {
   static const std::map<std::string, bool> functions = {
-      {"iPAQGetRomSize", false},
-      {"iPAQGetRomIsFlash", false},
-      {"iPAQGetFlashBlockSize", false},
-      {"iPAQGetFlashManufacturer", true},
-      {"iPAQGetFlashChipType", true},
-      {"iPAQGetDisplayManufacturer", true},
-      {"iPAQGetDisplayType", true},
-      {"iPAQGetManufacturer", true},
-      {"iPAQGetModelID", true},
-      {"iPAQGetProcessorType", true},
-      {"iPAQGetProcessorRevision", true},
-      {"iPAQGetRomVersion", true},
-      {"iPAQGetRomDate", true},
-      {"iPAQGetProductID", true},
-      {"iPAQGetProductRevision", true},
-      {"iPAQGetSerialNumber", true},
+      {"iPAQGetRomSize", false},          {"iPAQGetRomIsFlash", false},
+      {"iPAQGetFlashBlockSize", false},   {"iPAQGetFlashManufacturer", true},
+      {"iPAQGetFlashChipType", true},     {"iPAQGetDisplayManufacturer", true},
+      {"iPAQGetDisplayType", true},       {"iPAQGetManufacturer", true},
+      {"iPAQGetModelID", true},           {"iPAQGetProcessorType", true},
+      {"iPAQGetProcessorRevision", true}, {"iPAQGetRomVersion", true},
+      {"iPAQGetRomDate", true},           {"iPAQGetProductID", true},
+      {"iPAQGetProductRevision", true},   {"iPAQGetSerialNumber", true},
   };
   return functions;
 }
 
 const std::vector<std::string>& KnownFaultQueries() {
   static const std::vector<std::string> queries = {
-      "GlobalMemoryStatus", "GetStoreInformation", "GetSystemPowerStatusEx2",
-      "GetVersionEx",       "CreateToolhelp32Snapshot", "Module32Next",
-      "Process32Next",      "OpenProcess",         "TerminateProcess",
-      "GetNumberOfInterfaces", "GetInterfaceInfo", "GetIfEntry",
-      "CeFindFirstDatabase", "CeFindNextDatabase", "CeOidGetInfo",
-      "CeEnumDBVolumes",    "FindFirstFlashCard",  "FindNextFlashCard",
+      "GlobalMemoryStatus",
+      "GetStoreInformation",
+      "GetSystemPowerStatusEx2",
+      "GetVersionEx",
+      "CreateToolhelp32Snapshot",
+      "Module32Next",
+      "Process32Next",
+      "OpenProcess",
+      "TerminateProcess",
+      "GetNumberOfInterfaces",
+      "GetInterfaceInfo",
+      "GetIfEntry",
+      "CeFindFirstDatabase",
+      "CeFindNextDatabase",
+      "CeOidGetInfo",
+      "CeEnumDBVolumes",
+      "FindFirstFlashCard",
+      "FindNextFlashCard",
       "LoadLibrary",
   };
   return queries;
@@ -151,7 +156,8 @@ class Reader {
     } else if (j.is_number_integer()) {
       std::int64_t v = j.get<std::int64_t>();
       negative = v < 0;
-      magnitude = negative ? static_cast<std::uint64_t>(-(v + 1)) + 1 : static_cast<std::uint64_t>(v);
+      magnitude =
+          negative ? static_cast<std::uint64_t>(-(v + 1)) + 1 : static_cast<std::uint64_t>(v);
     } else if (j.is_string()) {
       const std::string& s = j.get_ref<const std::string&>();
       if (s.size() < 3 || s.size() > 18 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X') ||
@@ -167,8 +173,8 @@ class Reader {
     bool below = negative && (min >= 0 || magnitude > static_cast<std::uint64_t>(-(min + 1)) + 1);
     bool above = !negative && magnitude > max;
     if (below || above) {
-      Error(path, "number out of range (" + std::to_string(min) + " to " + std::to_string(max) +
-                      ")");
+      Error(path,
+            "number out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")");
       return std::nullopt;
     }
     // Only the u64 range exceeds int64; callers of it read the bits back.
@@ -179,7 +185,8 @@ class Reader {
   template <typename T>
   void Num(const json& obj, const std::string& path, const char* key, T& out) {
     if (!obj.contains(key)) return;
-    auto v = Integer(obj[key], Child(path, key), static_cast<std::int64_t>(std::numeric_limits<T>::min()),
+    auto v = Integer(obj[key], Child(path, key),
+                     static_cast<std::int64_t>(std::numeric_limits<T>::min()),
                      static_cast<std::uint64_t>(std::numeric_limits<T>::max()));
     if (v) out = static_cast<T>(*v);
   }
@@ -307,11 +314,11 @@ void ReadNames(Reader& r, const json& obj, const std::string& path, const char* 
 }
 
 void ReadLocale(Reader& r, const json& j, const std::string& path, LocaleInfo& l) {
-  if (!r.Object(j, path,
-                {"locale_id", "short_date", "long_date", "time_format", "am", "pm",
-                 "date_separator", "time_separator", "day_names", "abbrev_day_names",
-                 "month_names", "abbrev_month_names", "era", "ansi_code_page", "oem_code_page",
-                 "language_name", "country_name"})) {
+  if (!r.Object(
+          j, path,
+          {"locale_id", "short_date", "long_date", "time_format", "am", "pm", "date_separator",
+           "time_separator", "day_names", "abbrev_day_names", "month_names", "abbrev_month_names",
+           "era", "ansi_code_page", "oem_code_page", "language_name", "country_name"})) {
     return;
   }
   r.Num(j, path, "locale_id", l.locale_id);
@@ -338,9 +345,9 @@ void ReadZoneDate(Reader& r, const json& obj, const std::string& path, const cha
   if (!obj.contains(key)) return;
   std::string p = Reader::Child(path, key);
   const json& j = obj[key];
-  if (!r.Object(j, p,
-                {"year", "month", "day_of_week", "day", "hour", "minute", "second",
-                 "milliseconds"})) {
+  if (!r.Object(
+          j, p,
+          {"year", "month", "day_of_week", "day", "hour", "minute", "second", "milliseconds"})) {
     return;
   }
   st = SYSTEMTIME{};
@@ -379,13 +386,15 @@ void ReadSystem(Reader& r, const json& j, const std::string& path, SystemDesc& s
                  "locale", "time_zone", "now", "clock_runs"})) {
     return;
   }
-  if (j.contains("processor")) ReadProcessor(r, j["processor"], Reader::Child(path, "processor"), s.processor);
+  if (j.contains("processor"))
+    ReadProcessor(r, j["processor"], Reader::Child(path, "processor"), s.processor);
   r.Num(j, path, "page_size", s.page_size);
   r.Num(j, path, "allocation_granularity", s.allocation_granularity);
   if (j.contains("os_version")) {
     ReadOsVersion(r, j["os_version"], Reader::Child(path, "os_version"), s.os_version);
   }
-  if (j.contains("display")) ReadDisplay(r, j["display"], Reader::Child(path, "display"), s.display);
+  if (j.contains("display"))
+    ReadDisplay(r, j["display"], Reader::Child(path, "display"), s.display);
   if (j.contains("locale")) ReadLocale(r, j["locale"], Reader::Child(path, "locale"), s.locale);
   if (j.contains("time_zone")) {
     ReadTimeZone(r, j["time_zone"], Reader::Child(path, "time_zone"), s.time_zone);
@@ -478,7 +487,8 @@ std::optional<PowerDesc> ReadPower(Reader& r, const json& j, const std::string& 
     std::uint8_t v = std::string_view(key) == "battery_life_percent"
                          ? p.battery_life_percent
                          : p.backup_battery_life_percent;
-    if (v > 100 && v != 255) r.Error(Reader::Child(path, key), "percentage above 100 (255 = unknown)");
+    if (v > 100 && v != 255)
+      r.Error(Reader::Child(path, key), "percentage above 100 (255 = unknown)");
   }
   return p;
 }
@@ -526,8 +536,10 @@ std::optional<std::vector<ProcessDesc>> ReadProcesses(Reader& r, const json& j,
     }
     ProcessDesc d;
     if (r.RequiredNum(e, p, "id", d.id)) {
-      if (d.id == 0) r.Error(Reader::Child(p, "id"), "process id 0 is not a process");
-      else if (!ids.insert(d.id).second) r.Error(Reader::Child(p, "id"), "duplicate process id");
+      if (d.id == 0)
+        r.Error(Reader::Child(p, "id"), "process id 0 is not a process");
+      else if (!ids.insert(d.id).second)
+        r.Error(Reader::Child(p, "id"), "duplicate process id");
     }
     r.Text(e, p, "path", d.path, 259);
     r.Text(e, p, "exe", d.exe, 259);
@@ -602,10 +614,10 @@ std::optional<std::vector<InterfaceDesc>> ReadNetwork(Reader& r, const json& j,
   for (std::size_t i = 0; i < j["interfaces"].size(); ++i) {
     std::string p = Reader::Index(ip, i);
     const json& e = j["interfaces"][i];
-    if (!r.Object(e, p,
-                  {"name", "index", "type", "speed", "physical_address", "description", "mtu",
-                   "admin_status", "oper_status", "in_octets", "out_octets", "in_rate",
-                   "out_rate"})) {
+    if (!r.Object(
+            e, p,
+            {"name", "index", "type", "speed", "physical_address", "description", "mtu",
+             "admin_status", "oper_status", "in_octets", "out_octets", "in_rate", "out_rate"})) {
       continue;
     }
     InterfaceDesc d;
@@ -653,7 +665,8 @@ std::vector<StorageCardDesc> ReadCards(Reader& r, const json& j, const std::stri
     r.Text(e, p, "folder", c.folder);
     if (e.contains("folder") && e["folder"].is_string()) {
       auto parts = SplitDevicePath(c.folder);
-      if (c.folder.empty() || !parts || parts->size() != 1 || c.folder.find(L'\\') != std::wstring::npos) {
+      if (c.folder.empty() || !parts || parts->size() != 1 ||
+          c.folder.find(L'\\') != std::wstring::npos) {
         r.Error(Reader::Child(p, "folder"), "expected one folder name in the root");
       } else if (!folders.insert(c.folder).second) {
         r.Error(Reader::Child(p, "folder"), "duplicate card folder");
@@ -709,7 +722,8 @@ std::optional<DatabasesDesc> ReadDatabases(Reader& r, const json& j, const std::
   auto read_list = [&](const json& list, const std::string& lp, std::vector<DatabaseDesc>& dst) {
     if (!r.Array(list, lp)) return;
     dst.resize(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) ReadDatabase(r, list[i], Reader::Index(lp, i), dst[i]);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      ReadDatabase(r, list[i], Reader::Index(lp, i), dst[i]);
   };
   if (j.contains("object_store")) {
     read_list(j["object_store"], Reader::Child(path, "object_store"), out.object_store);
@@ -739,11 +753,12 @@ std::optional<DatabasesDesc> ReadDatabases(Reader& r, const json& j, const std::
   std::set<DWORD> used;
   for (auto* d : dbs) {
     if (d->oid != 0 && !used.insert(d->oid).second) {
-      r.Error(path, "duplicate database object id 0x" + [&] {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%X", d->oid);
-        return std::string(buf);
-      }());
+      r.Error(
+          path, "duplicate database object id 0x" + [&] {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%X", d->oid);
+            return std::string(buf);
+          }());
     }
   }
   DWORD next = 0x01000001;
@@ -795,10 +810,10 @@ std::optional<DWORD> ReadAttributes(Reader& r, const json& j, const std::string&
     return std::nullopt;
   }
   static const std::map<std::string, DWORD> names = {
-      {"readonly", FILE_ATTRIBUTE_READONLY},     {"hidden", FILE_ATTRIBUTE_HIDDEN},
-      {"system", FILE_ATTRIBUTE_SYSTEM},         {"archive", FILE_ATTRIBUTE_ARCHIVE},
-      {"inrom", FILE_ATTRIBUTE_INROM},           {"rommodule", FILE_ATTRIBUTE_ROMMODULE},
-      {"temporary", FILE_ATTRIBUTE_TEMPORARY},   {"compressed", FILE_ATTRIBUTE_COMPRESSED},
+      {"readonly", FILE_ATTRIBUTE_READONLY},   {"hidden", FILE_ATTRIBUTE_HIDDEN},
+      {"system", FILE_ATTRIBUTE_SYSTEM},       {"archive", FILE_ATTRIBUTE_ARCHIVE},
+      {"inrom", FILE_ATTRIBUTE_INROM},         {"rommodule", FILE_ATTRIBUTE_ROMMODULE},
+      {"temporary", FILE_ATTRIBUTE_TEMPORARY}, {"compressed", FILE_ATTRIBUTE_COMPRESSED},
       {"normal", FILE_ATTRIBUTE_NORMAL},
   };
   DWORD attrs = 0;
@@ -840,7 +855,8 @@ FileOverrideTable ReadFiles(Reader& r, const json& j, const std::string& path) {
     if (value.contains("attributes")) {
       o.attributes = ReadAttributes(r, value["attributes"], Reader::Child(p, "attributes"));
     }
-    if (value.contains("created")) o.creation = r.Time(value["created"], Reader::Child(p, "created"));
+    if (value.contains("created"))
+      o.creation = r.Time(value["created"], Reader::Child(p, "created"));
     if (!out.emplace(NormalizeDevicePath(device_path), o).second) {
       r.Error(p, "the same path is listed twice");
     }
@@ -908,6 +924,57 @@ FaultMap ReadFaults(Reader& r, const json& j, const std::string& path) {
   return out;
 }
 
+// The parser keeps the last of two equal keys; a key written twice is
+// almost always a slip that would silently drop the first value, so it is
+// reported with its path.
+json::parser_callback_t DuplicateKeyFinder(const std::string& file,
+                                           std::vector<ParseError>* out) {
+  struct Frame {
+    std::string path;
+    bool array = false;
+    std::size_t index = 0;
+    std::set<std::string> keys;
+    std::string key;
+  };
+  auto stack = std::make_shared<std::vector<Frame>>();
+  auto child_path = [stack]() -> std::string {
+    if (stack->empty()) return "";
+    const Frame& f = stack->back();
+    if (f.array) return Reader::Index(f.path, f.index);
+    if (f.path == "files") return f.path + "[\"" + f.key + "\"]";
+    return Reader::Child(f.path, f.key);
+  };
+  return [stack, child_path, file, out](int, json::parse_event_t event, json& parsed) {
+    using E = json::parse_event_t;
+    auto next_element = [&] {
+      if (!stack->empty() && stack->back().array) ++stack->back().index;
+    };
+    switch (event) {
+      case E::object_start:
+      case E::array_start:
+        stack->push_back(Frame{child_path(), event == E::array_start, 0, {}, {}});
+        break;
+      case E::key: {
+        Frame& f = stack->back();
+        f.key = parsed.get<std::string>();
+        if (!f.keys.insert(f.key).second) {
+          out->push_back(ParseError{file, 0, child_path(), "key given twice"});
+        }
+        break;
+      }
+      case E::object_end:
+      case E::array_end:
+        stack->pop_back();
+        next_element();
+        break;
+      case E::value:
+        next_element();
+        break;
+    }
+    return true;
+  };
+}
+
 std::string SyntaxMessage(const std::string& what) {
   // nlohmann's text: "[json.exception.parse_error.101] parse error at line
   // L, column C: syntax error while parsing ..."; keep what follows.
@@ -921,8 +988,10 @@ std::string SyntaxMessage(const std::string& what) {
 std::optional<DeviceDescription> ParseDeviceJson(std::string_view text, const std::string& file,
                                                  std::vector<ParseError>* errors) {
   json root;
+  std::vector<ParseError> duplicates;
   try {
-    root = json::parse(text.begin(), text.end(), nullptr, true, false);
+    root = json::parse(text.begin(), text.end(), DuplicateKeyFinder(file, &duplicates), true,
+                       false);
   } catch (const json::parse_error& e) {
     std::size_t byte = std::min<std::size_t>(e.byte, text.size());
     int line = 1;
@@ -942,6 +1011,7 @@ std::optional<DeviceDescription> ParseDeviceJson(std::string_view text, const st
   }
 
   Reader r(file, errors);
+  for (const auto& dup : duplicates) r.Error(dup.where, dup.message);
   DeviceDescription d;
   if (!r.Object(root, "",
                 {"format", "system", "memory", "store", "power", "processes", "network",

@@ -32,7 +32,9 @@ bool Fail(DWORD error) {
 SystemClock::SystemClock() : steady_start_(std::chrono::steady_clock::now()) {}
 
 SystemClock::SystemClock(FILETIME start, bool runs)
-    : fixed_(true), runs_(runs), base_(start.Value()),
+    : fixed_(true),
+      runs_(runs),
+      base_(start.Value()),
       steady_start_(std::chrono::steady_clock::now()) {}
 
 FILETIME SystemClock::Now() const {
@@ -74,7 +76,9 @@ bool SystemClock::IsFixed() const {
 
 ToolhelpSnapshot::ToolhelpSnapshot(std::vector<PROCESSENTRY32> processes,
                                    std::vector<MODULEENTRY32> modules, FaultTable* faults)
-    : processes_(std::move(processes)), modules_(std::move(modules)), faults_(faults),
+    : processes_(std::move(processes)),
+      modules_(std::move(modules)),
+      faults_(faults),
       valid_(true) {}
 
 bool ToolhelpSnapshot::Process32First(PROCESSENTRY32& entry) {
@@ -118,8 +122,13 @@ void ToolhelpSnapshot::Close() {
 // ---- Kernel ----
 
 Kernel::Kernel(const DeviceDescription& desc, FaultTable& faults)
-    : faults_(faults), system_(desc.system), locale_(desc.system.locale), memory_(desc.memory),
-      store_(desc.store), power_(desc.power), have_processes_(desc.processes.has_value()),
+    : faults_(faults),
+      system_(desc.system),
+      locale_(desc.system.locale),
+      memory_(desc.memory),
+      store_(desc.store),
+      power_(desc.power),
+      have_processes_(desc.processes.has_value()),
       clock_(desc.system.now ? SystemClock(*desc.system.now, desc.system.clock_runs)
                              : SystemClock()),
       opened_(std::chrono::steady_clock::now()) {
@@ -176,18 +185,30 @@ bool Kernel::GetVersionEx(OSVERSIONINFO& info) {
 int Kernel::GetDeviceCaps(int index) const {
   const DisplayDesc& d = system_.display;
   switch (index) {
-    case DRIVERVERSION: return d.driver_version;
-    case HORZSIZE: return d.width_mm;
-    case VERTSIZE: return d.height_mm;
-    case HORZRES: return d.width;
-    case VERTRES: return d.height;
-    case BITSPIXEL: return d.bits_per_pixel;
-    case PLANES: return d.planes;
-    case NUMCOLORS: return d.colors;
-    case LOGPIXELSX: return d.dpi_x;
-    case LOGPIXELSY: return d.dpi_y;
-    case SIZEPALETTE: return d.palette_size;
-    default: return 0;
+    case DRIVERVERSION:
+      return d.driver_version;
+    case HORZSIZE:
+      return d.width_mm;
+    case VERTSIZE:
+      return d.height_mm;
+    case HORZRES:
+      return d.width;
+    case VERTRES:
+      return d.height;
+    case BITSPIXEL:
+      return d.bits_per_pixel;
+    case PLANES:
+      return d.planes;
+    case NUMCOLORS:
+      return d.colors;
+    case LOGPIXELSX:
+      return d.dpi_x;
+    case LOGPIXELSY:
+      return d.dpi_y;
+    case SIZEPALETTE:
+      return d.palette_size;
+    default:
+      return 0;
   }
 }
 
@@ -270,8 +291,7 @@ DWORD Kernel::GetTimeZoneInformation(TimeZoneInfo& info) const {
 
 DWORD Kernel::GetTickCount() const {
   auto elapsed = std::chrono::steady_clock::now() - opened_;
-  return static_cast<DWORD>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 DWORD Kernel::GetCurrentProcessId() const { return self_id_; }

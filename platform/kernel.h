@@ -279,7 +279,7 @@ class Kernel {
   std::vector<HWND> EnumWindows() const;
   bool IsWindow(HWND hwnd) const;
   bool IsWindowVisible(HWND hwnd) const;
-  LONG GetWindowLong(HWND hwnd, int index) const;  // GWL_STYLE: WS_VISIBLE when visible
+  LONG GetWindowLong(HWND hwnd, int index) const;   // GWL_STYLE: WS_VISIBLE when visible
   DWORD GetWindowThreadProcessId(HWND hwnd) const;  // 0 for no window
   std::wstring GetWindowText(HWND hwnd, std::size_t max_chars = 200) const;
   std::wstring GetClassName(HWND hwnd) const;

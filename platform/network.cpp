@@ -29,7 +29,9 @@ std::string Narrow(const std::wstring& text) {
 
 Network::Network(std::optional<std::vector<InterfaceDesc>> interfaces, const SystemClock& clock,
                  FaultTable& faults)
-    : interfaces_(std::move(interfaces)), clock_(clock), faults_(faults),
+    : interfaces_(std::move(interfaces)),
+      clock_(clock),
+      faults_(faults),
       opened_(clock.Now().Value()) {}
 
 DWORD Network::GetNumberOfInterfaces(DWORD* count) {

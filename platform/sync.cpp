@@ -301,8 +301,8 @@ bool DeviceNotifications::StartWatching(const std::filesystem::path& image_dir,
   if (in < 0) return false;
   int dir_watch = ::inotify_add_watch(
       in, image_dir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE);
-  int fs_watch = ::inotify_add_watch(in, fs_root.c_str(),
-                                     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
+  int fs_watch =
+      ::inotify_add_watch(in, fs_root.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
   int stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (dir_watch < 0 || stop < 0) {
     if (stop >= 0) ::close(stop);

@@ -21,8 +21,7 @@ class ScratchDir {
   ScratchDir() {
     static std::atomic<int> counter{0};
     path_ = std::filesystem::temp_directory_path() /
-            ("korvane-image-test-" + std::to_string(::getpid()) + "-" +
-             std::to_string(counter++));
+            ("korvane-image-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

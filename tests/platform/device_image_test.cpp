@@ -1,3 +1,4 @@
+// clang-format off
 // The platform headers come first: filesystem.h names the host's struct
 // stat, which <sys/stat.h> (pulled in by gtest) would hide behind stat().
 #include "platform/current_device.h"
@@ -6,6 +7,7 @@
 #include "tests/platform/device_fixture.h"
 
 #include <gtest/gtest.h>
+// clang-format on
 
 namespace ce {
 namespace {

@@ -72,8 +72,8 @@ TEST(DeviceJson, BadValuesAreReportedWithTheirPath) {
        "network.interfaces[1].index", "duplicate"},
       {R"({"storage_cards": [{"folder": "A\\B", "total": 1, "free": 0}]})",
        "storage_cards[0].folder", "one folder name"},
-      {R"({"storage_cards": [{"folder": "Card", "total": 1, "free": 2}]})",
-       "storage_cards[0].free", "exceeds"},
+      {R"({"storage_cards": [{"folder": "Card", "total": 1, "free": 2}]})", "storage_cards[0].free",
+       "exceeds"},
       {R"({"files": {"\\Windows\\..\\x": {}}})", R"(files["\Windows\..\x"])", "device path"},
       {R"({"files": {"\\a": {"attributes": ["rom"]}}})", R"(files["\a"].attributes[0])",
        "unknown attribute"},
@@ -82,6 +82,9 @@ TEST(DeviceJson, BadValuesAreReportedWithTheirPath) {
       {R"({"processes": {}})", "processes", "expected an array"},
       {R"({"format": 2})", "format", "unsupported"},
       {R"([])", "", "expected an object"},
+      {R"({"processes": [{"id": 1, "exe": "a"}, {"id": 2, "exe": "b", "id": 3}]})",
+       "processes[1].id", "twice"},
+      {R"({"files": {"\\a": {}, "\\a": {}}})", R"(files["\a"])", "twice"},
   };
   for (const auto& c : cases) {
     auto errors = ErrorsOf(c.json);
@@ -137,7 +140,7 @@ TEST(DeviceJson, FullFixtureReadsWithDefaultsFilledIn) {
   const auto& procs = *d->processes;
   ASSERT_EQ(procs.size(), 4u);
   EXPECT_EQ(procs[0].id, 0x0EFD0002u);
-  EXPECT_EQ(procs[0].exe, L"gwes.exe");  // from the path
+  EXPECT_EQ(procs[0].exe, L"gwes.exe");               // from the path
   EXPECT_EQ(procs[1].path, L"\\Windows\\pword.exe");  // from the name
   EXPECT_EQ(procs[0].modules[0].name, L"coredll.dll");
   EXPECT_EQ(procs[0].modules[1].path, L"");
@@ -176,8 +179,9 @@ TEST(DeviceJson, UtcTimes) {
   auto ms = ParseUtcTime("1970-01-01T00:00:01.250Z");
   ASSERT_TRUE(ms);
   EXPECT_EQ(ms->Value() - t->Value(), 12500000ULL);
-  for (const char* bad : {"1970-01-01 00:00:00Z", "1970-01-01T00:00:00", "1970-02-30T00:00:00Z",
-                          "1970-01-01T24:00:00Z", "1970-01-01T00:00:00.5Z", "+970-01-01T00:00:00Z"}) {
+  for (const char* bad :
+       {"1970-01-01 00:00:00Z", "1970-01-01T00:00:00", "1970-02-30T00:00:00Z",
+        "1970-01-01T24:00:00Z", "1970-01-01T00:00:00.5Z", "+970-01-01T00:00:00Z"}) {
     EXPECT_FALSE(ParseUtcTime(bad)) << bad;
   }
 }

@@ -1,4 +1,5 @@
 // Object-store databases, storage-card enumeration and the maker's library.
+// clang-format off
 // The platform headers come first: filesystem.h names the host's struct
 // stat, which <sys/stat.h> (pulled in by gtest) would hide behind stat().
 #include "platform/database.h"
@@ -8,6 +9,7 @@
 #include "tests/platform/device_fixture.h"
 
 #include <gtest/gtest.h>
+// clang-format on
 
 namespace ce {
 namespace {

@@ -185,8 +185,8 @@ TEST_F(KernelTest, TerminateEndsTheProcessForLaterSnapshotsOnly) {
   EXPECT_EQ(kernel_.ExitCodeOf(0x2E5F4A02), 0xFFFFFFFFu);
 
   EXPECT_EQ(Walk(before).size(), 4u);  // taken before: unchanged
-  EXPECT_EQ(ExeNames(kernel_), (std::vector<std::wstring>{L"gwes.exe", L"korvane.exe",
-                                                          L"secret.exe"}));
+  EXPECT_EQ(ExeNames(kernel_),
+            (std::vector<std::wstring>{L"gwes.exe", L"korvane.exe", L"secret.exe"}));
   EXPECT_EQ(kernel_.FindWindow(L"PWordWnd", L""), 0u);  // its windows went with it
   EXPECT_FALSE(kernel_.OpenProcess(PROCESS_ALL_ACCESS, 0x2E5F4A02).IsValid());
   EXPECT_FALSE(kernel_.TerminateProcess(word, 0));  // already ended
@@ -260,7 +260,7 @@ TEST_F(KernelTest, FixedClockLocalTimeAndZone) {
   EXPECT_EQ(utc.wMonth, 7);
   EXPECT_EQ(utc.wDay, 1);
   EXPECT_EQ(utc.wHour, 12);
-  EXPECT_EQ(utc.wDayOfWeek, 4);  // a Thursday
+  EXPECT_EQ(utc.wDayOfWeek, 4);             // a Thursday
   EXPECT_EQ(kernel_.GetSystemTime(), utc);  // stands still
 
   kernel_.Clock().Advance(std::chrono::milliseconds(61500));
