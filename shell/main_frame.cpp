@@ -80,6 +80,15 @@ void EnableCommand(int cmd, bool enable) {
   if (CMainFrame* frame = CMainFrame::Main()) frame->EnableCommand(cmd, enable);
 }
 
+void PostFrameDevicesChanged() {
+  if (CMainFrame* frame = CMainFrame::Main())
+    frame->CallAfter([frame] { frame->OnDevicesChanged(); });
+}
+
+void PostHostReshow(int moduleId) {
+  if (CMainFrame* frame = CMainFrame::Main()) frame->Host()->PostHostReshow(moduleId);
+}
+
 CMainFrame::CMainFrame()
     : wxFrame(nullptr, wxID_ANY, LoadString(IDS_APP_TITLE)),
       m_deviceTimer(this, timer::kDeviceQuiet) {

@@ -86,5 +86,11 @@ class CMainFrame : public wxFrame {
 // nothing without a main window.
 void ShowCommand(int cmd, bool show, bool enable);
 void EnableCommand(int cmd, bool enable);
+// WM_FRAME_DEVICES_CHANGED: the cached Storage Card, Device Manager and
+// Network pages are refreshed once the caller's handler is done.
+void PostFrameDevicesChanged();
+// WM_HOST_RESHOW: the host shows `moduleId` again (the Network page when its
+// number of connections changes).
+void PostHostReshow(int moduleId);
 
 }  // namespace korvane

@@ -246,5 +246,57 @@ TEST_F(FrameTest, MemorySettingsLinkOpensTheControlPanel) {
   EXPECT_EQ(m_boxes.shown.size(), 1u);
 }
 
+TEST_F(FrameTest, HelpAndTheMakersAddressGoThroughTheShell) {
+  Command(cmd::kHelp);
+  Command(cmd::kAbout);
+  auto* link = dynamic_cast<CLinkLabel*>(m_host->CurrentPage()->Control(1050));
+  ASSERT_NE(link, nullptr);
+  link->SimulateTap();
+  Pump();
+  const auto requests = OpenRequests(*m_device);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0], std::make_pair(std::wstring(L"Peghelp.exe"),
+                                        std::wstring(L"file:korvhelp.htm#Main_Contents")));
+  EXPECT_EQ(requests[1].first, L"\\windows\\iexplore.exe");
+  EXPECT_EQ(requests[1].second.rfind(L"https://", 0), 0u);
+  // Neither exists here: the user sees what the handheld would run, no error.
+  ASSERT_EQ(m_boxes.shown.size(), 2u);
+  EXPECT_NE(m_boxes.shown[0].second.find(L"Peghelp.exe"), std::wstring::npos);
+  EXPECT_EQ(m_boxes.shown[0].first, L"Korvane");
+}
+
+TEST_F(FrameTest, NetworkTabsFollowTheConnectionCount) {
+  UseCountingPage(kNetwork, false);
+  ReplacePageFactory(kNetwork, [] {
+    auto page = std::make_unique<CountingPage>(false);
+    page->connections = 3;
+    return page;
+  });
+  Command(cmd::kNetwork);
+  CountingPage* net = Counting(kNetwork);
+  ASSERT_NE(net, nullptr);
+  wxNotebook* tabs = m_host->TabStrip();
+  EXPECT_TRUE(tabs->IsShown());
+  ASSERT_EQ(tabs->GetPageCount(), 3u);
+  EXPECT_EQ(tabs->GetPageText(2), "Connection 3");
+  EXPECT_EQ(net->tabs, std::vector<int>{0});
+  EXPECT_TRUE(m_host->IsAutoRefreshing());
+
+  net->connections = 1;
+  PostHostReshow(kNetwork);
+  Pump();
+  EXPECT_FALSE(tabs->IsShown());
+  EXPECT_EQ(m_host->CurrentPage(), net);
+  EXPECT_EQ(net->deactivations, 1);
+
+  net->connections = 4;
+  m_host->OnHostReshow(kNetwork);
+  ASSERT_EQ(tabs->GetPageCount(), 4u);
+  net->connections = 2;
+  m_host->OnHostReshow(kNetwork);
+  EXPECT_EQ(tabs->GetPageCount(), 2u);
+  EXPECT_EQ(tabs->GetPageText(1), "Connection 2");
+}
+
 }  // namespace
 }  // namespace korvane::test

@@ -5,6 +5,7 @@
 #include <wx/modalhook.h>
 #include <wx/wx.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "gui_support.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return RUN_ALL_TESTS();
 
+  // Requests to open things are recorded, never handed to a desktop.
+  ::setenv("KORVANE_NO_LAUNCH", "1", 1);
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
     std::fprintf(stderr, "cannot start wx (no display?)\n");

@@ -50,7 +50,11 @@ class CountingPage : public CModulePage {
     return view;
   }
   int refreshes = 0, activations = 0, deactivations = 0;
+  int ConnectionCount() override { return connections; }
+  void SelectTab(int tab) override { tabs.push_back(tab); }
   long view = 2;
+  int connections = 0;
+  std::vector<int> tabs;
   std::vector<std::pair<int, long>> messages;
 
  private:
