@@ -1,0 +1,230 @@
+#include "modules/software/dll_scan.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/column_set.h"
+#include "framework/module_table.h"
+#include "modules/software/version_info.h"
+#include "platform/file_attributes.h"
+#include "platform/filesystem.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "report/format_helpers.h"
+#include "shell/settings_store.h"
+
+namespace korvane {
+namespace {
+
+constexpr const wchar_t* kLibraryPattern = L"*.DLL";
+constexpr const wchar_t* kAllPattern = L"*.*";
+// No device path is longer; it also ends a walk that a host link folded
+// back into itself.
+constexpr std::size_t kMaxDevicePath = 260;
+
+void DebugLine(const char* text) {
+  if (std::getenv("KORVANE_DEBUG")) std::fputs(text, stderr);
+}
+
+bool IsRomEntry(ce::DWORD attributes) {
+  return (attributes & (ce::FILE_ATTRIBUTE_INROM | ce::FILE_ATTRIBUTE_ROMMODULE)) != 0;
+}
+
+// Each entry of `pattern`, in listing order. An empty folder is not a failure.
+template <class Fn>
+void ForEachEntry(ce::FileSystem& fs, const std::wstring& pattern, Fn&& fn) {
+  ce::WIN32_FIND_DATA data;
+  ce::FindHandle handle = fs.FindFirstFile(pattern, data);
+  if (!handle) {
+    const ce::DWORD error = ce::GetLastError();
+    if (error != ce::ERROR_NO_MORE_FILES && error != ce::ERROR_FILE_NOT_FOUND)
+      DebugLine("FindFirstFile returned invalid handle.\r\n");
+    return;
+  }
+  do {
+    fn(data);
+  } while (ce::FindNextFile(handle, data));
+  ce::FindClose(handle);
+}
+
+int CompareText(const std::wstring& a, const std::wstring& b) { return ce::CompareNoCase(a, b); }
+
+}  // namespace
+
+std::wstring DllFolderText(std::wstring_view folder) {
+  if (folder.empty() || folder == L"\\") return L"\\";
+  return std::wstring(folder);
+}
+
+void DllInventory::Refresh(RowModel& model) {
+  model.Clear();
+  m_folders.clear();
+  m_descriptions.clear();
+  m_versions.clear();
+  m_vendors.clear();
+  m_nCount = 0;
+  m_nTotal = 0;
+  SearchFolder(L"", model);
+}
+
+// The root folder is "" here, so that every path is folder + "\" + name.
+void DllInventory::SearchFolder(const std::wstring& folder, RowModel& model) {
+  if (folder.size() > kMaxDevicePath) return;
+  ForEachEntry(m_fs, folder + L"\\" + kLibraryPattern, [&](const ce::WIN32_FIND_DATA& entry) {
+    // A folder that happens to match is searched once, below, not listed.
+    if (entry.IsDirectory()) return;
+    if (m_bHideRom && IsRomEntry(entry.dwFileAttributes)) return;
+    ++m_nCount;
+    m_nTotal += entry.nFileSizeLow;
+    AddRow(folder, entry.cFileName, entry.nFileSizeLow, model);
+  });
+  std::vector<std::wstring> subfolders;
+  ForEachEntry(m_fs, folder + L"\\" + kAllPattern, [&](const ce::WIN32_FIND_DATA& entry) {
+    if (entry.IsDirectory()) subfolders.push_back(folder + L"\\" + entry.cFileName);
+  });
+  for (const std::wstring& sub : subfolders) SearchFolder(sub, model);
+}
+
+int DllInventory::FolderId(const std::wstring& text) {
+  for (std::size_t i = 0; i < m_folders.size(); ++i)
+    if (m_folders[i] == text) return static_cast<int>(i);
+  m_folders.push_back(text);
+  return static_cast<int>(m_folders.size() - 1);
+}
+
+void DllInventory::AddRow(const std::wstring& folder, const std::wstring& name, std::uint32_t size,
+                          RowModel& model) {
+  auto record = std::make_unique<DllRecord>();
+  record->name = name;
+  record->folderId = FolderId(DllFolderText(folder));
+  record->size = size;
+
+  VersionInfo info(&m_fs);
+  if (info.Load(FullPath(*record))) {
+    auto keep = [](std::vector<std::wstring>& table, std::wstring text) {
+      if (text.empty()) return -1;
+      table.push_back(std::move(text));
+      return static_cast<int>(table.size() - 1);
+    };
+    record->descriptionId = keep(m_descriptions, info.GetString(L"FileDescription"));
+    record->vendorId = keep(m_vendors, info.GetString(L"CompanyName"));
+    record->versionId = keep(m_versions, info.GetString(L"FileVersion"));
+  }
+  std::vector<std::wstring> cells = CellTexts(*record);
+  model.AddRecord(std::move(record), std::move(cells));
+}
+
+const std::wstring& DllInventory::FolderText(int id) const {
+  static const std::wstring kNone;
+  if (id < 0 || static_cast<std::size_t>(id) >= m_folders.size()) return kNone;
+  return m_folders[static_cast<std::size_t>(id)];
+}
+
+std::wstring DllInventory::Lookup(const std::vector<std::wstring>& table, int id) {
+  if (id < 0 || static_cast<std::size_t>(id) >= table.size()) return {};
+  return table[static_cast<std::size_t>(id)];
+}
+
+std::wstring DllInventory::FullPath(const DllRecord& r) const {
+  const std::wstring& folder = FolderText(r.folderId);
+  if (folder == L"\\") return L"\\" + r.name;
+  return folder + L"\\" + r.name;
+}
+
+std::vector<std::wstring> DllInventory::CellTexts(const DllRecord& r) const {
+  return {r.name,    FolderText(r.folderId), Description(r), Version(r),
+          Vendor(r), FormatSize(r.size, 1)};
+}
+
+int DllInventory::Compare(int field, const DllRecord& a, const DllRecord& b) const {
+  const int byName = CompareText(a.name, b.name);
+  auto orName = [byName](int c) { return c != 0 ? c : byName; };
+  switch (field) {
+    case kDllName:
+      return byName;
+    case kDllLocation:
+      return orName(CompareText(FolderText(a.folderId), FolderText(b.folderId)));
+    case kDllDescription:
+      return orName(CompareText(Description(a), Description(b)));
+    case kDllVersion:
+      return CompareText(Version(a), Version(b));
+    case kDllVendor:
+      return CompareText(Vendor(a), Vendor(b));
+    case kDllSize:
+      return orName(a.size < b.size ? -1 : a.size > b.size ? 1 : 0);
+    default:
+      return 0;
+  }
+}
+
+void DllInventory::Sort(RowModel& model, int field, int direction) const {
+  model.Sort(
+      [this, field](RowModel::ItemData a, RowModel::ItemData b) {
+        return Compare(field, *reinterpret_cast<const DllRecord*>(a),
+                       *reinterpret_cast<const DllRecord*>(b));
+      },
+      direction);
+}
+
+bool DllInventory::PathExists(const DllRecord& r) const {
+  return m_fs.GetFileAttributes(FullPath(r)) != ce::INVALID_FILE_ATTRIBUTES;
+}
+
+bool DllInventory::DeleteRow(RowModel& model, std::size_t row, ce::DWORD* error) {
+  const DllRecord* record = model.RecordAt<DllRecord>(row);
+  if (!record) return false;
+  // The file system keeps every path inside the image and refuses ROM files.
+  if (!m_fs.DeleteFile(FullPath(*record))) {
+    if (error) *error = ce::GetLastError();
+    return false;
+  }
+  model.DeleteRow(row);
+  return true;
+}
+
+void SetUpDllColumns(RowModel& model, std::wstring_view order) {
+  const ColumnSet* set = ColumnSet::ForModule(kDlls);
+  std::vector<std::wstring> titles;
+  std::vector<int> widths;
+  for (const ColumnField& f : set->fields) {
+    titles.emplace_back(f.title);
+    widths.push_back(f.width);
+  }
+  model.SetFields(std::move(titles), std::move(widths));
+  model.SetColumnMap(BuildColumnMap(order, set->HighestFieldIndex()));
+}
+
+std::wstring DllCountText(std::size_t rows) {
+  return ce::Format(L"%d item(s) found", {static_cast<int>(rows)});
+}
+
+std::wstring DllTotalText(std::uint32_t total) { return L"Total size: " + FormatSize(total, 1); }
+
+std::wstring DllReportTitle(const std::wstring& title) {
+  return title.empty() ? std::wstring(kDllReportTitle) : title;
+}
+
+bool ReadDllHideRom(ce::Registry* registry) {
+  if (!registry) return false;
+  SettingsStore store(*registry);
+  ce::RegKey key = store.OpenSettingsKey(false);
+  if (!key) return false;
+  ce::DWORD value = 0;
+  store.ReadDword(key, SettingsStore::ModuleValueName(L"hr", kDlls), value);
+  return value != 0;
+}
+
+std::unique_ptr<DllList> CollectDllList(ce::Registry* registry, ce::FileSystem& fs) {
+  auto list = std::make_unique<DllList>(fs);
+  std::wstring order;
+  if (registry)
+    ReadColumnOrder(registry, kDlls, order);
+  else
+    order = kDefaultColumnOrder;
+  SetUpDllColumns(list->model, order);
+  list->inventory.SetHideRom(ReadDllHideRom(registry));
+  list->inventory.Refresh(list->model);
+  return list;
+}
+
+}  // namespace korvane
