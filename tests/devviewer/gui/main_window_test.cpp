@@ -136,6 +136,12 @@ TEST_F(MainWindowTest, MenuEventsReachTheirCommands) {
   m_pWindow->ProcessWindowEvent(connection);
   EXPECT_EQ(m_pWindow->GetViewMode(), DeviceViewMode::ByConnection);
 
+  // The band's picture buttons send the same commands.
+  ASSERT_TRUE(m_pWindow->SelectNode(Find(L"Hayes Modem (COM2:)")));
+  wxCommandEvent properties(wxEVT_BUTTON, WxIdForCommand(cmd::kProperties));
+  m_pWindow->ProcessWindowEvent(properties);
+  EXPECT_EQ(m_opened, std::vector<unsigned>{2});
+
   wxCommandEvent help(wxEVT_MENU, kWxIdHelp);
   m_pWindow->ProcessWindowEvent(help);
   ASSERT_EQ(m_pWindow->Help().Requests().size(), 1u);
