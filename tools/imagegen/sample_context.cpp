@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 #include <system_error>
 
 namespace kvgen::sample {
@@ -89,15 +90,24 @@ void SampleContext::Fail(std::string message) {
 std::filesystem::path SampleContext::HostPathOf(std::wstring_view device_path) const {
   std::filesystem::path host = dir_ / "fs";
   std::wstring part;
+  auto add = [&] {
+    // The tables name no such component; refusing it keeps every write
+    // inside the image whatever a later table holds.
+    if (part == L"." || part == L"..") {
+      throw std::invalid_argument("device path with a . or .. component: " +
+                                  ce::WideToUtf8(device_path));
+    }
+    if (!part.empty()) host /= ce::WideToUtf8(part);
+    part.clear();
+  };
   for (wchar_t c : device_path) {
     if (c == L'\\') {
-      if (!part.empty()) host /= ce::WideToUtf8(part);
-      part.clear();
+      add();
     } else {
       part += c;
     }
   }
-  if (!part.empty()) host /= ce::WideToUtf8(part);
+  add();
   return host;
 }
 

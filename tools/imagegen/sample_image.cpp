@@ -1,5 +1,6 @@
 #include "tools/imagegen/sample_image.h"
 
+#include <exception>
 #include <system_error>
 
 #include "tools/imagegen/sample_apps.h"
@@ -20,6 +21,33 @@ bool LooksLikeImage(const std::filesystem::path& dir) {
          std::filesystem::is_regular_file(dir / "device.json", ec);
 }
 
+namespace {
+
+bool WriteParts(const std::filesystem::path& dir, const SampleOptions& options,
+                std::string* error) {
+  sample::SampleContext ctx(dir, options.scale);
+  sample::WriteSystemFacts(ctx);
+  sample::WriteIdentity(ctx);
+  sample::WritePrograms(ctx);
+  sample::WriteShellContent(ctx);
+  sample::WriteClasses(ctx);
+  sample::WriteDrivers(ctx);
+  sample::WriteNetwork(ctx);
+  sample::WriteInstalledApps(ctx);
+  sample::WriteMedia(ctx);
+  sample::WriteBrowserData(ctx);
+  sample::WriteProcesses(ctx);
+  sample::WriteStorageAndDatabases(ctx);
+  ctx.Finish();
+  if (!ctx.Ok()) {
+    if (error) *error = ctx.Error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteSampleImage(const std::filesystem::path& dir, const SampleOptions& options,
                       std::string* error) {
   auto fail = [&](const std::string& message) {
@@ -38,22 +66,11 @@ bool WriteSampleImage(const std::filesystem::path& dir, const SampleOptions& opt
   std::filesystem::create_directories(dir / "fs", ec);
   if (ec) return fail("cannot create " + (dir / "fs").string() + ": " + ec.message());
 
-  sample::SampleContext ctx(dir, options.scale);
-  sample::WriteSystemFacts(ctx);
-  sample::WriteIdentity(ctx);
-  sample::WritePrograms(ctx);
-  sample::WriteShellContent(ctx);
-  sample::WriteClasses(ctx);
-  sample::WriteDrivers(ctx);
-  sample::WriteNetwork(ctx);
-  sample::WriteInstalledApps(ctx);
-  sample::WriteMedia(ctx);
-  sample::WriteBrowserData(ctx);
-  sample::WriteProcesses(ctx);
-  sample::WriteStorageAndDatabases(ctx);
-  ctx.Finish();
-  if (!ctx.Ok()) return fail(ctx.Error());
-  return true;
+  try {
+    return WriteParts(dir, options, error);
+  } catch (const std::exception& e) {
+    return fail(std::string("cannot write the sample device: ") + e.what());
+  }
 }
 
 }  // namespace kvgen

@@ -207,7 +207,9 @@ void WriteMedia(SampleContext& ctx) {
     for (const Media& m : kMedia) {
       if (m.storage != Storage::kRam) continue;
       const std::wstring path = m.path;
-      WriteMediaFile(ctx, folder + path.substr(path.rfind(L'\\') + 1), m);
+      Media small = m;
+      small.kb = std::min(m.kb, 4u);  // copies only need to be found, not to be big
+      WriteMediaFile(ctx, folder + path.substr(path.rfind(L'\\') + 1), small);
     }
   }
 }

@@ -362,7 +362,8 @@ VersionResource MakeVersion(const Program& p) {
   return v;
 }
 
-std::vector<std::uint8_t> BuildProgram(const Program& p) {
+// `padded`: grown to the table's size; copies for benchmarks stay small.
+std::vector<std::uint8_t> BuildProgram(const Program& p, bool padded) {
   PeSpec spec;
   spec.dll = !IsExe(p.path);
   if (p.quirk != Quirk::kNoVersion) spec.versions.push_back(MakeVersion(p));
@@ -377,7 +378,7 @@ std::vector<std::uint8_t> BuildProgram(const Program& p) {
   // The files are padded to a plausible size; the padding is an overlay
   // after the last section, which loaders and version readers ignore.
   const std::size_t target = std::size_t{p.kb} * 1024;
-  if (bytes.size() < target) bytes.resize(target, 0);
+  if (padded && bytes.size() < target) bytes.resize(target, 0);
   return bytes;
 }
 
@@ -391,14 +392,18 @@ std::wstring ScaleCopyFolder(int copy) {
 
 void WritePrograms(SampleContext& ctx) {
   for (const Program& p : kPrograms) {
-    ctx.WriteFile(p.path, BuildProgram(p), p.modified, p.storage);
+    ctx.WriteFile(p.path, BuildProgram(p, true), p.modified, p.storage);
   }
-  // Copies for benchmarks keep each file's bytes but live in RAM folders of
-  // their own, one per copy.
+  // Copies for benchmarks carry the same resources without the padding, in
+  // RAM folders of their own, one per copy, so large scales stay small on disk.
+  if (ctx.Scale() < 2) return;
+  std::vector<std::vector<std::uint8_t>> small;
+  for (const Program& p : kPrograms) small.push_back(BuildProgram(p, false));
   for (int copy = 2; copy <= ctx.Scale(); ++copy) {
     const std::wstring folder = ScaleCopyFolder(copy);
+    std::size_t row = 0;
     for (const Program& p : kPrograms) {
-      ctx.WriteFile(folder + L"\\" + FileName(p.path), BuildProgram(p), p.modified, Storage::kRam);
+      ctx.WriteFile(folder + L"\\" + FileName(p.path), small[row++], p.modified, Storage::kRam);
     }
   }
 }

@@ -145,6 +145,57 @@ void WriteStartMenu(SampleContext& ctx) {
                 kRomBuild, Storage::kRom);
 }
 
+// Keys every Pocket PC carries that no page reads but a registry view
+// would show: the boot order, the card's mount folder, file types, and the
+// control panel's own settings.
+void WriteSystemKeys(SampleContext& ctx) {
+  const ce::RegKey init = ctx.Key(RootKey::LocalMachine, L"init");
+  const std::pair<const wchar_t*, const wchar_t*> kLaunch[] = {
+      {L"Launch10", L"shell32.exe"}, {L"Launch20", L"device.exe"},   {L"Launch30", L"gwes.exe"},
+      {L"Launch50", L"connmgr.exe"}, {L"Launch60", L"services.exe"}, {L"Launch70", L"srvtrust.exe"},
+  };
+  for (const auto& [name, program] : kLaunch) ctx.Sz(init, name, program);
+  ctx.Binary(init, L"Depend30", {0x14, 0x00});
+
+  const ce::RegKey profile =
+      ctx.Key(RootKey::LocalMachine, L"System\\StorageManager\\Profiles\\SDMemory");
+  ctx.Sz(profile, L"Name", L"SD Memory Card");
+  ctx.Sz(profile, L"Folder", L"Storage Card");
+  ctx.Sz(profile, L"DefaultFileSystem", L"FATFS");
+  ctx.Dword(profile, L"AutoMount", 1);
+
+  struct FileType {
+    const wchar_t* extension;
+    const wchar_t* prog_id;
+    const wchar_t* description;
+    const wchar_t* command;
+  };
+  const FileType kTypes[] = {
+      {L".jpg", L"jpegfile", L"JPEG Image", L"\\Windows\\iexplore.exe %1"},
+      {L".gif", L"giffile", L"GIF Image", L"\\Windows\\iexplore.exe %1"},
+      {L".htm", L"htmlfile", L"HTML Document", L"\\Windows\\iexplore.exe %1"},
+      {L".mp3", L"mp3file", L"MP3 Audio", L"\\Windows\\wmplayer.exe \"%1\""},
+      {L".psw", L"pswfile", L"Pocket Word Document", L"\\Windows\\pword.exe -opendoc %1"},
+      {L".txt", L"txtfile", L"Text Document", L"\\Windows\\pword.exe -opendoc %1"},
+      {L".cab", L"cabfile", L"Cabinet File", L"\\Windows\\wceload.exe \"%1\""},
+  };
+  for (const FileType& t : kTypes) {
+    ctx.Sz(ctx.Key(RootKey::ClassesRoot, t.extension), L"", t.prog_id);
+    ctx.Sz(ctx.Key(RootKey::ClassesRoot, t.prog_id), L"", t.description);
+    ctx.Sz(ctx.Key(RootKey::ClassesRoot, std::wstring(t.prog_id) + L"\\Shell\\Open\\Command"), L"",
+           t.command);
+  }
+
+  const ce::RegKey backlight = ctx.Key(RootKey::CurrentUser, L"ControlPanel\\Backlight");
+  ctx.Dword(backlight, L"BatteryTimeout", 30);
+  ctx.Dword(backlight, L"ACTimeout", 60);
+  ctx.Dword(backlight, L"Brightness", 3);
+  const ce::RegKey volume = ctx.Key(RootKey::CurrentUser, L"ControlPanel\\Volume");
+  ctx.Dword(volume, L"Volume", 0xCCCCCCCC);
+  ctx.Dword(volume, L"Screen", 1);
+  ctx.Dword(volume, L"Key", 1);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> OwnerRecord(std::wstring_view name, std::wstring_view company,
@@ -165,6 +216,7 @@ void WriteIdentity(SampleContext& ctx) {
   ctx.Sz(ident, L"Desc", L"iPAQ h4150");
   ctx.Sz(ident, L"OrigName", L"Pocket_PC");
   WriteOwner(ctx);
+  WriteSystemKeys(ctx);
 }
 
 void WriteShellContent(SampleContext& ctx) {
