@@ -2,6 +2,7 @@
 // icon readers: every field the writer puts in must come out again, and
 // damaged copies of its files must fail cleanly.
 #include "tools/imagegen/pe_writer.h"
+
 // Before gtest, whose <sys/stat.h> hides the ::stat this header names.
 #include "platform/current_device.h"
 
