@@ -1,0 +1,218 @@
+#include "report/report_writer.h"
+
+#include <optional>
+
+#include "framework/suite_services.h"
+#include "platform/ansi.h"
+#include "platform/current_device.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "report/save_report_file.h"
+
+namespace korvane {
+namespace {
+
+constexpr ce::DWORD kDeviceNameMaxBytes = 1024;
+// Column titles are read into a 100-character buffer with its terminator.
+constexpr std::size_t kColumnTitleChars = 99;
+
+std::optional<std::wstring>& StoredDeviceName() {
+  static std::optional<std::wstring> name;
+  return name;
+}
+
+const std::wstring& NoName() {
+  static const std::wstring empty;
+  return empty;
+}
+
+void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to) {
+  for (std::size_t at = text.find(from); at != std::wstring::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+std::wstring ColumnTitle(const ReportTable& table, std::size_t column) {
+  std::wstring title = table.ColumnTitle(column);
+  if (title.size() > kColumnTitleChars) title.resize(kColumnTitleChars);
+  return title;
+}
+
+std::wstring Escaped(std::wstring text, void (*escape)(std::wstring&)) {
+  escape(text);
+  return text;
+}
+
+// "row" from "Row Element": lower-cased, cut before the first space.
+std::wstring RowElementName(const std::wstring& rowElement) {
+  std::wstring name = ce::ToLower(rowElement);
+  if (auto space = name.find(L' '); space != std::wstring::npos) name.resize(space);
+  return XmlName(name);
+}
+
+// "used(%)" from "Used (%)": spaces removed, lower-cased.
+std::wstring AttributeName(const std::wstring& title) {
+  std::wstring name;
+  for (wchar_t ch : title)
+    if (ch != L' ') name += ch;
+  return XmlName(ce::ToLower(name));
+}
+
+std::wstring HtmlReport(const ReportTable& table, const std::wstring& title, bool closing) {
+  const std::wstring& device = DeviceName();
+  std::wstring text = L"<html>\r\n<head>\r\n<title>" + Escaped(device, EscapeHtmlEntities) +
+                      L" - " + Escaped(title, EscapeHtmlEntities) +
+                      L"</title>\r\n</head>\r\n<body bgcolor=\"#FFFFFF\">\r\n";
+  text += L"<h3>" + Escaped(device, EscapeHtml) + L" - " + Escaped(title, EscapeHtml) +
+          L"</h3>\r\n<p>\r\n<table border=\"1\" cellpadding=\"5\" cellspacing=\"0\">";
+  text += L"\r\n<thead>\r\n";
+  const std::size_t columns = table.ColumnCount();
+  for (std::size_t c = 0; c < columns; ++c)
+    text += L"<th>" + Escaped(ColumnTitle(table, c), EscapeHtml) + L"</th>\r\n";
+  text += L"</thead>\r\n";
+  const std::size_t rows = table.RowCount();
+  for (std::size_t r = 0; r < rows; ++r) {
+    text += L"<tr>";
+    for (std::size_t c = 0; c < columns; ++c) {
+      std::wstring cell = table.CellText(r, c);
+      // The placeholder is markup already; only real text is escaped.
+      if (cell.empty())
+        cell = L"&nbsp;";
+      else
+        EscapeHtml(cell);
+      text += L"\r\n<td>" + cell + L"</td>";
+    }
+    text += L"\r\n</tr>\r\n";
+  }
+  text += L"</table>";
+  if (closing) text += L"\r\n</body>\r\n</html>";
+  return text;
+}
+
+std::wstring XmlReport(const ReportTable& table, const std::wstring& rowElement, bool closing) {
+  const std::wstring root = XmlRootName();
+  const std::wstring row = RowElementName(rowElement);
+  const std::size_t columns = table.ColumnCount();
+  std::vector<std::wstring> names;
+  names.reserve(columns);
+  for (std::size_t c = 0; c < columns; ++c) names.push_back(AttributeName(ColumnTitle(table, c)));
+
+  std::wstring text = L"<" + root + L">\r\n";
+  const std::size_t rows = table.RowCount();
+  for (std::size_t r = 0; r < rows; ++r) {
+    text += L"<" + row + L" ";
+    for (std::size_t c = 0; c < columns; ++c) {
+      text += names[c] + L"=\"" + Escaped(table.CellText(r, c), EscapeXml) + L"\"";
+      if (c + 1 < columns) text += L" ";
+    }
+    text += L"/>\r\n";
+  }
+  if (closing) text += L"</" + root + L">";
+  return text;
+}
+
+}  // namespace
+
+std::wstring ReadDeviceName(const ce::Registry& registry) {
+  ce::RegKey key;
+  if (registry.OpenKey(ce::RootKey::LocalMachine, L"ident", key) != ce::ERROR_SUCCESS) return {};
+  return registry.QueryString(key, L"Name", kDeviceNameMaxBytes).value_or(std::wstring());
+}
+
+void InitDeviceName(const ce::Registry& registry) {
+  auto& stored = StoredDeviceName();
+  if (!stored) stored = ReadDeviceName(registry);
+}
+
+void SetDeviceName(std::wstring name) { StoredDeviceName() = std::move(name); }
+
+const std::wstring& DeviceName() {
+  auto& stored = StoredDeviceName();
+  if (!stored) {
+    if (const ce::Registry* registry = SuiteRegistry())
+      stored = ReadDeviceName(*registry);
+    else if (ce::DeviceImage* device = ce::CurrentDevice())
+      stored = ReadDeviceName(device->GetRegistry());
+    else
+      return NoName();  // read again once a device is there
+  }
+  return *stored;
+}
+
+void EscapeHtmlEntities(std::wstring& text) {
+  if (text.empty()) return;
+  ReplaceAll(text, L"&", L"&amp;");
+  ReplaceAll(text, L"<", L"&lt;");
+  ReplaceAll(text, L">", L"&gt;");
+}
+
+void EscapeHtml(std::wstring& text) {
+  if (text.empty()) return;
+  EscapeHtmlEntities(text);
+  ReplaceAll(text, L"\n\r", L"<br>");
+  ReplaceAll(text, L"\r\n", L"<br>");
+  ReplaceAll(text, L"\r", L"<br>");
+  ReplaceAll(text, L"\n", L"<br>");
+}
+
+void EscapeXml(std::wstring& text) {
+  if (text.empty()) return;
+  ReplaceAll(text, L"&", L"&amp;");
+  ReplaceAll(text, L"\"", L"&quot;");
+  ReplaceAll(text, L"<", L"&lt;");
+  ReplaceAll(text, L">", L"&gt;");
+  ReplaceAll(text, L"'", L"&apos;");
+}
+
+std::wstring XmlName(std::wstring_view text) {
+  std::wstring name(text);
+  for (wchar_t& ch : name) {
+    const bool breaks = ch <= L' ' || (ch >= 0x7F && ch <= 0x9F) || ch > 0xFF ||
+                        std::wstring_view(L"<>&\"'=/").find(ch) != std::wstring_view::npos;
+    if (breaks) ch = L'_';
+  }
+  return name;
+}
+
+std::wstring XmlRootName() {
+  const std::wstring& device = DeviceName();
+  return device.empty() ? std::wstring(L"Device") : XmlName(device);
+}
+
+void XmlHeader(std::wstring& text) {
+  text = L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<" + XmlRootName() + L">";
+}
+
+void XmlFooter(std::wstring& text) { text += L"\r\n</" + XmlRootName() + L">"; }
+
+std::wstring ListReportText(const ReportTable& table, const std::wstring& title,
+                            const std::wstring& rowElement, int format, bool closing) {
+  return format == kReportXml ? XmlReport(table, rowElement, closing)
+                              : HtmlReport(table, title, closing);
+}
+
+bool WriteListReport(const ReportTable& table, const std::wstring& title,
+                     const std::wstring& rowElement, std::wstring& pathOrText, int format,
+                     bool toFile) {
+  if (!toFile) {
+    pathOrText = ListReportText(table, title, rowElement, format, false);
+    return true;
+  }
+  return SaveReportFile(ListReportText(table, title, rowElement, format, true), pathOrText);
+}
+
+bool ToAnsi(std::wstring_view text, std::string& bytes) {
+  bytes.clear();
+  if (text.empty()) return false;
+  bytes = ce::WideToLatin1(text, ce::Latin1Unmappable::CharacterReference);
+  return true;
+}
+
+std::string ReportFileBytes(std::wstring_view text) {
+  std::string bytes;
+  if (!ToAnsi(text, bytes)) return {};
+  if (auto nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
+  return bytes;
+}
+
+}  // namespace korvane

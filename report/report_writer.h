@@ -1,0 +1,86 @@
+// The report writer every module with a report shares: the device name that
+// heads each report, the generic list writer (HTML table or XML rows), the
+// XML prologue and closing for modules that build their own documents, the
+// text escapers and the single-byte conversion of the finished text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "report/report_table.h"
+
+namespace ce {
+class Registry;
+}
+
+namespace korvane {
+
+// The index of "Save as Type:" in the Save dialog.
+enum ReportFormat : int { kReportHtml = 0, kReportXml = 1 };
+
+// ---- The device name ----
+
+// HKEY_LOCAL_MACHINE\ident "Name" (at most 1024 bytes); empty when the key
+// or the value is missing, not a string, or longer.
+std::wstring ReadDeviceName(const ce::Registry& registry);
+// Reads the name once; later calls keep the first one.
+void InitDeviceName(const ce::Registry& registry);
+// Puts a name in place whatever was read before (start-up of a new device,
+// tests).
+void SetDeviceName(std::wstring name);
+// The name read at start-up. Before anyone read it, the first call reads it
+// from the suite's registry or the current device.
+const std::wstring& DeviceName();
+
+// ---- Escapers ----
+
+// For HTML text: '&', '<' and '>' become entities (names from the device
+// must not turn into markup), then every "\n\r", "\r\n", "\r" and "\n" in
+// that order becomes "<br>". Empty text stays empty.
+void EscapeHtml(std::wstring& text);
+// Only the entities, for places where a line break is not markup (<title>).
+void EscapeHtmlEntities(std::wstring& text);
+// '&' first, then '"', '<', '>' and '\'' become their entities, so each ends
+// up escaped exactly once.
+void EscapeXml(std::wstring& text);
+// An element or attribute name made from outside text: characters that
+// would end the name or start other markup (white space, control
+// characters, < > & " ' = /) and characters ISO-8859-1 cannot hold become
+// '_'; everything else is kept as it is.
+std::wstring XmlName(std::wstring_view text);
+// The root element of every XML report: the device name as an XML name,
+// "Device" when the device has no name.
+std::wstring XmlRootName();
+
+// ---- XML for modules that write their own documents ----
+
+// The XML declaration and the opening root element.
+void XmlHeader(std::wstring& text);
+// Appends the closing root element.
+void XmlFooter(std::wstring& text);
+
+// ---- The list writer ----
+
+// The whole report of `table` (all columns and rows in display order).
+// Without `closing` the text stops where a module may append its own
+// sections (before "</body></html>" or the closing root element).
+std::wstring ListReportText(const ReportTable& table, const std::wstring& title,
+                            const std::wstring& rowElement, int format, bool closing);
+
+// With `toFile` set, `pathOrText` is the device path the report is written
+// to with SaveReportFile (whose result is returned); otherwise it receives
+// the text without its closing lines and true is returned.
+bool WriteListReport(const ReportTable& table, const std::wstring& title,
+                     const std::wstring& rowElement, std::wstring& pathOrText, int format,
+                     bool toFile);
+
+// ---- Single-byte text ----
+
+// ISO-8859-1 bytes of the text; characters it cannot hold become numeric
+// character references. False (and `bytes` empty) for an empty text.
+bool ToAnsi(std::wstring_view text, std::string& bytes);
+// What a report file holds for `text`: its single-byte form up to the first
+// zero byte; empty when the text is empty.
+std::string ReportFileBytes(std::wstring_view text);
+
+}  // namespace korvane

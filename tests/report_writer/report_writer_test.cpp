@@ -1,0 +1,148 @@
+#include "report/report_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/registry.h"
+#include "report_test_support.h"
+
+namespace korvane {
+namespace {
+
+using test::TableFixture;
+
+class ReportWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetDeviceName(L"Pocket_PC"); }
+  TableFixture m_nameSize{{L"Name", L"Size"}, {{L"a", L""}}};
+};
+
+TEST_F(ReportWriterTest, HtmlListHasHeaderCellsAndPlaceholderForEmptyCells) {
+  EXPECT_EQ(ListReportText(m_nameSize, L"DLL's", L"row", kReportHtml, true),
+            L"<html>\r\n<head>\r\n<title>Pocket_PC - DLL's</title>\r\n</head>\r\n"
+            L"<body bgcolor=\"#FFFFFF\">\r\n<h3>Pocket_PC - DLL's</h3>\r\n<p>\r\n"
+            L"<table border=\"1\" cellpadding=\"5\" cellspacing=\"0\">\r\n<thead>\r\n"
+            L"<th>Name</th>\r\n<th>Size</th>\r\n</thead>\r\n"
+            L"<tr>\r\n<td>a</td>\r\n<td>&nbsp;</td>\r\n</tr>\r\n</table>\r\n</body>\r\n</html>");
+}
+
+TEST_F(ReportWriterTest, XmlListIsOneEmptyElementPerRowInsideTheDeviceElement) {
+  EXPECT_EQ(ListReportText(m_nameSize, L"DLL's", L"row", kReportXml, true),
+            L"<Pocket_PC>\r\n<row name=\"a\" size=\"\"/>\r\n</Pocket_PC>");
+}
+
+TEST_F(ReportWriterTest, TextForModulesStopsBeforeTheClosingLines) {
+  std::wstring html;
+  ASSERT_TRUE(WriteListReport(m_nameSize, L"T", L"row", html, kReportHtml, false));
+  EXPECT_TRUE(html.ends_with(L"</tr>\r\n</table>"));
+  std::wstring xml;
+  ASSERT_TRUE(WriteListReport(m_nameSize, L"T", L"row", xml, kReportXml, false));
+  EXPECT_EQ(xml, L"<Pocket_PC>\r\n<row name=\"a\" size=\"\"/>\r\n");
+}
+
+TEST_F(ReportWriterTest, XmlPrologueAndClosingUseTheDeviceName) {
+  std::wstring text = L"old";
+  XmlHeader(text);
+  EXPECT_EQ(text, L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Pocket_PC>");
+  XmlFooter(text);
+  EXPECT_TRUE(text.ends_with(L"<Pocket_PC>\r\n</Pocket_PC>"));
+}
+
+TEST(EscapeTest, Xml) {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"", L""},
+      {L"plain", L"plain"},
+      {L"\"&<", L"&quot;&amp;&lt;"},  // the entities' own '&' is not escaped again
+      {L"a>b'c", L"a&gt;b&apos;c"},
+      {L"&amp;", L"&amp;amp;"},  // text that looks like an entity is still text
+      {L"line\r\nbreak", L"line\r\nbreak"},
+  };
+  for (const auto& [in, out] : cases) {
+    std::wstring text = in;
+    EscapeXml(text);
+    EXPECT_EQ(text, out) << ce::WideToUtf8(in);
+  }
+}
+
+TEST(EscapeTest, Html) {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"", L""},
+      {L"a\r\nb", L"a<br>b"},
+      {L"a\n\rb", L"a<br>b"},
+      {L"a\rb\nc", L"a<br>b<br>c"},
+      {L"a\r\n\r\nb", L"a<br><br><br>b"},  // "\n\r" in the middle goes first
+      {L"\"q\" 'a'", L"\"q\" 'a'"},
+      {L"<script>x&y</script>", L"&lt;script&gt;x&amp;y&lt;/script&gt;"},
+  };
+  for (const auto& [in, out] : cases) {
+    std::wstring text = in;
+    EscapeHtml(text);
+    EXPECT_EQ(text, out) << ce::WideToUtf8(in);
+  }
+}
+
+TEST_F(ReportWriterTest, CellsAreEscapedForEachFormat) {
+  TableFixture table({L"Name"}, {{L"\"&<"}, {L"one\r\ntwo"}});
+  const std::wstring html = ListReportText(table, L"T", L"row", kReportHtml, true);
+  EXPECT_NE(html.find(L"<td>\"&amp;&lt;</td>"), std::wstring::npos);
+  EXPECT_NE(html.find(L"<td>one<br>two</td>"), std::wstring::npos);
+  const std::wstring xml = ListReportText(table, L"T", L"row", kReportXml, true);
+  EXPECT_NE(xml.find(L"<row name=\"&quot;&amp;&lt;\"/>"), std::wstring::npos);
+}
+
+TEST_F(ReportWriterTest, NamesComeFromTitlesAndRowElement) {
+  TableFixture table({L"Used (%)", L"File Name"}, {{L"5", L"x"}});
+  const std::wstring xml = ListReportText(table, L"T", L"Media Files", kReportXml, true);
+  EXPECT_NE(xml.find(L"<media used(%)=\"5\" filename=\"x\"/>"), std::wstring::npos)
+      << ce::WideToUtf8(xml);
+  // Titles and the device name keep their case in HTML.
+  const std::wstring html = ListReportText(table, L"My Title", L"row", kReportHtml, true);
+  EXPECT_NE(html.find(L"<th>Used (%)</th>"), std::wstring::npos);
+  EXPECT_NE(html.find(L"<h3>Pocket_PC - My Title</h3>"), std::wstring::npos);
+}
+
+TEST_F(ReportWriterTest, DeviceNameAndTitleCannotInjectMarkup) {
+  SetDeviceName(L"<b>PDA</b> & co");
+  TableFixture table({L"Name"}, {{L"x"}});
+  const std::wstring html = ListReportText(table, L"a\r\n<i>", L"row", kReportHtml, true);
+  EXPECT_NE(html.find(L"<title>&lt;b&gt;PDA&lt;/b&gt; &amp; co - a\r\n&lt;i&gt;</title>"),
+            std::wstring::npos);
+  EXPECT_NE(html.find(L"<h3>&lt;b&gt;PDA&lt;/b&gt; &amp; co - a<br>&lt;i&gt;</h3>"),
+            std::wstring::npos);
+  // An element name cannot hold entities: what would break it becomes '_'.
+  EXPECT_EQ(ListReportText(table, L"T", L"row", kReportXml, true),
+            L"<_b_PDA__b____co>\r\n<row name=\"x\"/>\r\n</_b_PDA__b____co>");
+  SetDeviceName(L"");
+  EXPECT_TRUE(ListReportText(table, L"T", L"row", kReportXml, true).starts_with(L"<Device>\r\n"));
+}
+
+TEST_F(ReportWriterTest, FileBytesAreLatin1WithReferencesForOtherCharacters) {
+  TableFixture table({L"Name"}, {{L"caf\u00e9 \u20ac&"}});
+  const std::string bytes = ReportFileBytes(ListReportText(table, L"T", L"row", kReportXml, true));
+  EXPECT_NE(bytes.find("name=\"caf\xe9 &#8364;&amp;\""), std::string::npos);
+  std::string out = "stale";
+  EXPECT_FALSE(ToAnsi(L"", out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(ReportFileBytes(std::wstring(L"ab\0cd", 5)), "ab");
+}
+
+TEST(DeviceNameTest, ReadFromIdentName) {
+  auto read = [](const std::string& reg) {
+    ce::ParseError error;
+    auto registry = ce::Registry::Parse(reg, "t.reg", &error);
+    EXPECT_TRUE(registry) << error.ToString();
+    return registry ? ReadDeviceName(*registry) : std::wstring(L"?");
+  };
+  const std::string head = "Windows Registry Editor Version 5.00\r\n\r\n";
+  EXPECT_EQ(read(head + "[HKEY_LOCAL_MACHINE\\Ident]\r\n\"name\"=\"Pocket_PC\"\r\n"), L"Pocket_PC");
+  EXPECT_EQ(read(head), L"");
+  EXPECT_EQ(read(head + "[HKEY_LOCAL_MACHINE\\Ident]\r\n\"Name\"=dword:00000001\r\n"), L"");
+  // 512 characters and the terminator need 1026 bytes: more than the name may take.
+  EXPECT_EQ(
+      read(head + "[HKEY_LOCAL_MACHINE\\Ident]\r\n\"Name\"=\"" + std::string(512, 'x') + "\"\r\n"),
+      L"");
+}
+
+}  // namespace
+}  // namespace korvane
