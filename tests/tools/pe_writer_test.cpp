@@ -4,7 +4,9 @@
 #include "tools/imagegen/pe_writer.h"
 
 // Before gtest, whose <sys/stat.h> hides the ::stat this header names.
+// clang-format off
 #include "platform/current_device.h"
+// clang-format on
 
 #include <gtest/gtest.h>
 #include <unistd.h>
