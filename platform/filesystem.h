@@ -28,7 +28,6 @@
 #include "platform/file_attributes.h"
 #include "platform/time_types.h"
 
-struct stat;
 
 namespace ce {
 
@@ -204,7 +203,7 @@ class HostFileSystem : public FileSystem {
   DWORD ApplyOverrides(const std::wstring& device_path, DWORD host_attributes,
                        FILETIME* creation) const;
   WIN32_FIND_DATA MakeFindData(const std::wstring& device_path, const std::wstring& name,
-                               const ::stat& st) const;
+                               const struct stat& st) const;
   static bool IsProtected(DWORD attributes);
   void ForgetOverride(const std::wstring& device_path);
 
