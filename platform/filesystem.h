@@ -29,6 +29,8 @@
 #include "platform/time_types.h"
 
 
+struct stat;  // the host's file status, for a private helper
+
 namespace ce {
 
 // One entry as FindFirstFile/FindNextFile report it.
