@@ -28,7 +28,6 @@
 #include "platform/file_attributes.h"
 #include "platform/time_types.h"
 
-
 struct stat;  // the host's file status, for a private helper
 
 namespace ce {
