@@ -37,7 +37,7 @@ DialogTemplate Tpl(int id, std::wstring caption, int w, int h, bool child) {
 }
 
 DialogTemplate AboutTemplate() {
-  DialogTemplate t = Tpl(100, L"", 161, 200, true);
+  DialogTemplate t = Tpl(100, L"", 161, 180, true);
   t.controls = {
       Ctl(-1, K::Icon, L"", 4, 4, 16, 16, style::kLeft, res::kAppIcon),
       Ctl(1049, K::Static, L"Korvane Version 4.0", 26, 4, 131, 10),
@@ -45,7 +45,7 @@ DialogTemplate AboutTemplate() {
       Ctl(-1, K::Bitmap, L"", 4, 30, 153, 3, style::kLeft, res::kSeparatorBitmap),
       Ctl(-1, K::Static, L"For more details, please visit:", 4, 40, 153, 10),
       Ctl(1050, K::Link, kMakerWebAddress, 4, 52, 153, 10, style::kCentre),
-      Ctl(-1, K::Bitmap, L"", 30, 150, 100, 40, style::kLeft, res::kLogoBitmap),
+      Ctl(-1, K::Bitmap, L"", 30, 120, 100, 30, style::kLeft, res::kLogoBitmap),
   };
   return t;
 }

@@ -66,6 +66,6 @@ struct DialogTemplateRegistration {
 };
 
 // The maker's web address shown on the About page.
-inline constexpr const wchar_t* kMakerWebAddress = L"https://www.brellwick.example/korvane";
+inline constexpr const wchar_t* kMakerWebAddress = L"https://brellwick.example";
 
 }  // namespace korvane

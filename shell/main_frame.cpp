@@ -151,7 +151,7 @@ void CMainFrame::CreateBand() {
     button->Bind(wxEVT_BUTTON, [this, button, menu, items](wxCommandEvent&) {
       PopupMenuAboveBand(*menu, button->GetPosition().x, items);
     });
-    row->Add(button, 0, wxALIGN_CENTRE_VERTICAL | wxTOP, 1);
+    row->Add(button, 0, wxALIGN_CENTRE_VERTICAL | wxTOP | wxLEFT | wxRIGHT, ui::Scaled(2));
   }
 
   m_pToolBar = new wxToolBar(m_pBand, wxID_ANY, wxDefaultPosition, wxDefaultSize,

@@ -34,10 +34,24 @@ long TextAlign(std::uint32_t flags) {
   return wxALIGN_LEFT;
 }
 
-// Grows a control to the height its text needs, keeping its centre line.
-void FitHeight(wxWindow* w, const wxPoint& pos, const wxSize& size) {
+// Grows a control to what its text needs, so no text is clipped: taller
+// about its centre line, wider on the side its alignment leaves free.
+void FitToText(wxWindow* w, const wxPoint& pos, const wxSize& size, std::uint32_t flags) {
   const wxSize best = w->GetBestSize();
-  if (best.y > size.y) w->SetSize(pos.x, pos.y - (best.y - size.y) / 2, size.x, best.y);
+  wxRect r(pos, size);
+  if (best.y > r.height) {
+    r.y -= (best.y - r.height) / 2;
+    r.height = best.y;
+  }
+  if (best.x > r.width) {
+    const int extra = best.x - r.width;
+    if (flags & style::kCentre)
+      r.x -= extra / 2;
+    else if (flags & style::kRight)
+      r.x -= extra;
+    r.width = best.x;
+  }
+  if (r != wxRect(pos, size)) w->SetSize(r);
 }
 
 wxWindow* Make(wxWindow* parent, const DialogControl& c) {
@@ -49,18 +63,18 @@ wxWindow* Make(wxWindow* parent, const DialogControl& c) {
   switch (c.kind) {
     case ControlKind::Static:
       w = new wxStaticText(parent, id, text, pos, size, TextAlign(c.flags) | wxST_NO_AUTORESIZE);
-      FitHeight(w, pos, size);
+      FitToText(w, pos, size, c.flags);
       break;
     case ControlKind::Link:
       w = new CLinkLabel(parent, id, text, pos, size, (c.flags & style::kCentre) != 0);
-      FitHeight(w, pos, size);
+      FitToText(w, pos, size, c.flags);
       break;
     case ControlKind::GroupBox:
       w = new wxStaticBox(parent, id, text, pos, size);
       break;
     case ControlKind::CheckBox:
       w = new wxCheckBox(parent, id, text, pos, size);
-      FitHeight(w, pos, size);
+      FitToText(w, pos, size, c.flags);
       break;
     case ControlKind::Gauge:
       w = new CGaugeBar(parent, id, pos, size, (c.flags & style::kSmooth) != 0,
@@ -82,11 +96,11 @@ wxWindow* Make(wxWindow* parent, const DialogControl& c) {
       break;
     case ControlKind::Edit:
       w = new wxTextCtrl(parent, id, text, pos, size);
-      FitHeight(w, pos, size);
+      FitToText(w, pos, size, c.flags);
       break;
     case ControlKind::ComboBox:
       w = new wxComboBox(parent, id, text, pos, size, 0, nullptr, wxCB_READONLY);
-      FitHeight(w, pos, size);
+      FitToText(w, pos, size, c.flags);
       break;
   }
   if (w && (c.flags & style::kHidden)) w->Hide();

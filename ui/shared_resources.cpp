@@ -160,16 +160,20 @@ wxBitmap ResourceBitmap(int resource, int width, int height) {
     return bmp;
   }
   if (resource == res::kLogoBitmap) {
-    const int w = std::max(width, Scaled(100)), h = std::max(height, Scaled(36));
+    const int w = width > 0 ? width : Scaled(100), h = height > 0 ? height : Scaled(36);
     wxBitmap bmp(w, h);
     wxMemoryDC dc(bmp);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
     dc.GradientFillLinear(wxRect(0, 0, w, h), wxColour(23, 72, 127), wxColour(87, 136, 191));
-    wxFont font(wxFontInfo(h * 0.4).Family(wxFONTFAMILY_SWISS).Bold());
-    dc.SetFont(font);
+    // The largest bold face that fits the logo.
+    wxSize extent;
+    for (int px = h * 3 / 4; px > 6; --px) {
+      dc.SetFont(wxFont(wxFontInfo(wxSize(0, px)).Family(wxFONTFAMILY_SWISS).Bold()));
+      extent = dc.GetTextExtent("Korvane");
+      if (extent.x <= w * 9 / 10 && extent.y <= h) break;
+    }
     dc.SetTextForeground(*wxWHITE);
-    const wxSize extent = dc.GetTextExtent("Korvane");
     dc.DrawText("Korvane", (w - extent.x) / 2, (h - extent.y) / 2);
     return bmp;
   }
