@@ -3,11 +3,6 @@
 // damaged copies of its files must fail cleanly.
 #include "tools/imagegen/pe_writer.h"
 
-// Before gtest, whose <sys/stat.h> hides the ::stat this header names.
-// clang-format off
-#include "platform/current_device.h"
-// clang-format on
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/current_device.h"
 #include "platform/error.h"
 #include "platform/icon.h"
 #include "platform/pe_image.h"
