@@ -14,9 +14,9 @@
 
 #include "framework/row_model.h"
 #include "platform/error.h"
+#include "platform/filesystem.h"
 
 namespace ce {
-class FileSystem;
 class Registry;
 }  // namespace ce
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/filesystem.h"
 #include "platform/locale.h"
 
 namespace ce {
-class FileSystem;
 class Shell;
 }  // namespace ce
 

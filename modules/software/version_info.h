@@ -12,9 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace ce {
-class FileSystem;
-}
+#include "platform/filesystem.h"
 
 namespace korvane {
 

@@ -1,6 +1,5 @@
 #include "modules/software/version_info.h"
 
-// First: the platform's file system header must come before the system's stat().
 #include <gtest/gtest.h>
 
 #include <algorithm>
