@@ -1,0 +1,300 @@
+#include "framework/virtual_list_ctrl.h"
+
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+
+#include "framework/column_set.h"
+#include "framework/suite_services.h"
+#include "report/format_helpers.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kImageSize = 16;
+// Texts measured per column when sizing to contents: the longest by
+// character count stand for all rows.
+constexpr std::size_t kSizingSamples = 32;
+// Space the list keeps around a cell's text and a title's text.
+constexpr int kCellPadding = 12;
+
+}  // namespace
+
+wxBitmap MakeSortArrowBitmap(bool up) {
+  wxBitmap bmp(kImageSize, kImageSize);
+  const wxColour key(0, 255, 0);
+  {
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(wxBrush(key));
+    dc.Clear();
+    // The triangle's size follows the bar's margin: 2 margins wide, one high.
+    const int m = CSortHeaderCtrl::kMargin;
+    const int left = (kImageSize - 2 * m) / 2;
+    const int right = left + 2 * m;
+    const int top = (kImageSize - m) / 2;
+    const int bottom = top + m;
+    const wxPen light(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT));
+    const wxPen dark(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW));
+    const int apexY = up ? top : bottom;
+    const int baseY = up ? bottom : top;
+    const int apexX = (left + right) / 2;
+    // Shadow on the left slant, highlight on the right slant and the base,
+    // as a raised triangle is lit from the top left.
+    dc.SetPen(dark);
+    dc.DrawLine(left, baseY, apexX, apexY);
+    dc.SetPen(up ? light : dark);
+    dc.DrawLine(left, baseY, right, baseY);
+    dc.SetPen(light);
+    dc.DrawLine(apexX, apexY, right, baseY);
+    dc.SelectObject(wxNullBitmap);
+  }
+  bmp.SetMask(new wxMask(bmp, key));
+  return bmp;
+}
+
+CVirtualListCtrl::CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                   const wxSize& size, long style)
+    : wxListCtrl(parent, id, pos, size, style | wxLC_REPORT | wxLC_VIRTUAL) {
+  m_header.m_fnRepaint = [this] { RefreshHeader(); };
+  SetRowImages(nullptr);
+  Bind(wxEVT_LIST_COL_CLICK, &CVirtualListCtrl::OnColumnClick, this);
+  Bind(wxEVT_LIST_ITEM_SELECTED, &CVirtualListCtrl::OnSelectionChange, this);
+  Bind(wxEVT_LIST_ITEM_DESELECTED, &CVirtualListCtrl::OnSelectionChange, this);
+  Bind(wxEVT_LIST_ITEM_FOCUSED, &CVirtualListCtrl::OnSelectionChange, this);
+  Bind(wxEVT_LIST_COL_END_DRAG, &CVirtualListCtrl::OnColumnResized, this);
+  HookHeaderWindow();
+}
+
+CVirtualListCtrl::~CVirtualListCtrl() {
+  // The image list goes after the control, which no longer refers to it.
+  SetImageList(nullptr, wxIMAGE_LIST_SMALL);
+}
+
+void CVirtualListCtrl::HookHeaderWindow() {
+  for (wxWindow* child : GetChildren()) {
+    if (!child->GetClassInfo() ||
+        wxString(child->GetClassInfo()->GetClassName()) != "wxListHeaderWindow")
+      continue;
+    child->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+      m_header.SetPressed(true);
+      e.Skip();
+    });
+    child->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+      m_header.SetPressed(false);
+      e.Skip();
+    });
+    child->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent& e) {
+      m_header.SetPressed(false);
+      e.Skip();
+    });
+  }
+}
+
+void CVirtualListCtrl::SetModel(RowModel* model) {
+  m_pModel = model;
+  Reload();
+}
+
+void CVirtualListCtrl::Reload() {
+  const long rows = m_pModel ? static_cast<long>(m_pModel->RowCount()) : 0;
+  if (GetItemCount() != rows) SetItemCount(rows);
+  ShowModelSelection();
+  Refresh();
+}
+
+void CVirtualListCtrl::ShowModelSelection() {
+  m_bShowingSelection = true;
+  const int wanted = m_pModel ? m_pModel->Selection() : -1;
+  for (long item = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
+       item = GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+    if (item != wanted) SetItemState(item, 0, wxLIST_STATE_SELECTED);
+  if (wanted >= 0 && wanted < GetItemCount()) {
+    SetItemState(wanted, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    EnsureVisible(wanted);
+  }
+  m_bShowingSelection = false;
+}
+
+void CVirtualListCtrl::BuildColumns() {
+  DeleteAllColumns();
+  if (!m_pModel) return;
+  for (std::size_t c = 0; c < m_pModel->ColumnCount(); ++c) {
+    const int field = m_pModel->ColumnField(c);
+    InsertColumn(static_cast<long>(c), wxString(m_pModel->ColumnTitle(c)), wxLIST_FORMAT_LEFT,
+                 m_pModel->FieldWidth(static_cast<std::size_t>(field)));
+  }
+  RefreshHeader();
+}
+
+int CVirtualListCtrl::MeasureText(std::wstring_view text) const {
+  return GetTextExtent(wxString(std::wstring(text))).x;
+}
+
+void CVirtualListCtrl::RefreshHeader() {
+  if (!m_pModel) return;
+  const TextMeasure measure = [this](std::wstring_view text) { return MeasureText(text); };
+  const int count = std::min<int>(GetColumnCount(), static_cast<int>(m_pModel->ColumnCount()));
+  for (int c = 0; c < count; ++c) {
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE);
+    item.SetText(m_header.FitColumnTitle(c, m_pModel->ColumnTitle(std::size_t(c)),
+                                         GetColumnWidth(c), measure));
+    item.SetImage(ArrowImage(m_header.ArrowFor(c)));
+    SetColumn(c, item);
+  }
+}
+
+int CVirtualListCtrl::ArrowImage(SortArrow arrow) const {
+  switch (arrow) {
+    case SortArrow::Up:
+      return m_nArrowUp;
+    case SortArrow::Down:
+      return m_nArrowDown;
+    case SortArrow::None:
+      break;
+  }
+  return -1;
+}
+
+void CVirtualListCtrl::SortByColumn(int column) {
+  if (!m_pModel || column < 0 || column >= static_cast<int>(m_pModel->ColumnCount())) return;
+  const bool ascending = m_sort.Tap(column);
+  m_header.ShowSortArrow(true);
+  m_header.SetSortColumn(column, ascending);
+  const int field = m_pModel->ColumnField(std::size_t(column));
+  if (m_fnSort)
+    m_fnSort(field, m_sort.direction);
+  else
+    m_pModel->SortByText(std::size_t(field), m_sort.direction);
+  Reload();
+}
+
+void CVirtualListCtrl::OnColumnClick(wxListEvent& event) {
+  // The page's sorting answers the tap; it does not travel further.
+  SortByColumn(event.GetColumn());
+}
+
+void CVirtualListCtrl::OnSelectionChange(wxListEvent& event) {
+  if (!m_bShowingSelection) SyncSelectionFromControl();
+  event.Skip();
+}
+
+void CVirtualListCtrl::SyncSelectionFromControl() {
+  if (!m_pModel) return;
+  m_pModel->Select(static_cast<int>(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)));
+  m_pModel->SetFocusRow(static_cast<int>(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED)));
+}
+
+void CVirtualListCtrl::OnColumnResized(wxListEvent& event) {
+  CallAfter([this] { RefreshHeader(); });
+  event.Skip();
+}
+
+std::vector<int> CVirtualListCtrl::ColumnWidths() const {
+  std::vector<int> widths;
+  for (int c = 0; c < GetColumnCount(); ++c) widths.push_back(GetColumnWidth(c));
+  return widths;
+}
+
+void CVirtualListCtrl::SetColumnWidths(const std::vector<int>& widths) {
+  const int count = std::min<int>(GetColumnCount(), static_cast<int>(widths.size()));
+  for (int c = 0; c < count; ++c) SetColumnWidth(c, std::max(widths[std::size_t(c)], 0));
+  RefreshHeader();
+}
+
+void CVirtualListCtrl::SaveWidths(const std::wstring& code) const {
+  SaveColumnWidths(SuiteRegistry(), code, ColumnWidths());
+}
+
+void CVirtualListCtrl::LoadWidths(const std::wstring& code) {
+  std::vector<int> widths = ColumnWidths();
+  if (LoadColumnWidths(SuiteRegistry(), code, widths)) SetColumnWidths(widths);
+}
+
+void CVirtualListCtrl::AutoSizeColumns() {
+  if (!m_pModel) return;
+  const std::size_t rows = m_pModel->RowCount();
+  for (int c = 0; c < GetColumnCount(); ++c) {
+    const std::size_t col = std::size_t(c);
+    int width = MeasureText(m_pModel->ColumnTitle(col)) + kCellPadding +
+                (m_header.ArrowFor(c) != SortArrow::None ? 3 * CSortHeaderCtrl::kMargin : 0);
+    // The longest texts by length are the widest in practice; measuring
+    // every cell of a long list would cost more than the list itself.
+    std::vector<std::pair<std::size_t, std::size_t>> longest;  // (length, row)
+    for (std::size_t r = 0; r < rows; ++r) {
+      const std::size_t len = m_pModel->CellText(r, col).size();
+      if (longest.size() < kSizingSamples) {
+        longest.emplace_back(len, r);
+        std::push_heap(longest.begin(), longest.end(), std::greater<>());
+      } else if (len > longest.front().first) {
+        std::pop_heap(longest.begin(), longest.end(), std::greater<>());
+        longest.back() = {len, r};
+        std::push_heap(longest.begin(), longest.end(), std::greater<>());
+      }
+    }
+    int cells = 0;
+    for (const auto& [len, r] : longest)
+      cells = std::max(cells, MeasureText(m_pModel->CellText(r, col)));
+    if (c == 0 && GetImageList(wxIMAGE_LIST_SMALL)) cells += kImageSize + 4;
+    width = std::max(width, cells + kCellPadding);
+    SetColumnWidth(c, width);
+  }
+  StretchLastColumn();
+}
+
+void CVirtualListCtrl::StretchLastColumn() {
+  const int count = GetColumnCount();
+  if (count == 0) return;
+  const int width = StretchedLastColumnWidth(ColumnWidths(), GetClientSize().x);
+  if (width != GetColumnWidth(count - 1)) SetColumnWidth(count - 1, width);
+  RefreshHeader();
+}
+
+void CVirtualListCtrl::SetRowImages(const wxImageList* images) {
+  auto own = std::make_unique<wxImageList>(kImageSize, kImageSize, true, 1);
+  if (images)
+    for (int i = 0; i < images->GetImageCount(); ++i) own->Add(images->GetBitmap(i));
+  InstallImages(std::move(own));
+}
+
+void CVirtualListCtrl::InstallImages(std::unique_ptr<wxImageList> images) {
+  m_nArrowUp = images->Add(MakeSortArrowBitmap(true));
+  m_nArrowDown = images->Add(MakeSortArrowBitmap(false));
+  SetImageList(images.get(), wxIMAGE_LIST_SMALL);
+  m_images = std::move(images);
+  RefreshHeader();
+}
+
+// The control's own selection: handlers of a selection event may run before
+// the list has passed the change on to the model.
+int CVirtualListCtrl::SelectedRow() const {
+  return m_pModel ? static_cast<int>(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) : -1;
+}
+
+void CVirtualListCtrl::SelectRow(int row) {
+  if (!m_pModel) return;
+  m_pModel->Select(row);
+  m_pModel->SetFocusRow(row);
+  ShowModelSelection();
+}
+
+RowModel::ItemData CVirtualListCtrl::ItemDataAt(int row) const {
+  if (!m_pModel || row < 0 || std::size_t(row) >= m_pModel->RowCount()) return 0;
+  return m_pModel->GetItemData(std::size_t(row));
+}
+
+wxString CVirtualListCtrl::OnGetItemText(long item, long column) const {
+  if (!m_pModel || item < 0 || column < 0) return wxString();
+  return wxString(m_pModel->CellText(std::size_t(item), std::size_t(column)));
+}
+
+int CVirtualListCtrl::OnGetItemImage(long item) const {
+  if (!m_pModel || item < 0 || std::size_t(item) >= m_pModel->RowCount()) return -1;
+  return m_pModel->RowImage(std::size_t(item));
+}
+
+wxItemAttr* CVirtualListCtrl::OnGetItemAttr(long) const { return nullptr; }
+
+}  // namespace korvane

@@ -1,0 +1,115 @@
+// CVirtualListCtrl: the suite's report list. It keeps no rows of its own:
+// it shows a RowModel in virtual mode (the texts, images and attributes are
+// asked for as rows are painted), so a list of tens of thousands of rows
+// opens at once. A tap on a column title sorts the model by the suite's
+// convention and the sorting header shows the arrow as a column image.
+#pragma once
+
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/row_model.h"
+#include "framework/sort_header.h"
+
+namespace korvane {
+
+class CVirtualListCtrl : public wxListCtrl {
+ public:
+  CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                   long style = wxLC_SINGLE_SEL);
+  ~CVirtualListCtrl() override;
+
+  // A list of type T in place of `placeholder` (a template's plain list):
+  // same id, position and size; the placeholder is destroyed.
+  template <class T = CVirtualListCtrl>
+  static T* Replace(wxWindow* placeholder) {
+    wxWindow* parent = placeholder->GetParent();
+    T* list =
+        new T(parent, placeholder->GetId(), placeholder->GetPosition(), placeholder->GetSize());
+    list->MoveAfterInTabOrder(placeholder);
+    placeholder->Destroy();
+    return list;
+  }
+
+  // The rows shown; not owned, kept alive by the page while it is shown.
+  void SetModel(RowModel* model);
+  RowModel* Model() const { return m_pModel; }
+  // After the model's rows changed: the row count, the selection, a repaint.
+  void Reload();
+  // Deletes every column and inserts the model's columns in display order,
+  // each with its field's title and width.
+  void BuildColumns();
+
+  // Sorting. The handler sorts the model by `field` in `direction` (-1
+  // ascending); without one the field's texts are compared without regard
+  // to case.
+  using SortHandler = std::function<void(int field, int direction)>;
+  void SetSortHandler(SortHandler handler) { m_fnSort = std::move(handler); }
+  // What a tap on the title of `column` does.
+  void SortByColumn(int column);
+  SortState& Sorting() { return m_sort; }
+  CSortHeaderCtrl& Header() { return m_header; }
+  // The image list index of the up / down arrow.
+  int ArrowImage(SortArrow arrow) const;
+
+  // Widths of the columns in display order.
+  std::vector<int> ColumnWidths() const;
+  void SetColumnWidths(const std::vector<int>& widths);
+  // The path-named widths value ("dcw" ...) of the suite's registry.
+  void SaveWidths(const std::wstring& code) const;
+  void LoadWidths(const std::wstring& code);
+  // Every column as wide as the wider of its contents and its title, then
+  // the last one widened so the columns fill the list.
+  void AutoSizeColumns();
+  void StretchLastColumn();
+
+  // The rows' small images: a copy of `images` (may be nullptr) with the
+  // two sort arrows after them, owned by the list.
+  void SetRowImages(const wxImageList* images);
+  wxImageList* RowImages() const { return m_images.get(); }
+
+  // Selection and item data come from the model.
+  int SelectedRow() const;
+  void SelectRow(int row);
+  RowModel::ItemData ItemDataAt(int row) const;
+
+  // What the list paints (also what tests read).
+  wxString OnGetItemText(long item, long column) const override;
+  int OnGetItemImage(long item) const override;
+  wxItemAttr* OnGetItemAttr(long item) const override;
+
+ protected:
+  // The images after which the arrows follow, for lists that fill their
+  // own image list (the icon list).
+  void InstallImages(std::unique_ptr<wxImageList> images);
+  // The column titles fitted to their widths, with the arrow image.
+  void RefreshHeader();
+
+ private:
+  void OnColumnClick(wxListEvent& event);
+  void OnSelectionChange(wxListEvent& event);
+  void OnColumnResized(wxListEvent& event);
+  void SyncSelectionFromControl();
+  void ShowModelSelection();
+  void HookHeaderWindow();
+  int MeasureText(std::wstring_view text) const;
+
+  RowModel* m_pModel = nullptr;
+  SortHandler m_fnSort;
+  SortState m_sort;
+  CSortHeaderCtrl m_header;
+  std::unique_ptr<wxImageList> m_images;
+  int m_nArrowUp = -1;
+  int m_nArrowDown = -1;
+  bool m_bShowingSelection = false;
+};
+
+// A 16 x 16 sort arrow: a triangle of highlight and shadow lines.
+wxBitmap MakeSortArrowBitmap(bool up);
+
+}  // namespace korvane
