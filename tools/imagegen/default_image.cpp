@@ -26,7 +26,7 @@ std::filesystem::path EnsureDefaultImage(std::string* error) {
     if (error) *error = message;
     return std::filesystem::path();
   };
-  const std::filesystem::path dir = DefaultImageDir();
+  std::filesystem::path dir = DefaultImageDir();
   if (LooksLikeImage(dir)) return dir;
 
   std::error_code ec;

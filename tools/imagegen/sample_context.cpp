@@ -164,7 +164,8 @@ void SampleContext::WriteText(std::wstring_view device_path, std::string_view te
   WriteFile(device_path, std::vector<std::uint8_t>(text.begin(), text.end()), modified, storage);
 }
 
-void SampleContext::SetAttributes(std::wstring_view device_path, std::vector<std::string> names) {
+void SampleContext::SetAttributes(std::wstring_view device_path,
+                                  const std::vector<std::string>& names) {
   files_[ce::WideToUtf8(device_path)]["attributes"] = names;
 }
 

@@ -60,7 +60,7 @@ class SampleContext {
                  Storage storage = Storage::kRam);
   void MakeFolder(std::wstring_view device_path);
   // Attribute names for the table (e.g. {"system"}), replacing any set before.
-  void SetAttributes(std::wstring_view device_path, std::vector<std::string> names);
+  void SetAttributes(std::wstring_view device_path, const std::vector<std::string>& names);
   bool Exists(std::wstring_view device_path) const;
   // Size of a file written so far, 0 when none.
   std::uint32_t SizeOf(std::wstring_view device_path) const;

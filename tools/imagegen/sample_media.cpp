@@ -152,7 +152,7 @@ struct CacheFile {
 // index.dat is the browser's own bookkeeping: always there, never counted.
 std::vector<std::uint8_t> IndexDat(std::size_t size, std::uint32_t seed) {
   std::vector<std::uint8_t> out;
-  Append(out, std::string_view("Client UrlCache MMF Ver 5.2", 28));
+  Append(out, std::string_view("Client UrlCache MMF Ver 5.2\0", 28));
   Fill(out, size, seed);
   return out;
 }
