@@ -4,6 +4,7 @@
 
 #include "framework/module_table.h"
 #include "framework/suite_services.h"
+#include "modules/software/dll_scan.h"
 #include "platform/atomic_file.h"
 #include "platform/current_device.h"
 #include "platform/text.h"
@@ -12,8 +13,33 @@
 namespace korvane {
 namespace {
 
+// A module's collected list with whatever keeps its rows alive.
+template <class Owner>
+class CollectedTable : public ReportTable {
+ public:
+  CollectedTable(std::unique_ptr<Owner> owner, const ReportTable& table)
+      : m_owner(std::move(owner)), m_table(table) {}
+  std::size_t ColumnCount() const override { return m_table.ColumnCount(); }
+  std::wstring ColumnTitle(std::size_t c) const override { return m_table.ColumnTitle(c); }
+  std::size_t RowCount() const override { return m_table.RowCount(); }
+  std::wstring CellText(std::size_t r, std::size_t c) const override {
+    return m_table.CellText(r, c);
+  }
+
+ private:
+  std::unique_ptr<Owner> m_owner;
+  const ReportTable& m_table;
+};
+
+std::unique_ptr<ReportTable> CollectDlls(ce::DeviceImage& image) {
+  std::unique_ptr<DllList> list = CollectDllList(&image.GetRegistry(), image.GetFileSystem());
+  const ReportTable& table = list->model;
+  return std::make_unique<CollectedTable<DllList>>(std::move(list), table);
+}
+
 std::vector<BatchReportModule> MakeModules() {
   std::vector<BatchReportModule> modules;
+  modules.push_back({kDlls, kDllReportTitle, kDllRowElement, CollectDlls});
   return modules;
 }
 

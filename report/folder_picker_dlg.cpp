@@ -133,11 +133,10 @@ void CFolderPickerDlg::OnExpanding(wxTreeEvent& event) {
 
 void CFolderPickerDlg::OnCollapsed(wxTreeEvent& event) { SetImages(event.GetItem(), false); }
 
-void CFolderPickerDlg::OnOk() {
+void CFolderPickerDlg::Accept() {
   wxTreeItemId item = m_pTree ? m_pTree->GetSelection() : wxTreeItemId();
   const std::wstring path = item.IsOk() ? ItemPath(item) : std::wstring(L"\\");
   m_strPath = ChosenFolder(path, ReportShell());
-  EndModal(wxID_OK);
 }
 
 }  // namespace korvane

@@ -25,7 +25,12 @@ class CFolderPickerDlg : public wxDialog {
   // Fills an item with its sub-folders (once) as expanding it does.
   void FillItem(const wxTreeItemId& item);
 
-  void OnOk();
+  void OnOk() {
+    Accept();
+    EndModal(wxID_OK);
+  }
+  // Takes the selected item's folder as the result.
+  void Accept();
   void OnCancel() { EndModal(wxID_CANCEL); }
 
  private:

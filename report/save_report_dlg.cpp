@@ -193,19 +193,19 @@ void CSaveReportDlg::OnBrowse() {
   WriteControls();
 }
 
-void CSaveReportDlg::OnOk() {
+bool CSaveReportDlg::Accept() {
   ReadControls();
   std::wstring message;
   if (!CompleteSaveChoice(m_choice, &message)) {
     SuiteMessageBox(message, L"Korvane", MB_OK | MB_ICONEXCLAMATION);
-    return;
+    return false;
   }
   {
     wxWindowUpdateLocker freeze(this);
     WriteControls();
   }
   if (m_bFolderChanged) StoreReportFolder(ReportSettingsRegistry(), m_choice.folder);
-  EndModal(wxID_OK);
+  return true;
 }
 
 void RunSaveFlow(CModulePage& page, int moduleId) {

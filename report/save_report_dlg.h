@@ -25,7 +25,11 @@ class CSaveReportDlg : public wxDialog {
   void OnTypeChanged();
   void OnCheckBox(int boxId);
   void OnBrowse();
-  void OnOk();
+  void OnOk() {
+    if (Accept()) EndModal(wxID_OK);
+  }
+  // OK without ending: false (after the message) when the name is empty.
+  bool Accept();
   void OnCancel() { EndModal(wxID_CANCEL); }
 
   wxWindow* Control(int id) const;

@@ -1,0 +1,259 @@
+#include "report/save_report_dlg.h"
+// Before any system header: the file-system header names ::stat, which
+// <sys/stat.h> also declares as a function.
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/wx.h>
+
+#include <fstream>
+#include <functional>
+
+#include "../report_test_support.h"
+#include "framework/module_page.h"
+#include "framework/module_table.h"
+#include "framework/row_model.h"
+#include "framework/suite_services.h"
+#include "platform/atomic_file.h"
+#include "platform/current_device.h"
+#include "platform/device_image.h"
+#include "platform/filesystem.h"
+#include "report/confirm_replace_dlg.h"
+#include "report/folder_picker_dlg.h"
+#include "report/report_writer.h"
+#include "shell/settings_store.h"
+#include "ui/id_map.h"
+
+namespace korvane {
+namespace {
+
+using test::RecordingSink;
+using test::TempFolder;
+
+// A page whose list has two columns and two rows; its report goes through
+// the list writer as every list page's does.
+class ListPage : public CModulePage {
+ public:
+  ListPage() : CModulePage(100) {
+    m_model.SetFields({L"Name", L"Size"});
+    m_model.SetColumnMap({0, 1});
+    m_model.AddRow({L"a<b>.dll", L"1 KB"});
+    m_model.AddRow({L"\u20ac.dll", L""});
+  }
+  void Activate(bool) override {}
+  bool SaveReport(int, int format, const std::wstring& path, std::wstring& title) override {
+    if (title.empty()) title = L"Tests";
+    std::wstring target = path;
+    return WriteListReport(m_model, title, L"row", target, format, true);
+  }
+  const RowModel& Model() const { return m_model; }
+
+ private:
+  RowModel m_model;
+};
+
+// Runs `act` on the dialog of type T as the user would fill it, then
+// answers with `code` (the dialog is never really shown).
+template <class T>
+class Fill : public wxExpectModalBase<T, Fill<T>> {
+ public:
+  Fill(int code, std::function<void(T&)> act) : m_nCode(code), m_act(std::move(act)) {}
+
+ protected:
+  int OnInvoked(T* dialog) const override {
+    m_act(*dialog);
+    return m_nCode;
+  }
+
+ private:
+  int m_nCode;
+  std::function<void(T&)> m_act;
+};
+template <class T>
+using Answer = wxExpectDismissableModal<T>;
+
+class SaveFlowGuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Put("registry.reg",
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\Ident]\r\n\"Name\"=\"Pocket_PC\"\r\n");
+    Put("device.json", "{}");
+    Put("fs/My Documents/old.txt", "x");
+    Put("fs/Windows/Start Menu/Programs/p.lnk", "1#x");
+    Put("fs/Windows/coredll.dll", "x");
+    std::filesystem::create_directories(m_dir.Path() / "fs/Temp");
+    ce::ParseError error;
+    m_image = ce::DeviceImage::Open(m_dir.Path(), &error);
+    ASSERT_TRUE(m_image) << error.ToString();
+    ce::SetCurrentDevice(m_image.get());
+    SetSuiteRegistry(&m_image->GetRegistry());
+    SetSuiteShell(&m_image->GetShell());
+    SetDeviceName(ReadDeviceName(m_image->GetRegistry()));
+    SetDefaultReportFileName(L"Dll.htm");
+    m_page.Create(wxTheApp->GetTopWindow());
+  }
+  void TearDown() override {
+    SetSuiteShell(nullptr);
+    SetSuiteRegistry(nullptr);
+    ce::SetCurrentDevice(nullptr);
+  }
+  void Put(const std::string& name, const std::string& bytes) {
+    const auto path = m_dir.Path() / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  std::string DeviceFile(const std::string& name) {
+    std::string bytes;
+    EXPECT_EQ(ce::ReadWholeFile(m_dir.Path() / "fs" / name, bytes), 0) << name;
+    return bytes;
+  }
+  static void SetText(CSaveReportDlg& d, int id, const wxString& text) {
+    dynamic_cast<wxTextCtrl*>(d.Control(id))->SetValue(text);
+  }
+  static wxString Text(CSaveReportDlg& d, int id) {
+    return dynamic_cast<wxTextCtrl*>(d.Control(id))->GetValue();
+  }
+  static void ChooseType(CSaveReportDlg& d, int format) {
+    dynamic_cast<wxComboBox*>(d.Control(1029))->SetSelection(format);
+    d.OnTypeChanged();
+  }
+
+  TempFolder m_dir;
+  std::unique_ptr<ce::DeviceImage> m_image;
+  ListPage m_page;
+};
+
+TEST_F(SaveFlowGuiTest, DialogStartsFromDefaultsAndTypeSwitchRenames) {
+  CSaveReportDlg dialog(nullptr);
+  EXPECT_EQ(Text(dialog, 1027), "Dll.htm");
+  EXPECT_EQ(Text(dialog, 1028), "\\My Documents");  // no "sp" yet
+  EXPECT_TRUE(dialog.FolderChanged());
+  ChooseType(dialog, kReportXml);
+  EXPECT_EQ(Text(dialog, 1027), "Dll.xml");
+  EXPECT_FALSE(dialog.Control(1030)->IsEnabled());
+  EXPECT_FALSE(dialog.Control(1059)->IsEnabled());
+  ChooseType(dialog, kReportHtml);
+  EXPECT_EQ(Text(dialog, 1027), "Dll.htm");
+  EXPECT_TRUE(dialog.Control(1030)->IsEnabled());
+
+  auto* folderBox = dynamic_cast<wxCheckBox*>(dialog.Control(1055));
+  auto* browserBox = dynamic_cast<wxCheckBox*>(dialog.Control(1056));
+  folderBox->SetValue(true);
+  dialog.OnCheckBox(1055);
+  EXPECT_FALSE(browserBox->IsEnabled());
+  folderBox->SetValue(false);
+  dialog.OnCheckBox(1055);
+  EXPECT_TRUE(browserBox->IsEnabled());
+
+  RecordingSink sink;
+  SetText(dialog, 1027, "");
+  EXPECT_FALSE(dialog.Accept());
+  ASSERT_EQ(sink.shown.size(), 1u);
+  EXPECT_EQ(sink.shown[0].text, L"File name cannot be empty.");
+  EXPECT_EQ(sink.shown[0].type, MB_OK | MB_ICONEXCLAMATION);
+}
+
+TEST_F(SaveFlowGuiTest, SaveWritesTheFileAndAsksBeforeReplacingIt) {
+  RecordingSink sink;
+  auto fill = [](CSaveReportDlg& d) {
+    SetText(d, 1027, "report");
+    SetText(d, 1028, "\\Temp");
+    ChooseType(d, kReportXml);
+    ASSERT_TRUE(d.Accept());
+  };
+  { wxTEST_DIALOG(RunSaveFlow(m_page, kDlls), Fill<CSaveReportDlg>(wxID_OK, fill)); }
+  const std::string expected =
+      ReportFileBytes(ListReportText(m_page.Model(), L"Tests", L"row", kReportXml, true));
+  EXPECT_EQ(DeviceFile("Temp/report.xml"), expected);
+  EXPECT_EQ(expected,
+            "<Pocket_PC>\r\n<row name=\"a&lt;b&gt;.dll\" size=\"1 KB\"/>\r\n"
+            "<row name=\"&#8364;.dll\" size=\"\"/>\r\n</Pocket_PC>");
+  ASSERT_EQ(sink.shown.size(), 1u);
+  EXPECT_EQ(sink.shown[0].text, L"Save completed.");
+  // The folder is kept for the next save.
+  EXPECT_EQ(InitialReportFolder(&m_image->GetRegistry(), nullptr), L"\\Temp\\");
+
+  // Again: the replace question comes up; "No" keeps the file as it is.
+  Put("fs/Temp/report.xml", "keep me");
+  wxString asked;
+  {
+    wxTEST_DIALOG(RunSaveFlow(m_page, kDlls), Fill<CSaveReportDlg>(wxID_OK, fill),
+                  Fill<CConfirmReplaceDlg>(
+                      wxID_CANCEL, [&](CConfirmReplaceDlg& d) { asked = d.ControlText(1067); }));
+  }
+  EXPECT_EQ(asked, "A file named 'report.xml' already exists.");
+  EXPECT_EQ(DeviceFile("Temp/report.xml"), "keep me");
+  EXPECT_EQ(sink.shown.size(), 1u);
+
+  {
+    wxTEST_DIALOG(RunSaveFlow(m_page, kDlls), Fill<CSaveReportDlg>(wxID_OK, fill),
+                  Answer<CConfirmReplaceDlg>(wxID_OK));
+  }
+  EXPECT_EQ(DeviceFile("Temp/report.xml"), expected);
+}
+
+TEST_F(SaveFlowGuiTest, CancelWritesNothingAndBrowserGetsTheFullPath) {
+  { wxTEST_DIALOG(RunSaveFlow(m_page, kDlls), Answer<CSaveReportDlg>(wxID_CANCEL)); }
+  EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "fs/My Documents/Dll.htm"));
+  ce::RegKey key;
+  EXPECT_NE(m_image->GetRegistry().OpenKey(ce::RootKey::CurrentUser, kSettingsKeyPath, key),
+            ce::ERROR_SUCCESS);
+
+  RecordingSink sink;
+  {
+    wxTEST_DIALOG(RunSaveFlow(m_page, kDlls), Fill<CSaveReportDlg>(wxID_OK, [](CSaveReportDlg& d) {
+                    dynamic_cast<wxCheckBox*>(d.Control(1056))->SetValue(true);
+                    d.OnCheckBox(1056);
+                    ASSERT_TRUE(d.Accept());
+                  }));
+  }
+  const std::string html = DeviceFile("My Documents/Dll.htm");
+  EXPECT_NE(html.find("<title>Pocket_PC - Tests</title>"), std::string::npos);
+  EXPECT_NE(html.find("<td>a&lt;b&gt;.dll</td>"), std::string::npos);
+  const auto requests = m_image->GetShell().Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].file, L"\\windows\\iexplore.exe");
+  EXPECT_EQ(requests[0].parameters, L"\\My Documents\\Dll.htm");
+}
+
+TEST_F(SaveFlowGuiTest, FolderChooserWalksTheDeviceFolders) {
+  CFolderPickerDlg picker(nullptr);
+  wxTreeCtrl* tree = picker.Tree();
+  ASSERT_TRUE(tree);
+  const wxTreeItemId root = tree->GetRootItem();
+  EXPECT_EQ(tree->GetItemText(root), "Pocket_PC");
+  std::vector<wxString> top;
+  wxTreeItemIdValue cookie;
+  wxTreeItemId windows;
+  for (auto c = tree->GetFirstChild(root, cookie); c.IsOk(); c = tree->GetNextChild(root, cookie)) {
+    top.push_back(tree->GetItemText(c));
+    if (tree->GetItemText(c) == "Windows") windows = c;
+  }
+  EXPECT_EQ(top, (std::vector<wxString>{"My Documents", "Temp", "Windows"}));
+  ASSERT_TRUE(windows.IsOk());
+  EXPECT_TRUE(tree->ItemHasChildren(windows));
+  picker.FillItem(windows);
+  picker.FillItem(windows);  // a second expansion adds nothing
+  ASSERT_EQ(tree->GetChildrenCount(windows, false), 1u);
+  const wxTreeItemId startMenu = tree->GetFirstChild(windows, cookie);
+  EXPECT_EQ(picker.ItemPath(startMenu), L"\\Windows\\Start Menu");
+  tree->SelectItem(startMenu);
+  picker.Accept();
+  EXPECT_EQ(picker.Path(), L"\\Windows\\Start Menu\\");
+
+  // The Save dialog takes the chosen folder.
+  CSaveReportDlg dialog(nullptr);
+  {
+    wxTEST_DIALOG(dialog.OnBrowse(), Fill<CFolderPickerDlg>(wxID_OK, [](CFolderPickerDlg& p) {
+                    p.Tree()->SelectItem(p.Tree()->GetRootItem());
+                    p.Accept();
+                  }));
+  }
+  EXPECT_EQ(Text(dialog, 1028), "\\");
+}
+
+}  // namespace
+}  // namespace korvane
