@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TempDir(const std::string& tag) {
-  const fs::path dir =
+  fs::path dir =
       fs::temp_directory_path() / ("sample_image_" + std::to_string(::getpid()) + "_" + tag + "_" +
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::remove_all(dir);
