@@ -382,6 +382,26 @@ std::vector<std::uint8_t> BuildProgram(const Program& p, bool padded) {
   return bytes;
 }
 
+bool Same(const Stamp& a, const Stamp& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+         a.minute == b.minute && a.second == b.second;
+}
+
+// Installed files keep their build time as the last write and get the time
+// of installation as their creation, as the cabinet installer leaves them.
+Stamp CreatedAt(const Program& p) {
+  if (p.storage != Storage::kRam) return p.modified;
+  const std::pair<Stamp, Stamp> kInstalled[] = {
+      {kBackupBuild, {2004, 2, 20, 18, 40, 0}}, {kChartBuild, {2003, 12, 2, 9, 5, 0}},
+      {kLedgerBuild, {2004, 1, 12, 21, 15, 0}}, {kMapsBuild, {2004, 3, 28, 12, 30, 0}},
+      {kSuiteBuild, {2004, 5, 24, 20, 0, 0}},   {kUpdateBuild, {2004, 4, 5, 19, 10, 0}},
+  };
+  for (const auto& [build, installed] : kInstalled) {
+    if (Same(build, p.modified)) return installed;
+  }
+  return p.modified;
+}
+
 }  // namespace
 
 std::wstring ScaleCopyFolder(int copy) {
@@ -392,7 +412,7 @@ std::wstring ScaleCopyFolder(int copy) {
 
 void WritePrograms(SampleContext& ctx) {
   for (const Program& p : kPrograms) {
-    ctx.WriteFile(p.path, BuildProgram(p, true), p.modified, p.storage);
+    ctx.WriteFile(p.path, BuildProgram(p, true), p.modified, p.storage, CreatedAt(p));
   }
   // Copies for benchmarks carry the same resources without the padding, in
   // RAM folders of their own, one per copy, so large scales stay small on disk.
