@@ -157,6 +157,14 @@ std::vector<std::uint8_t> IndexDat(std::size_t size, std::uint32_t seed) {
   return out;
 }
 
+// The running browser holds its index files open, so clearing the cache
+// leaves them (and their folders) behind; read-only stands in for "in use".
+void WriteIndex(SampleContext& ctx, const std::wstring& path,
+                const std::vector<std::uint8_t>& bytes, const Stamp& when) {
+  ctx.WriteFile(path, bytes, when);
+  ctx.SetAttributes(path, {"readonly", "hidden", "system"});
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> MediaBytes(std::wstring_view extension, std::size_t size,
@@ -218,7 +226,7 @@ void WriteBrowserData(SampleContext& ctx) {
   const std::wstring profile = L"\\Windows\\Profiles\\guest\\";
   const Stamp visited{2004, 5, 26, 19, 30, 0};
   const std::wstring cache = profile + L"Temporary Internet Files\\Content.IE5\\";
-  ctx.WriteFile(cache + L"index.dat", IndexDat(32768, 1), visited);
+  WriteIndex(ctx, cache + L"index.dat", IndexDat(32768, 1), visited);
   ctx.WriteText(cache + L"desktop.ini",
                 "[.ShellClassInfo]\r\nUICLSID={7BD29E00-76C1-11CF-9DD0-00A0C9034933}\r\n",
                 kRomBuild);
@@ -243,15 +251,15 @@ void WriteBrowserData(SampleContext& ctx) {
   }
 
   const std::wstring history = profile + L"History\\History.IE5\\";
-  ctx.WriteFile(history + L"index.dat", IndexDat(16384, 2), visited);
-  ctx.WriteFile(history + L"MSHist012004052420040531\\index.dat", IndexDat(16384, 3), visited);
+  WriteIndex(ctx, history + L"index.dat", IndexDat(16384, 2), visited);
+  WriteIndex(ctx, history + L"MSHist012004052420040531\\index.dat", IndexDat(16384, 3), visited);
   ctx.WriteText(
       history + L"MSHist012004052420040531\\visited.log",
       "http://mobile.weather.example/forecast\r\nhttp://maps.adventure-works.example/trails\r\n",
       visited);
 
   const std::wstring cookies = profile + L"Cookies\\";
-  ctx.WriteFile(cookies + L"index.dat", IndexDat(16384, 4), visited);
+  WriteIndex(ctx, cookies + L"index.dat", IndexDat(16384, 4), visited);
   ctx.WriteText(
       cookies + L"mara@weather.example[1].txt",
       "units\nF\nmobile.weather.example/\n1024\n3567587328\n30124053\n2815571520\n29631590\n*\n",
