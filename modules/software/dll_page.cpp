@@ -1,0 +1,249 @@
+#include "modules/software/dll_page.h"
+
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+#include <wx/wx.h>
+
+#include "framework/column_customize_dlg.h"
+#include "framework/column_set.h"
+#include "framework/message_box.h"
+#include "framework/module_table.h"
+#include "framework/suite_services.h"
+#include "framework/virtual_list_ctrl.h"
+#include "modules/software/file_property_sheet.h"
+#include "platform/current_device.h"
+#include "report/report_writer.h"
+#include "report/shell_helpers.h"
+#include "resources/command_ids.h"
+#include "resources/dialog_templates.h"
+#include "resources/string_table.h"
+#include "shell/main_frame.h"
+#include "shell/option_dialog.h"
+#include "ui/dialog_builder.h"
+#include "ui/id_map.h"
+#include "ui/shared_resources.h"
+
+namespace korvane {
+namespace {
+
+constexpr const wchar_t* kWidthsCode = L"dcw";
+constexpr const wchar_t* kReportFileName = L"Dll.htm";
+constexpr const wchar_t* kDeleteQuestion = L"Are you sure you want to delete this file?";
+constexpr const wchar_t* kDeleteText = L"Delete";  // string 65022
+// Label row under the list, in dialog units.
+constexpr int kLabelRowHeight = 11;
+
+DialogControl Ctl(int id, ControlKind kind, int x, int y, int w, int h,
+                  std::uint32_t flags = style::kLeft) {
+  DialogControl c;
+  c.id = id;
+  c.kind = kind;
+  c.x = x;
+  c.y = y;
+  c.w = w;
+  c.h = h;
+  c.flags = flags;
+  return c;
+}
+
+DialogTemplate DllTemplate() {
+  DialogTemplate t;
+  t.id = CDllPage::kTemplate;
+  t.w = 161;
+  t.h = 148;
+  t.controls = {
+      Ctl(CDllPage::kListId, ControlKind::ListView, 0, 0, 161, 136),
+      Ctl(CDllPage::kTotalId, ControlKind::Static, 2, 138, 90, 9),
+      Ctl(CDllPage::kCountId, ControlKind::Static, 92, 138, 67, 9, style::kRight),
+  };
+  return t;
+}
+
+const DialogTemplateRegistration kTemplateRegistration(DllTemplate);
+const PageRegistration kRegistration(kDlls, [] { return std::make_unique<CDllPage>(); });
+
+ce::FileSystem* DeviceFileSystem() {
+  ce::DeviceImage* device = ce::CurrentDevice();
+  return device ? &device->GetFileSystem() : nullptr;
+}
+
+}  // namespace
+
+CDllPage::CDllPage() : CModulePage(kTemplate) {}
+CDllPage::~CDllPage() = default;
+
+void CDllPage::OnInitDialog() {
+  m_bHideRom = ReadDllHideRom(SuiteRegistry());
+  m_pList = CVirtualListCtrl::Replace(Control(kListId));
+  m_pList->SetModel(&m_model);
+  m_pList->SetRowImages(ui::SharedSmallImages());
+  m_pList->SetSortHandler([this](int field, int direction) {
+    if (m_inventory) m_inventory->Sort(m_model, field, direction);
+  });
+  BuildColumns();
+
+  wxWindow* page = GetWindow();
+  const int listId = m_pList->GetId();
+  page->Bind(
+      wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { UpdatePropertiesCommand(), e.Skip(); },
+      listId);
+  page->Bind(
+      wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& e) { UpdatePropertiesCommand(), e.Skip(); },
+      listId);
+  page->Bind(
+      wxEVT_LIST_ITEM_ACTIVATED,
+      [this](wxListEvent& e) { OnDoubleTap(static_cast<int>(e.GetIndex())); }, listId);
+  page->Bind(
+      wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent& e) { OnContextMenu(e.GetPoint()); }, listId);
+  m_pList->EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
+  m_pList->Bind(wxEVT_LONG_PRESS, [this](wxLongPressEvent& e) { OnContextMenu(e.GetPosition()); });
+  page->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    LayOut();
+    e.Skip();
+  });
+}
+
+void CDllPage::BuildColumns() {
+  std::wstring order;
+  ReadColumnOrder(kDlls, order);
+  SetUpDllColumns(m_model, order);
+  m_pList->BuildColumns();
+}
+
+void CDllPage::LayOut() {
+  if (!m_pList) return;
+  const wxSize size = GetWindow()->GetClientSize();
+  const int labels = ui::DialogSizeToPixels(0, kLabelRowHeight).y;
+  const int listHeight = std::max(0, size.y - labels);
+  m_pList->SetSize(0, 0, size.x, listHeight);
+  if (wxWindow* total = Control(kTotalId))
+    total->SetSize(ui::Scaled(3), listHeight + 2, size.x / 2 - ui::Scaled(3), labels - 2);
+  if (wxWindow* count = Control(kCountId))
+    count->SetSize(size.x / 2, listHeight + 2, size.x / 2 - ui::Scaled(3), labels - 2);
+}
+
+void CDllPage::SetLabel(int id, const std::wstring& text) {
+  if (auto* label = ControlAs<wxStaticText>(id)) label->SetLabelText(text);
+}
+
+std::wstring CDllPage::LabelText(int id) const {
+  auto* label = ControlAs<wxStaticText>(id);
+  return label ? label->GetLabelText().ToStdWstring() : std::wstring();
+}
+
+void CDllPage::Refresh(bool reload) {
+  if (!reload || !m_pList) return;
+  m_bLoaded = true;
+  wxBusyCursor wait;
+  m_pList->Freeze();
+  if (!m_inventory) {
+    if (ce::FileSystem* fs = DeviceFileSystem()) m_inventory = std::make_unique<DllInventory>(*fs);
+  }
+  m_model.Clear();
+  if (m_inventory) {
+    m_inventory->SetHideRom(m_bHideRom);
+    m_inventory->Refresh(m_model);
+  }
+  m_pList->Sorting() = SortState{0, 1};
+  m_pList->Reload();
+  SetLabel(kCountId, DllCountText(m_model.RowCount()));
+  m_pList->AutoSizeColumns();
+  m_pList->Thaw();
+  SetLabel(kTotalId, DllTotalText(m_inventory ? m_inventory->TotalSize() : 0));
+  UpdatePropertiesCommand();
+}
+
+void CDllPage::Activate(bool active) {
+  if (!active) {
+    if (m_pList) m_pList->SaveWidths(kWidthsCode);
+    return;
+  }
+  SetDefaultReportFileName(kReportFileName);
+  ShowCommand(cmd::kProperties, true, m_model.Selection() >= 0);
+  ShowCommand(cmd::kOptions, true, true);
+  ShowCommand(cmd::kCustomize, true, true);
+  ShowCommand(cmd::kSave, true, true);
+  if (m_pList) m_pList->LoadWidths(kWidthsCode);
+}
+
+bool CDllPage::SaveReport(int, int format, const std::wstring& path, std::wstring& title) {
+  title = DllReportTitle(title);
+  std::wstring target = path;
+  return WriteListReport(m_model, title, kDllRowElement, target, format, true);
+}
+
+void CDllPage::UpdatePropertiesCommand() {
+  EnableCommand(cmd::kProperties, m_model.Selection() >= 0);
+}
+
+std::wstring CDllPage::RowPath(int row) const {
+  const auto* record =
+      row >= 0 ? m_model.RecordAt<DllRecord>(static_cast<std::size_t>(row)) : nullptr;
+  return record && m_inventory ? m_inventory->FullPath(*record) : std::wstring();
+}
+
+void CDllPage::OpenProperties(int row) {
+  const auto* record =
+      row >= 0 ? m_model.RecordAt<DllRecord>(static_cast<std::size_t>(row)) : nullptr;
+  // A library deleted behind the list's back has nothing to show.
+  if (!record || !m_inventory || !m_inventory->PathExists(*record)) return;
+  ShowFileProperties(m_inventory->FullPath(*record), GetWindow());
+}
+
+void CDllPage::ShowProperties() { OpenProperties(m_model.Selection()); }
+
+void CDllPage::OnDoubleTap(int row) { OpenProperties(row); }
+
+void CDllPage::ShowOptions() {
+  if (!RunOptionDialog(GetWindow(), kDlls)) return;
+  // The dialog stored its check box as hr4.
+  m_bHideRom = ReadDllHideRom(SuiteRegistry());
+  Refresh(true);
+}
+
+void CDllPage::Customize() {
+  if (RunColumnCustomizeDlg(GetWindow(), kDlls)) RebuildColumns();
+}
+
+void CDllPage::RebuildColumns() {
+  m_pList->Freeze();
+  m_model.Clear();
+  m_pList->Reload();
+  BuildColumns();
+  Refresh(true);
+  m_pList->Thaw();
+  m_pList->Refresh();
+}
+
+void CDllPage::OnContextMenu(const wxPoint& at) {
+  if (m_model.Selection() < 0) return;
+  wxMenu menu;
+  menu.Append(ui::WxId(kMenuProperties), LoadString(IDS_PROPERTIES));
+  menu.AppendSeparator();
+  menu.Append(ui::WxId(kMenuDelete), kDeleteText);
+  const int chosen = m_pList->GetPopupMenuSelectionFromUser(menu, at);
+  if (chosen != wxID_NONE) OnContextCommand(ui::SuiteId(chosen));
+}
+
+void CDllPage::OnContextCommand(int command) {
+  const int row = m_model.Selection();
+  const auto* record =
+      row >= 0 ? m_model.RecordAt<DllRecord>(static_cast<std::size_t>(row)) : nullptr;
+  if (!record || !m_inventory || !m_inventory->PathExists(*record)) return;
+  if (command == kMenuProperties) OpenProperties(row);
+  if (command == kMenuDelete) DeleteRow(row);
+}
+
+void CDllPage::DeleteRow(int row) {
+  if (SuiteMessageBox(kDeleteQuestion, L"", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
+  if (!m_inventory->DeleteRow(m_model, static_cast<std::size_t>(row))) {
+    ShowLastError();
+    return;
+  }
+  // The count and total keep the last refresh's values.
+  m_pList->Reload();
+  UpdatePropertiesCommand();
+}
+
+}  // namespace korvane

@@ -1,0 +1,78 @@
+#include "modules/software/file_property_sheet.h"
+
+#include <wx/sizer.h>
+
+#include "modules/software/file_general_page.h"
+#include "modules/software/file_properties.h"
+#include "modules/software/file_version_page.h"
+#include "platform/current_device.h"
+#include "resources/dialog_templates.h"
+#include "ui/dialog_builder.h"
+#include "ui/id_map.h"
+
+namespace korvane {
+namespace {
+
+DialogTemplate SheetTemplate() {
+  DialogTemplate t;
+  t.id = kFilePropertyTemplate;
+  t.caption = L"Properties";
+  t.w = 174;
+  t.h = 166;
+  t.child = false;
+  return t;
+}
+
+const DialogTemplateRegistration kTemplate(SheetTemplate);
+
+ce::FileSystem* DeviceFileSystem() {
+  ce::DeviceImage* device = ce::CurrentDevice();
+  return device ? &device->GetFileSystem() : nullptr;
+}
+
+}  // namespace
+
+CFilePropertySheet::CFilePropertySheet(const std::wstring& path, wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, "Properties", wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      m_strPath(path) {
+  if (const DialogTemplate* t = FindDialogTemplate(kFilePropertyTemplate))
+    SetClientSize(ui::DialogSizeToPixels(t->w, t->h));
+}
+
+void CFilePropertySheet::InitSheet() {
+  if (m_pTabs) return;
+  m_pTabs = new wxNotebook(this, ui::WxId(kPropertyTabsId), wxDefaultPosition, wxDefaultSize,
+                           wxNB_BOTTOM);
+  m_pGeneral = new CFileGeneralPage(m_pTabs, m_strPath, m_bExcludeRom);
+  m_pTabs->AddPage(m_pGeneral, "General", true);
+  VersionPageData version;
+  if (LoadVersionPage(DeviceFileSystem(), m_strPath, version)) {
+    m_pVersion = new CFileVersionPage(m_pTabs, std::move(version));
+    m_pTabs->AddPage(m_pVersion, "Version", false);
+  }
+  m_pTabs->SetSelection(0);
+  // The tabs cover the client area, their left edge just outside it.
+  auto place = [this] {
+    const wxSize client = GetClientSize();
+    m_pTabs->SetSize(-2, 0, client.x + 2, client.y);
+  };
+  place();
+  Bind(wxEVT_SIZE, [place](wxSizeEvent& e) {
+    place();
+    e.Skip();
+  });
+}
+
+int CFilePropertySheet::ShowModal() {
+  InitSheet();
+  return wxDialog::ShowModal();
+}
+
+void ShowFileProperties(const std::wstring& path, wxWindow* parent, bool excludeRom) {
+  CFilePropertySheet sheet(path, parent);
+  sheet.m_bExcludeRom = excludeRom;
+  sheet.ShowModal();
+}
+
+}  // namespace korvane

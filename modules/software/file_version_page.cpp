@@ -1,0 +1,99 @@
+#include "modules/software/file_version_page.h"
+
+#include <wx/stattext.h>
+
+#include "resources/command_ids.h"
+#include "resources/dialog_templates.h"
+#include "ui/dialog_builder.h"
+#include "ui/id_map.h"
+
+namespace korvane {
+namespace {
+
+using K = ControlKind;
+
+// The list box and the multi-line edit are made by the page itself; the
+// template keeps their places.
+constexpr int kBoxX = 4, kBoxY = 81, kBoxW = 70, kBoxH = 64;
+constexpr int kEditX = 78, kEditW = 79;
+
+DialogControl Ctl(int id, ControlKind kind, const wchar_t* text, int x, int y, int w, int h,
+                  int resource = 0) {
+  DialogControl c;
+  c.id = id;
+  c.kind = kind;
+  c.text = text;
+  c.x = x;
+  c.y = y;
+  c.w = w;
+  c.h = h;
+  c.resource = resource;
+  return c;
+}
+
+DialogTemplate VersionTemplate() {
+  DialogTemplate t;
+  t.id = kFileVersionTemplate;
+  t.w = 161;
+  t.h = 149;
+  t.controls = {
+      Ctl(-1, K::Static, L"File version:", 4, 4, 50, 9),
+      Ctl(1018, K::Static, L"", 56, 4, 101, 18),
+      Ctl(-1, K::Static, L"Description:", 4, 24, 50, 9),
+      Ctl(1019, K::Static, L"", 56, 24, 101, 18),
+      Ctl(-1, K::Static, L"Copyright:", 4, 44, 50, 9),
+      Ctl(1020, K::Static, L"", 56, 44, 101, 18),
+      Ctl(-1, K::Bitmap, L"", 4, 65, 153, 1, res::kSeparatorBitmap),
+      Ctl(-1, K::Static, L"Other version information", 4, 70, 153, 9),
+  };
+  return t;
+}
+
+const DialogTemplateRegistration kTemplate(VersionTemplate);
+
+}  // namespace
+
+CFileVersionPage::CFileVersionPage(wxWindow* parent, VersionPageData data)
+    : wxPanel(parent, wxID_ANY), m_data(std::move(data)) {
+  SetBackgroundColour(*wxWHITE);
+  if (const DialogTemplate* t = FindDialogTemplate(kFileVersionTemplate)) {
+    SetClientSize(ui::DialogSizeToPixels(t->w, t->h));
+    m_controls = ui::BuildDialogControls(this, *t);
+  }
+  m_pNames = new wxListBox(this, ui::WxId(kNamesId), ui::DialogUnitsToPixels(kBoxX, kBoxY),
+                           ui::DialogSizeToPixels(kBoxW, kBoxH), 0, nullptr, wxLB_SINGLE);
+  m_pValue = new wxTextCtrl(this, ui::WxId(kValueId), "", ui::DialogUnitsToPixels(kEditX, kBoxY),
+                            ui::DialogSizeToPixels(kEditW, kBoxH), wxTE_MULTILINE | wxTE_READONLY);
+  auto set = [this](int id, const std::wstring& text) {
+    auto it = m_controls.find(id);
+    if (auto* c = it == m_controls.end() ? nullptr : dynamic_cast<wxControl*>(it->second))
+      c->SetLabelText(text);
+  };
+  set(1018, m_data.fileVersion);
+  set(1019, m_data.description);
+  set(1020, m_data.copyright);
+  // The item data is the pair's index, so the order found is kept.
+  for (std::size_t i = 0; i < m_data.pairs.size(); ++i)
+    m_pNames->Append(m_data.pairs[i].name, reinterpret_cast<void*>(i));
+  if (!m_data.pairs.empty()) {
+    m_pNames->SetSelection(0);
+    OnNameSelected();
+  }
+  m_pNames->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { OnNameSelected(); });
+}
+
+std::wstring CFileVersionPage::ControlText(int id) const {
+  if (id == kValueId) return m_pValue->GetValue().ToStdWstring();
+  auto it = m_controls.find(id);
+  auto* c = it == m_controls.end() ? nullptr : dynamic_cast<wxControl*>(it->second);
+  return c ? c->GetLabelText().ToStdWstring() : std::wstring();
+}
+
+void CFileVersionPage::OnNameSelected() {
+  const int item = m_pNames->GetSelection();
+  if (item == wxNOT_FOUND) return;
+  const auto index = reinterpret_cast<std::size_t>(m_pNames->GetClientData(item));
+  if (index < m_data.pairs.size()) m_pValue->SetValue(m_data.pairs[index].value);
+}
+
+}  // namespace korvane
