@@ -33,22 +33,23 @@ DWORD ErrnoToError(int err) {
   }
 }
 
-// A folder only this user can write, for the lock files. Refuses a path
-// that is a link, belongs to someone else or is open to others, since a lock
-// file there could be held by anyone.
-std::optional<std::filesystem::path> LockFolder() {
-  std::filesystem::path dir;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-    dir = runtime;
-  } else {
-    dir = "/tmp/korvane-" + std::to_string(::getuid());
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  }
+// A folder only this user can write, for the lock files. A path that is a
+// link, belongs to someone else or is open to others is refused, since a
+// lock file there could be held by anyone.
+bool IsPrivateFolder(const std::filesystem::path& dir) {
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-      (st.st_mode & 0022) != 0) {
-    return std::nullopt;
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & 0022) == 0;
+}
+
+std::optional<std::filesystem::path> LockFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+    if (IsPrivateFolder(runtime)) return std::filesystem::path(runtime);
   }
+  // No usable runtime folder (a CI job, su without a session): one of our own.
+  std::filesystem::path dir = "/tmp/korvane-" + std::to_string(::getuid());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  if (!IsPrivateFolder(dir)) return std::nullopt;
   return dir;
 }
 

@@ -40,6 +40,10 @@ TEST(DeviceImage, OpensEveryPartOfTheImage) {
   ASSERT_TRUE(card);
   EXPECT_EQ(card->total_bytes, 67108864u);
   EXPECT_EQ(card->free_bytes_available, 16777216u);
+  // Card pages ask with the folder name as the card enumeration gives it.
+  auto by_name = image->GetFileSystem().GetDiskFreeSpaceEx(L"Storage Card");
+  ASSERT_TRUE(by_name);
+  EXPECT_EQ(by_name->total_bytes, 67108864u);
   auto store = image->GetFileSystem().GetDiskFreeSpaceEx(L"\\Windows");
   ASSERT_TRUE(store);
   EXPECT_EQ(store->total_bytes, 31457280u);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace ce {
@@ -77,6 +79,22 @@ TEST(NamedMutex, AnyNameStaysInsideTheLockFolder) {
     EXPECT_EQ(path.filename().string().find('/'), std::string::npos);
   }
   EXPECT_NE(NamedMutex::LockPath(L"a/b"), NamedMutex::LockPath(L"a%2Fb"));
+}
+
+TEST(NamedMutex, UnusableRuntimeFolderFallsBackToAPrivateOne) {
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  std::string keep = saved ? saved : "";
+  ::setenv("XDG_RUNTIME_DIR", "/nonexistent-runtime-dir", 1);
+  auto path = NamedMutex::LockPath(L"x");
+  auto mutex = NamedMutex::Create(UniqueName(L"korvtest-fallback"), true);
+  if (saved) {
+    ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_RUNTIME_DIR");
+  }
+  EXPECT_EQ(path.parent_path(), "/tmp/korvane-" + std::to_string(::getuid()));
+  ASSERT_TRUE(mutex);
+  EXPECT_FALSE(mutex->AlreadyExisted());
 }
 
 TEST(NamedEvent, AutoResetAndManualReset) {
