@@ -198,11 +198,17 @@ class DefaultImage : public ::testing::Test {
 
 TEST_F(DefaultImage, IsMadeOnceAndThenKeptAsTheUserLeftIt) {
   EXPECT_EQ(kvgen::DefaultImageDir(), m_home / "korvane" / "device");
+  // Left by a first start that was killed while writing.
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const fs::path stale = m_home / "korvane" / (".device.new-" + std::to_string(dead));
+  fs::create_directories(stale / "fs");
   std::string error;
   const fs::path dir = kvgen::EnsureDefaultImage(&error);
   ASSERT_EQ(dir, m_home / "korvane" / "device") << error;
   ASSERT_TRUE(kvgen::LooksLikeImage(dir));
-  // Nothing of the temporary folder it was written in is left beside it.
+  // Nothing of the temporary folders is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(m_home / "korvane"), fs::directory_iterator()), 1);
 
   // What the user changed there survives the next start.

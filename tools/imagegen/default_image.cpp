@@ -1,13 +1,35 @@
 #include "tools/imagegen/default_image.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "tools/imagegen/sample_image.h"
 
 namespace kvgen {
+namespace {
+
+constexpr const char* kTempPrefix = ".device.new-";
+
+// Folders of first starts that were killed while writing; a folder whose
+// writer still runs is left to it.
+void RemoveStaleTempFolders(const std::filesystem::path& parent) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kTempPrefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + std::strlen(kTempPrefix), nullptr, 10);
+    if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+}  // namespace
 
 std::filesystem::path DefaultImageDir() {
   std::filesystem::path base;
@@ -40,8 +62,8 @@ std::filesystem::path EnsureDefaultImage(std::string* error) {
 
   // Written beside the final folder and renamed into place: another program
   // starting at the same moment either sees no image or a whole one.
-  const std::filesystem::path temp =
-      dir.parent_path() / (".device.new-" + std::to_string(::getpid()));
+  RemoveStaleTempFolders(dir.parent_path());
+  const std::filesystem::path temp = dir.parent_path() / (kTempPrefix + std::to_string(::getpid()));
   std::filesystem::remove_all(temp, ec);
   std::string message;
   if (!WriteSampleImage(temp, SampleOptions{}, &message)) {
