@@ -11,6 +11,7 @@
 #include "framework/suite_services.h"
 #include "platform/sync.h"
 #include "platform/text.h"
+#include "report/report_writer.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "resources/string_table.h"
@@ -37,37 +38,6 @@ double ScaleForScreen() {
 }
 
 }  // namespace
-
-std::optional<SuiteOptions> ParseSuiteOptions(const std::vector<std::string>& args,
-                                              std::string* error) {
-  SuiteOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--no-splash") {
-      options.splash = false;
-    } else if (a == "--device" || a == "--scale") {
-      if (i + 1 >= args.size()) {
-        *error = a + " needs a value";
-        return std::nullopt;
-      }
-      const std::string& value = args[++i];
-      if (a == "--device") {
-        options.device = value;
-      } else {
-        char* end = nullptr;
-        options.scale = std::strtod(value.c_str(), &end);
-        if (end == value.c_str() || *end || options.scale < 0.5 || options.scale > 8) {
-          *error = "--scale wants a number from 0.5 to 8, not \"" + value + "\"";
-          return std::nullopt;
-        }
-      }
-    } else {
-      *error = "unknown argument \"" + a + "\"";
-      return std::nullopt;
-    }
-  }
-  return options;
-}
 
 CSuiteApp::CSuiteApp() = default;
 CSuiteApp::~CSuiteApp() = default;
@@ -121,11 +91,12 @@ bool CSuiteApp::OnInit() {
     return false;
   }
   m_device->Install();
+  InitDeviceName(m_device->Registry());
 
   ui::SetDisplayScale(m_options.scale > 0 ? m_options.scale : ScaleForScreen());
   ui::CreateSharedFonts();
   ui::SystemSmallIcons();
-  SetAppName(kAppRegistryRoot);
+  SetAppName("korvane");
 
   auto* frame = new CMainFrame();
   SetTopWindow(frame);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/suite_device.h"
+#include "shell/suite_options.h"
 
 namespace ce {
 class NamedMutex;
@@ -19,17 +20,6 @@ namespace korvane {
 
 class CMainFrame;
 class InstanceChannel;
-
-struct SuiteOptions {
-  std::filesystem::path device;  // empty: the per-user sample image
-  double scale = 0;              // 0: from the screen's resolution
-  bool splash = true;
-};
-
-// Parses "[--device DIR] [--scale F] [--no-splash]"; nullopt and a message
-// in *error for anything else.
-std::optional<SuiteOptions> ParseSuiteOptions(const std::vector<std::string>& args,
-                                              std::string* error);
 
 class CSuiteApp : public wxApp {
  public:

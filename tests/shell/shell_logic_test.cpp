@@ -10,6 +10,7 @@
 #include "shell/command_table.h"
 #include "shell/launcher_table.h"
 #include "shell/module_policy.h"
+#include "shell/suite_options.h"
 #include "shell/toolbar_state.h"
 
 namespace korvane {
@@ -144,6 +145,32 @@ TEST(Resources, ToolbarTooltipsAndLauncher) {
   for (int id : {1004, 1002, 1006, 1059, 1003, 1008, 1005, 1009, 1007, 1010})
     EXPECT_NE(FindDialogTemplate(134)->Find(id), nullptr) << id;
   EXPECT_EQ(FindDialogTemplate(133), nullptr);  // pages not built yet have no template
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(SuiteOptions, CommandLine) {
+  std::string error;
+  auto o = ParseSuiteOptions({"--device", "/img", "--scale", "2", "--no-splash"}, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->device, "/img");
+  EXPECT_DOUBLE_EQ(o->scale, 2.0);
+  EXPECT_FALSE(o->splash);
+  auto defaults = ParseSuiteOptions({}, &error);
+  ASSERT_TRUE(defaults);
+  EXPECT_TRUE(defaults->device.empty());
+  EXPECT_EQ(defaults->scale, 0.0);  // from the screen
+  EXPECT_TRUE(defaults->splash);
+  for (const auto& bad : std::vector<std::vector<std::string>>{
+           {"--device"}, {"--scale", "big"}, {"--scale", "0"}, {"--scale", "2x"}, {"--fast"}}) {
+    error.clear();
+    EXPECT_FALSE(ParseSuiteOptions(bad, &error)) << bad[0];
+    EXPECT_FALSE(error.empty());
+  }
 }
 
 }  // namespace
