@@ -71,24 +71,37 @@ std::unique_ptr<DeviceImage> DeviceImage::Open(const std::filesystem::path& dir,
     return nullptr;
   }
 
-  image->faults_.Replace(desc->faults);
-  image->fs_ = std::make_unique<HostFileSystem>(fs_root, desc->files);
-  if (!image->fs_->IsOpen()) {
+  if (!image->Build(fs_root, *desc)) {
     if (errors) errors->push_back(ParseError{fs_root.string(), 0, "", "cannot be opened"});
     return nullptr;
   }
-  image->shell_ = std::make_unique<Shell>(*image->fs_, desc->special_folders);
-  image->kernel_ = std::make_unique<Kernel>(*desc, image->faults_);
-  image->network_ =
-      std::make_unique<Network>(desc->network, image->kernel_->Clock(), image->faults_);
-  image->databases_ = std::make_unique<DatabaseStore>(desc->databases, image->faults_);
-  image->cards_ = std::make_unique<StorageCards>(desc->storage_cards, *image->fs_, image->faults_);
-  image->fs_->SetVolumes(Volumes(*desc, image->cards_->Volumes()));
-  image->library_ = std::make_unique<DeviceLibrary>(desc->device_library, image->faults_);
-  image->notifications_ = std::make_unique<DeviceNotifications>();
-  DeviceImage* self = image.get();
-  image->notifications_->SetChangeHook([self] { self->ReloadDescription(); });
   return image;
+}
+
+std::unique_ptr<DeviceImage> DeviceImage::Assemble(const std::filesystem::path& fs_root,
+                                                   const DeviceDescription& desc,
+                                                   std::unique_ptr<Registry> registry) {
+  std::unique_ptr<DeviceImage> image(new DeviceImage());
+  image->dir_ = fs_root.parent_path();
+  image->registry_ = registry ? std::move(registry) : std::make_unique<Registry>();
+  if (!image->Build(fs_root, desc)) return nullptr;
+  return image;
+}
+
+bool DeviceImage::Build(const std::filesystem::path& fs_root, const DeviceDescription& desc) {
+  faults_.Replace(desc.faults);
+  fs_ = std::make_unique<HostFileSystem>(fs_root, desc.files);
+  if (!fs_->IsOpen()) return false;
+  shell_ = std::make_unique<Shell>(*fs_, desc.special_folders);
+  kernel_ = std::make_unique<Kernel>(desc, faults_);
+  network_ = std::make_unique<Network>(desc.network, kernel_->Clock(), faults_);
+  databases_ = std::make_unique<DatabaseStore>(desc.databases, faults_);
+  cards_ = std::make_unique<StorageCards>(desc.storage_cards, *fs_, faults_);
+  fs_->SetVolumes(Volumes(desc, cards_->Volumes()));
+  library_ = std::make_unique<DeviceLibrary>(desc.device_library, faults_);
+  notifications_ = std::make_unique<DeviceNotifications>();
+  notifications_->SetChangeHook([this] { ReloadDescription(); });
+  return true;
 }
 
 std::vector<ParseError> DeviceImage::Check(const std::filesystem::path& dir) {
@@ -110,6 +123,7 @@ void DeviceImage::SignalDeviceChange() { notifications_->DeviceChanged(); }
 
 void DeviceImage::ReloadDescription() {
   std::lock_guard lock(reload_mutex_);
+  if (json_file_.empty()) return;  // assembled in code: nothing on disk to re-read
   std::vector<ParseError> errors;
   auto desc = LoadDeviceJson(json_file_, &errors);
   if (!desc) return;  // a half-written or broken file: keep what we had

@@ -34,6 +34,13 @@ class DeviceImage {
   // The same, collecting every problem found in *errors.
   static std::unique_ptr<DeviceImage> Open(const std::filesystem::path& dir,
                                            std::vector<ParseError>* errors);
+  // An image made in code, for tests of code that reads the current device:
+  // the description as given, the file system over `fs_root`, and the
+  // registry given (an empty one when null), kept in memory. Device changes
+  // re-read nothing. nullptr when fs_root cannot be opened.
+  static std::unique_ptr<DeviceImage> Assemble(const std::filesystem::path& fs_root,
+                                               const DeviceDescription& desc,
+                                               std::unique_ptr<Registry> registry = nullptr);
   // Checks an image without keeping it: every problem found, empty when good.
   static std::vector<ParseError> Check(const std::filesystem::path& dir);
 
@@ -61,11 +68,13 @@ class DeviceImage {
   // and the old facts stay) and signals the registered events. Returns
   // false when the watch could not be set up.
   bool StartWatching();
+  void StopWatching() { notifications_->StopWatching(); }
   // A device change by hand (tests, demos): re-reads and signals as above.
   void SignalDeviceChange();
 
  private:
   DeviceImage() = default;
+  bool Build(const std::filesystem::path& fs_root, const DeviceDescription& desc);
   void ReloadDescription();
 
   std::filesystem::path dir_;

@@ -186,6 +186,27 @@ TEST(DeviceImage, ChangesOnDiskSignalTheRegisteredEvent) {
   EXPECT_EQ(event->Wait(400), WAIT_TIMEOUT);
 }
 
+TEST(DeviceImage, AssembledInCodeForTests) {
+  devtest::ScratchDir dir;
+  std::filesystem::create_directories(dir.Path() / "fs" / "SD Card");
+  std::vector<ParseError> errors;
+  auto desc = ParseDeviceJson(R"({"store": {"store_size": 100, "free_size": 40},
+      "storage_cards": [{"folder": "SD Card", "total": 2048, "free": 1024}]})",
+                              "test", &errors);
+  ASSERT_TRUE(desc);
+  auto image = DeviceImage::Assemble(dir.Path() / "fs", *desc);
+  ASSERT_TRUE(image);
+  STORE_INFORMATION si;
+  ASSERT_TRUE(image->GetKernel().GetStoreInformation(si));
+  EXPECT_EQ(si.dwFreeSize, 40u);
+  EXPECT_EQ(image->GetFileSystem().GetDiskFreeSpaceEx(L"\\SD Card")->total_bytes, 2048u);
+  RegKey key;
+  EXPECT_EQ(image->GetRegistry().CreateKey(RootKey::CurrentUser, L"Software", key), ERROR_SUCCESS);
+  image->SignalDeviceChange();  // nothing to re-read; the facts stay
+  ASSERT_TRUE(image->GetKernel().GetStoreInformation(si));
+  EXPECT_FALSE(DeviceImage::Assemble(dir.Path() / "missing", *desc));
+}
+
 TEST(CurrentDevice, SetAndCleared) {
   auto image = OpenOrFail(devtest::FixtureImage("empty"));
   SetCurrentDevice(image.get());
