@@ -1,0 +1,192 @@
+// Reading device.json's sections: a reader that checks keys and types and
+// collects problems with their JSON path, and one reader per section.
+// Internal to the device.json parser.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device_json.h"
+#include "platform/text.h"
+
+namespace ce::json_read {
+
+using nlohmann::json;
+
+// Walks the parsed JSON, collecting every problem with its path.
+class Reader {
+ public:
+  Reader(std::string file, std::vector<ParseError>* errors)
+      : file_(std::move(file)), errors_(errors) {}
+
+  bool Failed() const { return failed_; }
+
+  void Error(const std::string& path, const std::string& message) {
+    failed_ = true;
+    if (errors_) errors_->push_back(ParseError{file_, 0, path, message});
+  }
+
+  static std::string Child(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "." + key;
+  }
+  static std::string Index(const std::string& path, std::size_t i) {
+    return path + "[" + std::to_string(i) + "]";
+  }
+
+  // Checks that `j` is an object whose keys are all in `allowed`.
+  bool Object(const json& j, const std::string& path,
+              std::initializer_list<std::string_view> allowed) {
+    if (!j.is_object()) {
+      Error(path, "expected an object, found " + TypeName(j));
+      return false;
+    }
+    for (const auto& [key, value] : j.items()) {
+      if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
+        Error(Child(path, key), "unknown key");
+      }
+    }
+    return true;
+  }
+
+  bool Array(const json& j, const std::string& path) {
+    if (j.is_array()) return true;
+    Error(path, "expected an array, found " + TypeName(j));
+    return false;
+  }
+
+  static std::string TypeName(const json& j) {
+    if (j.is_number_float()) return "a fraction";
+    if (j.is_number()) return "a number";
+    return std::string("a") + (j.is_object() || j.is_array() ? "n " : " ") + j.type_name();
+  }
+
+  // An integer in [min, max], from a JSON integer or a "0x..." string.
+  std::optional<std::int64_t> Integer(const json& j, const std::string& path, std::int64_t min,
+                                      std::uint64_t max) {
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+    if (j.is_number_unsigned()) {
+      magnitude = j.get<std::uint64_t>();
+    } else if (j.is_number_integer()) {
+      std::int64_t v = j.get<std::int64_t>();
+      negative = v < 0;
+      magnitude =
+          negative ? static_cast<std::uint64_t>(-(v + 1)) + 1 : static_cast<std::uint64_t>(v);
+    } else if (j.is_string()) {
+      const std::string& s = j.get_ref<const std::string&>();
+      if (s.size() < 3 || s.size() > 18 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X') ||
+          s.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos) {
+        Error(path, "expected a number or a hexadecimal \"0x...\" text, found \"" + s + "\"");
+        return std::nullopt;
+      }
+      magnitude = std::stoull(s.substr(2), nullptr, 16);
+    } else {
+      Error(path, "expected a number, found " + TypeName(j));
+      return std::nullopt;
+    }
+    bool below = negative && (min >= 0 || magnitude > static_cast<std::uint64_t>(-(min + 1)) + 1);
+    bool above = !negative && magnitude > max;
+    if (below || above) {
+      Error(path,
+            "number out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")");
+      return std::nullopt;
+    }
+    // Only the u64 range exceeds int64; callers of it read the bits back.
+    return negative ? -static_cast<std::int64_t>(magnitude - 1) - 1
+                    : static_cast<std::int64_t>(magnitude);
+  }
+
+  template <typename T>
+  void Num(const json& obj, const std::string& path, const char* key, T& out) {
+    if (!obj.contains(key)) return;
+    auto v = Integer(obj[key], Child(path, key),
+                     static_cast<std::int64_t>(std::numeric_limits<T>::min()),
+                     static_cast<std::uint64_t>(std::numeric_limits<T>::max()));
+    if (v) out = static_cast<T>(*v);
+  }
+  template <typename T>
+  bool RequiredNum(const json& obj, const std::string& path, const char* key, T& out) {
+    if (!obj.contains(key)) {
+      Error(Child(path, key), "required key is missing");
+      return false;
+    }
+    std::size_t before = ErrorCount();
+    Num(obj, path, key, out);
+    return ErrorCount() == before;
+  }
+
+  void Bool(const json& obj, const std::string& path, const char* key, bool& out) {
+    if (!obj.contains(key)) return;
+    if (!obj[key].is_boolean()) {
+      Error(Child(path, key), "expected true or false, found " + TypeName(obj[key]));
+      return;
+    }
+    out = obj[key].get<bool>();
+  }
+
+  std::optional<std::wstring> TextValue(const json& j, const std::string& path,
+                                        std::size_t max_chars = 0) {
+    if (!j.is_string()) {
+      Error(path, "expected a text, found " + TypeName(j));
+      return std::nullopt;
+    }
+    std::wstring text = Utf8ToWide(j.get_ref<const std::string&>());
+    if (max_chars && text.size() > max_chars) {
+      Error(path, "text longer than " + std::to_string(max_chars) + " characters");
+      return std::nullopt;
+    }
+    return text;
+  }
+  void Text(const json& obj, const std::string& path, const char* key, std::wstring& out,
+            std::size_t max_chars = 0) {
+    if (!obj.contains(key)) return;
+    if (auto t = TextValue(obj[key], Child(path, key), max_chars)) out = *t;
+  }
+
+  std::optional<FILETIME> Time(const json& j, const std::string& path) {
+    if (j.is_string()) {
+      auto ft = ParseUtcTime(j.get_ref<const std::string&>());
+      if (!ft) Error(path, "expected a UTC time \"YYYY-MM-DDTHH:MM:SSZ\"");
+      return ft;
+    }
+    if (j.is_number_integer() || j.is_number_unsigned()) {
+      auto v = Integer(j, path, 0, std::numeric_limits<std::uint64_t>::max());
+      if (v) return FILETIME::FromValue(static_cast<std::uint64_t>(*v));
+      return std::nullopt;
+    }
+    Error(path, "expected a UTC time text or a FILETIME number, found " + TypeName(j));
+    return std::nullopt;
+  }
+
+  std::size_t ErrorCount() const { return errors_ ? errors_->size() : (failed_ ? 1 : 0); }
+
+ private:
+  std::string file_;
+  std::vector<ParseError>* errors_;
+  bool failed_ = false;
+};
+
+// The section readers; each reports what is wrong through the reader.
+void ReadSystem(Reader& r, const json& j, const std::string& path, SystemDesc& s);
+std::optional<MemoryDesc> ReadMemory(Reader& r, const json& j, const std::string& path);
+std::optional<StoreDesc> ReadStore(Reader& r, const json& j, const std::string& path);
+std::optional<PowerDesc> ReadPower(Reader& r, const json& j, const std::string& path);
+std::optional<std::vector<ProcessDesc>> ReadProcesses(Reader& r, const json& j,
+                                                      const std::string& path);
+std::optional<std::vector<InterfaceDesc>> ReadNetwork(Reader& r, const json& j,
+                                                      const std::string& path);
+std::vector<StorageCardDesc> ReadCards(Reader& r, const json& j, const std::string& path);
+std::optional<DatabasesDesc> ReadDatabases(Reader& r, const json& j, const std::string& path);
+std::optional<LibraryFunctionMap> ReadLibrary(Reader& r, const json& j, const std::string& path);
+SpecialFolderTable ReadShell(Reader& r, const json& j, const std::string& path);
+FileOverrideTable ReadFiles(Reader& r, const json& j, const std::string& path);
+FaultMap ReadFaults(Reader& r, const json& j, const std::string& path);
+
+}  // namespace ce::json_read
