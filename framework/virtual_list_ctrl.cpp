@@ -67,6 +67,12 @@ CVirtualListCtrl::CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoin
 }
 
 CVirtualListCtrl::~CVirtualListCtrl() {
+  // The base control still sends selection events while it takes its rows
+  // down; by then this part of the list and maybe the model are gone.
+  Unbind(wxEVT_LIST_ITEM_SELECTED, &CVirtualListCtrl::OnSelectionChange, this);
+  Unbind(wxEVT_LIST_ITEM_DESELECTED, &CVirtualListCtrl::OnSelectionChange, this);
+  Unbind(wxEVT_LIST_ITEM_FOCUSED, &CVirtualListCtrl::OnSelectionChange, this);
+  m_pModel = nullptr;
   // The image list goes after the control, which no longer refers to it.
   SetImageList(nullptr, wxIMAGE_LIST_SMALL);
 }
