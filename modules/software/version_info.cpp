@@ -99,11 +99,10 @@ std::optional<std::pair<std::wstring, std::wstring>> ReadString(const BlockView&
 
 }  // namespace
 
-bool VersionInfo::FindBlock(ce::FileSystem& fs, const std::wstring& path,
-                            std::uint64_t& offset) const {
+bool VersionInfo::FindBlock(const RangeReader& read, std::uint64_t& offset) {
   std::uint64_t windowStart = 0;
   for (;;) {
-    const auto window = fs.ReadRange(path, windowStart, kWindowBytes);
+    const auto window = read(windowStart, kWindowBytes);
     if (!window) return false;
     const std::span<const std::uint8_t> bytes(*window);
     std::size_t i = 0;
@@ -131,9 +130,17 @@ bool VersionInfo::Load(const std::wstring& path) {
     if (!device) return false;
     fs = &device->GetFileSystem();
   }
+  return LoadFrom([fs, &path](std::uint64_t offset, std::size_t length) {
+    return fs->ReadRange(path, offset, length);
+  });
+}
+
+bool VersionInfo::LoadFrom(const RangeReader& read) {
+  m_tables.clear();
+  m_nBlockOffset = 0;
   std::uint64_t start = 0;
-  if (!FindBlock(*fs, path, start)) return false;
-  const auto block = fs->ReadRange(path, start, kWorkBufferBytes);
+  if (!FindBlock(read, start)) return false;
+  const auto block = read(start, kWorkBufferBytes);
   if (!block || !ParseBlock(*block)) return false;
   m_nBlockOffset = start;
   return true;

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +42,13 @@ class VersionInfo {
   // part (a StringTable with a value, or a VarFileInfo among the tables).
   bool Load(const std::wstring& path);
 
+  // Up to `length` bytes of a file from `offset` (fewer at its end);
+  // nothing when the file cannot be read.
+  using RangeReader = std::function<std::optional<std::vector<std::uint8_t>>(std::uint64_t offset,
+                                                                             std::size_t length)>;
+  // Load's scan and walk over any byte source (a host file, for tools).
+  bool LoadFrom(const RangeReader& read);
+
   // The value of the first key equal to `name` without regard to case,
   // through the tables in order; empty text when none matches.
   std::wstring GetString(std::wstring_view name) const;
@@ -54,7 +63,7 @@ class VersionInfo {
   bool ParseBlock(std::span<const std::uint8_t> block);
 
  private:
-  bool FindBlock(ce::FileSystem& fs, const std::wstring& path, std::uint64_t& offset) const;
+  static bool FindBlock(const RangeReader& read, std::uint64_t& offset);
 
   ce::FileSystem* m_pFileSystem;
   std::vector<VersionStringTable> m_tables;

@@ -1,0 +1,169 @@
+// The DLL's page in the real frame: opening it, sorting, the column order,
+// Properties, Delete and the report.
+#include "modules/software/dll_page.h"
+
+#include <gtest/gtest.h>
+#include <wx/listbox.h>
+
+#include <fstream>
+
+#include "framework/column_customize_dlg.h"
+#include "framework/module_table.h"
+#include "framework/virtual_list_ctrl.h"
+#include "modules/software/file_general_page.h"
+#include "modules/software/file_property_sheet.h"
+#include "modules/software/file_version_page.h"
+#include "platform/current_device.h"
+#include "platform/device_image.h"
+#include "platform/text.h"
+#include "resources/command_ids.h"
+#include "software_gui.h"
+#include "tools/imagegen/pe_writer.h"
+
+namespace korvane::test {
+namespace {
+
+using Names = std::vector<std::wstring>;
+
+std::vector<std::uint8_t> Library(const std::wstring& description, const std::wstring& version) {
+  kvgen::VersionResource v;
+  kvgen::VersionStringTable table;
+  table.strings = {
+      {L"CompanyName", L"Brellwick"}, {L"FileDescription", description}, {L"FileVersion", version}};
+  v.string_tables = {table};
+  kvgen::PeSpec spec;
+  spec.versions = {v};
+  return kvgen::BuildPe(spec);
+}
+
+class DllPageTest : public SoftwareFrameTest {
+ protected:
+  void WriteFiles() override {
+    Write("Windows/coredll.dll", Library(L"Core Library", L"4.20"));
+    Write("Windows/zlib.dll", Library(L"Compression", L"1.1"));
+    Write("small.dll", std::vector<std::uint8_t>(300, 1));
+  }
+  CDllPage* OpenDlls() {
+    m_host->ShowModule(kDlls);
+    Pump();
+    return dynamic_cast<CDllPage*>(m_host->PageOf(kDlls));
+  }
+  static Names Column(const CDllPage& page, int column) {
+    Names out;
+    for (std::size_t r = 0; r < page.Model().RowCount(); ++r)
+      out.push_back(page.Model().CellText(r, static_cast<std::size_t>(column)));
+    return out;
+  }
+};
+
+TEST_F(DllPageTest, OpensWithEveryLibraryAndItsVersionData) {
+  CDllPage* page = OpenDlls();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->IsLoaded());
+  EXPECT_EQ(Column(*page, 0), (Names{L"small.dll", L"coredll.dll", L"zlib.dll"}));
+  EXPECT_EQ(Column(*page, 1), (Names{L"\\", L"\\Windows", L"\\Windows"}));
+  EXPECT_EQ(Column(*page, 2), (Names{L"", L"Core Library", L"Compression"}));
+  EXPECT_EQ(page->List()->GetItemCount(), 3);
+  EXPECT_EQ(page->List()->OnGetItemText(1, 3), L"4.20");
+  EXPECT_EQ(page->LabelText(CDllPage::kCountId), L"3 item(s) found");
+  EXPECT_TRUE(page->LabelText(CDllPage::kTotalId).starts_with(L"Total size: "));
+  EXPECT_EQ(DefaultReportFileName(), L"Dll.htm");
+  EXPECT_EQ(page->RowPath(0), L"\\small.dll");
+}
+
+TEST_F(DllPageTest, SortingTwiceTurnsTheOrderAround) {
+  CDllPage* page = OpenDlls();
+  ASSERT_NE(page, nullptr);
+  page->List()->SortByColumn(0);
+  EXPECT_EQ(Column(*page, 0), (Names{L"coredll.dll", L"small.dll", L"zlib.dll"}));
+  EXPECT_EQ(page->List()->Header().ArrowFor(0), SortArrow::Up);
+  page->List()->SortByColumn(0);
+  EXPECT_EQ(Column(*page, 0), (Names{L"zlib.dll", L"small.dll", L"coredll.dll"}));
+  EXPECT_EQ(page->List()->Header().ArrowFor(0), SortArrow::Down);
+  page->List()->SortByColumn(5);  // another column starts ascending: smallest first
+  EXPECT_EQ(Column(*page, 0).front(), L"small.dll");
+}
+
+TEST_F(DllPageTest, CustomizedOrderIsSavedAndRebuildsTheColumns) {
+  CDllPage* page = OpenDlls();
+  ASSERT_NE(page, nullptr);
+  {
+    CColumnCustomizeDlg dialog(page->GetWindow(), kDlls);
+    dialog.List()->Select(5);
+    Pump();
+    for (int i = 0; i < 5; ++i) dialog.OnMoveUp();
+    dialog.OnSave();
+    EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+  }
+  page->RebuildColumns();
+  std::wstring order;
+  ReadColumnOrder(kDlls, order);
+  EXPECT_EQ(order, L"501234");
+  EXPECT_EQ(page->Model().ColumnTitle(0), L"Size");
+  EXPECT_EQ(page->List()->GetColumnCount(), 6);
+  EXPECT_EQ(page->Model().CellText(0, 1), L"small.dll");
+  EXPECT_EQ(page->Model().CellText(0, 0), L"300 bytes");
+}
+
+TEST_F(DllPageTest, PropertiesShowBothTabsForALibrary) {
+  CDllPage* page = OpenDlls();
+  ASSERT_NE(page, nullptr);
+  CFilePropertySheet sheet(page->RowPath(1), m_frame);
+  sheet.InitSheet();
+  ASSERT_EQ(sheet.Tabs()->GetPageCount(), 2u);
+  EXPECT_EQ(sheet.Tabs()->GetPageText(0), "General");
+  EXPECT_EQ(sheet.Tabs()->GetPageText(1), "Version");
+  EXPECT_EQ(sheet.GeneralPage()->ControlText(1022), L"coredll.dll");
+  EXPECT_EQ(sheet.GeneralPage()->ControlText(1034), L"\\Windows");
+  EXPECT_EQ(sheet.GeneralPage()->ControlText(1031), L"Application Extension");
+  EXPECT_TRUE(sheet.GeneralPage()->HasIcon());
+  CFileVersionPage* version = sheet.VersionPage();
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->ControlText(1018), L"4.20");
+  EXPECT_EQ(version->ControlText(1019), L"Core Library");
+  // The first name is selected and its value shown.
+  EXPECT_EQ(version->Names()->GetSelection(), 0);
+  EXPECT_EQ(version->Names()->GetString(0), "CompanyName");
+  EXPECT_EQ(version->ControlText(CFileVersionPage::kValueId), L"Brellwick");
+
+  CFilePropertySheet plain(page->RowPath(0), m_frame);
+  plain.InitSheet();
+  EXPECT_EQ(plain.Tabs()->GetPageCount(), 1u);
+  EXPECT_EQ(plain.VersionPage(), nullptr);
+  EXPECT_EQ(plain.GeneralPage()->ControlText(1034), L"\\");
+  EXPECT_EQ(plain.GeneralPage()->ControlText(1028), L"300 bytes (300 bytes)");
+}
+
+TEST_F(DllPageTest, DeleteAsksThenRemovesTheFileAndRow) {
+  CDllPage* page = OpenDlls();
+  ASSERT_NE(page, nullptr);
+  m_boxes.answer = IDNO;
+  page->List()->SelectRow(2);
+  Pump();
+  EXPECT_TRUE(m_frame->Toolbar().IsEnabled(cmd::kProperties));
+  page->OnContextCommand(CDllPage::kMenuDelete);
+  EXPECT_TRUE(std::filesystem::exists(m_dir / "fs" / "Windows" / "zlib.dll"));
+  m_boxes.answer = IDYES;
+  page->OnContextCommand(CDllPage::kMenuDelete);
+  EXPECT_EQ(m_boxes.shown, (Names(2, L"Are you sure you want to delete this file?")));
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "fs" / "Windows" / "zlib.dll"));
+  EXPECT_EQ(Column(*page, 0), (Names{L"small.dll", L"coredll.dll"}));
+  EXPECT_EQ(page->List()->GetItemCount(), 2);
+  EXPECT_EQ(page->LabelText(CDllPage::kCountId), L"3 item(s) found");
+}
+
+TEST_F(DllPageTest, ReportTakesTheDefaultTitle) {
+  CDllPage* page = OpenDlls();
+  ASSERT_NE(page, nullptr);
+  std::filesystem::create_directories(m_dir / "fs" / "My Documents");
+  std::wstring title;
+  ASSERT_TRUE(page->SaveReport(kDlls, 1, L"\\My Documents\\Dll.xml", title));
+  EXPECT_EQ(title, L"DLL's");
+  std::ifstream in(m_dir / "fs" / "My Documents" / "Dll.xml");
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(xml.find("name=\"coredll.dll\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("description=\"Core Library\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvane::test

@@ -1,0 +1,69 @@
+#include "software_gui.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "platform/current_device.h"
+#include "ui/shared_resources.h"
+
+namespace korvane::test {
+
+void Pump() {
+  for (int i = 0; i < 4; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
+  wxYield();
+  wxTheApp->ProcessPendingEvents();
+}
+
+void SoftwareFrameTest::Write(const std::string& rel, const std::vector<std::uint8_t>& bytes) {
+  const auto host = m_dir / "fs" / rel;
+  std::filesystem::create_directories(host.parent_path());
+  std::ofstream(host, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void SoftwareFrameTest::SetUp() {
+  char pattern[] = "/tmp/korvane-software-gui-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  m_dir = pattern;
+  std::filesystem::create_directories(m_dir / "fs");
+  std::ofstream(m_dir / "registry.reg")
+      << "Windows Registry Editor Version 5.00\r\n\r\n"
+         "[HKEY_LOCAL_MACHINE\\Ident]\r\n\"Name\"=\"Pocket_PC\"\r\n\r\n"
+         "[HKEY_CURRENT_USER\\Software]\r\n";
+  std::ofstream(m_dir / "device.json") << "{}\n";
+  WriteFiles();
+  std::string error;
+  m_suite = SuiteDevice::Open(m_dir, &error);
+  ASSERT_TRUE(m_suite) << error;
+  m_suite->Install();
+  ce::ParseError parseError;
+  m_image = ce::DeviceImage::Open(m_dir, &parseError);
+  ASSERT_TRUE(m_image) << parseError.ToString();
+  ce::SetCurrentDevice(m_image.get());
+  SetMessageBoxSink(&m_boxes);
+  ui::SetDisplayScale(1.0);
+  ui::CreateSharedFonts();
+  m_frame = new CMainFrame();
+  m_host = m_frame->Host();
+  m_frame->Show();
+  Pump();
+}
+
+void SoftwareFrameTest::TearDown() {
+  if (m_frame) {
+    m_frame->Close(true);
+    Pump();
+  }
+  SetMessageBoxSink(nullptr);
+  ui::ReleaseSharedFonts();
+  ce::SetCurrentDevice(nullptr);
+  m_image.reset();
+  m_suite.reset();
+  if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
+}
+
+}  // namespace korvane::test
