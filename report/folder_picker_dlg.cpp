@@ -119,7 +119,9 @@ void CFolderPickerDlg::FillItem(const wxTreeItemId& item) {
   m_pTree->SetItemData(item, new FilledMark);
   for (const auto& name : names) {
     const wxTreeItemId child = m_pTree->AppendItem(item, name, kClosedImage, kOpenImage);
-    const std::wstring path = folder == L"\\" ? L"\\" + name : folder + L"\\" + name;
+    std::wstring path = folder == L"\\" ? std::wstring() : folder;
+    path += L'\\';
+    path += name;
     m_pTree->SetItemHasChildren(child, fs && HasSubfolder(*fs, path));
   }
   if (names.empty()) m_pTree->SetItemHasChildren(item, false);

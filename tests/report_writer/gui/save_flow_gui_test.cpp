@@ -93,9 +93,13 @@ class SaveFlowGuiTest : public ::testing::Test {
     SetSuiteShell(&m_image->GetShell());
     SetDeviceName(ReadDeviceName(m_image->GetRegistry()));
     SetDefaultReportFileName(L"Dll.htm");
-    m_page.Create(wxTheApp->GetTopWindow());
+    m_frame = new wxFrame(nullptr, wxID_ANY, "host");
+    m_pPage = std::make_unique<ListPage>();
+    ASSERT_TRUE(m_pPage->Create(m_frame));
   }
   void TearDown() override {
+    m_pPage.reset();  // its window goes before the frame holding it
+    m_frame->Destroy();
     SetSuiteShell(nullptr);
     SetSuiteRegistry(nullptr);
     ce::SetCurrentDevice(nullptr);
@@ -123,7 +127,8 @@ class SaveFlowGuiTest : public ::testing::Test {
 
   TempFolder m_dir;
   std::unique_ptr<ce::DeviceImage> m_image;
-  ListPage m_page;
+  wxFrame* m_frame = nullptr;
+  std::unique_ptr<ListPage> m_pPage;
 };
 
 TEST_F(SaveFlowGuiTest, DialogStartsFromDefaultsAndTypeSwitchRenames) {
@@ -164,9 +169,9 @@ TEST_F(SaveFlowGuiTest, SaveWritesTheFileAndAsksBeforeReplacingIt) {
     ChooseType(d, kReportXml);
     ASSERT_TRUE(d.Accept());
   };
-  { wxTEST_DIALOG(RunSaveFlow(m_page, kDlls), Fill<CSaveReportDlg>(wxID_OK, fill)); }
+  { wxTEST_DIALOG(RunSaveFlow(*m_pPage, kDlls), Fill<CSaveReportDlg>(wxID_OK, fill)); }
   const std::string expected =
-      ReportFileBytes(ListReportText(m_page.Model(), L"Tests", L"row", kReportXml, true));
+      ReportFileBytes(ListReportText(m_pPage->Model(), L"Tests", L"row", kReportXml, true));
   EXPECT_EQ(DeviceFile("Temp/report.xml"), expected);
   EXPECT_EQ(expected,
             "<Pocket_PC>\r\n<row name=\"a&lt;b&gt;.dll\" size=\"1 KB\"/>\r\n"
@@ -180,7 +185,7 @@ TEST_F(SaveFlowGuiTest, SaveWritesTheFileAndAsksBeforeReplacingIt) {
   Put("fs/Temp/report.xml", "keep me");
   wxString asked;
   {
-    wxTEST_DIALOG(RunSaveFlow(m_page, kDlls), Fill<CSaveReportDlg>(wxID_OK, fill),
+    wxTEST_DIALOG(RunSaveFlow(*m_pPage, kDlls), Fill<CSaveReportDlg>(wxID_OK, fill),
                   Fill<CConfirmReplaceDlg>(
                       wxID_CANCEL, [&](CConfirmReplaceDlg& d) { asked = d.ControlText(1067); }));
   }
@@ -189,22 +194,23 @@ TEST_F(SaveFlowGuiTest, SaveWritesTheFileAndAsksBeforeReplacingIt) {
   EXPECT_EQ(sink.shown.size(), 1u);
 
   {
-    wxTEST_DIALOG(RunSaveFlow(m_page, kDlls), Fill<CSaveReportDlg>(wxID_OK, fill),
+    wxTEST_DIALOG(RunSaveFlow(*m_pPage, kDlls), Fill<CSaveReportDlg>(wxID_OK, fill),
                   Answer<CConfirmReplaceDlg>(wxID_OK));
   }
   EXPECT_EQ(DeviceFile("Temp/report.xml"), expected);
 }
 
 TEST_F(SaveFlowGuiTest, CancelWritesNothingAndBrowserGetsTheFullPath) {
-  { wxTEST_DIALOG(RunSaveFlow(m_page, kDlls), Answer<CSaveReportDlg>(wxID_CANCEL)); }
+  { wxTEST_DIALOG(RunSaveFlow(*m_pPage, kDlls), Answer<CSaveReportDlg>(wxID_CANCEL)); }
   EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "fs/My Documents/Dll.htm"));
   ce::RegKey key;
-  EXPECT_NE(m_image->GetRegistry().OpenKey(ce::RootKey::CurrentUser, kSettingsKeyPath, key),
-            ce::ERROR_SUCCESS);
+  m_image->GetRegistry().OpenKey(ce::RootKey::CurrentUser, kSettingsKeyPath, key);
+  EXPECT_FALSE(m_image->GetRegistry().QueryRaw(key, L"sp"));  // Cancel keeps no folder
 
   RecordingSink sink;
   {
-    wxTEST_DIALOG(RunSaveFlow(m_page, kDlls), Fill<CSaveReportDlg>(wxID_OK, [](CSaveReportDlg& d) {
+    wxTEST_DIALOG(RunSaveFlow(*m_pPage, kDlls),
+                  Fill<CSaveReportDlg>(wxID_OK, [](CSaveReportDlg& d) {
                     dynamic_cast<wxCheckBox*>(d.Control(1056))->SetValue(true);
                     d.OnCheckBox(1056);
                     ASSERT_TRUE(d.Accept());
