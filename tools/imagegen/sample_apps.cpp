@@ -56,6 +56,8 @@ std::vector<App> Apps() {
                    {L"0", {L"\\Program Files\\Fabrikam\\Chart", L"fgrid.dll"}},
                    {L"0", {L"\\Program Files\\Fabrikam\\Chart", L"chartdemo.exe"}},
                    {L"0", {L"\\", L"setup.dll"}},
+                   {L"2", {L"\\Program Files\\Fabrikam\\Tools & Samples"}},
+                   {L"0", {L"\\Program Files\\Fabrikam\\Tools & Samples", L"fsample.exe"}},
                    {L"6", {L"\\Program Files\\Fabrikam\\Chart\\fchart.dll"}},
                    {L"6", {L"\\Program Files\\Fabrikam\\Chart\\FGRID.DLL"}},
                    {L"4", {std::wstring(L"r CLSID\\") + kChartClsid}},

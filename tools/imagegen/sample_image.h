@@ -4,7 +4,7 @@
 // write the same bytes and the same file times.
 //
 // What tests and demos can rely on (device name "Halden_PPC"):
-// - Programs: 65 libraries (.dll, .cpl, .ocx) and 41 EXEs, ARM PE files.
+// - Programs: 65 libraries (.dll, .cpl, .ocx) and 42 EXEs, ARM PE files.
 //   \Windows is mostly ROM (ROM modules: nk.exe, coredll.dll, drivers; in
 //   ROM only: applications, iPAQUtil.dll, wmp.dll); RAM programs live in
 //   \Program Files, \Storage Card\Program Files and \setup.dll (root).
@@ -25,9 +25,10 @@
 // - Task switch list with arguments, a bare name, a missing program and a
 //   blank entry; StartUp shortcuts with and without existing targets and
 //   desktop.ini; \Windows\m_Power.lnk in ROM.
-// - Media under \My Documents, ROM pictures and sounds in \Windows, and the
-//   card; browser cache, history and cookies under \Windows\Profiles\guest
-//   whose index.dat files are read-only (they stay when the cache is cleared).
+// - Media under \My Documents (names with "é" and with "Ō"), ROM pictures
+//   and sounds in \Windows, and the card; a program in a folder with "&"; browser cache, history
+//   and cookies under \Windows\Profiles\guest whose index.dat files are read-only (they stay when
+//   the cache is cleared).
 // - device.json: 23 processes (protected system ones, one that cannot be
 //   opened, windows that close on request and one that does not, a window
 //   without title, two visible windows in pword.exe, a module without path,

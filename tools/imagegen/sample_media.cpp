@@ -78,6 +78,9 @@ const Media kMedia[] = {
     {L"\\My Documents\\My Pictures\\Garden.jpg", 64, {2004, 4, 18, 10, 40, 0}},
     {L"\\My Documents\\My Pictures\\Survey Map.gif", 12, {2004, 3, 2, 8, 15, 0}},
     {L"\\My Documents\\My Pictures\\Logo.gif", 3, {2004, 3, 2, 8, 15, 0}},
+    // Names from a desktop: one within Latin-1 and one beyond it.
+    {L"\\My Documents\\My Pictures\\Caf\u00E9 Terrace.jpg", 58, {2004, 4, 25, 13, 5, 0}},
+    {L"\\My Documents\\My Music\\\u014Csaka Nights.mp3", 402, {2004, 2, 3, 22, 9, 0}},
     {L"\\My Documents\\My Pictures\\Vacation\\Sunset.jpg", 112, {2004, 5, 1, 20, 10, 0}},
     {L"\\My Documents\\My Pictures\\Vacation\\Harbor.jpg", 97, {2004, 5, 1, 20, 14, 0}},
     {L"\\My Documents\\My Music\\Morning Trail.mp3", 612, {2004, 2, 3, 22, 0, 0}},

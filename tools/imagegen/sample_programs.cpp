@@ -274,6 +274,8 @@ const Program kPrograms[] = {
      L"3.0.1.12", 60, kRam, kPlain, 0x00A0A0, kChartBuild},
     {L"\\Program Files\\Fabrikam\\Chart\\chartdemo.exe", kFabrikam, L"Chart Demo", L"3.0.1.12", 48,
      kRam, kPlain, 0xC06000, kChartBuild},
+    {L"\\Program Files\\Fabrikam\\Tools & Samples\\fsample.exe", kFabrikam, L"Chart Samples",
+     L"3.0.1.12", 24, kRam, kPlain, 0xC06000, kChartBuild},
     {L"\\Program Files\\Northwind\\Ledger\\ledger.exe", kNorthwind, L"Pocket Ledger", L"1.5.0.0",
      112, kRam, kPlain, 0x808000, kLedgerBuild},
     {L"\\Program Files\\Northwind\\Ledger\\ledgersync.exe", kNorthwind, L"", L"", 20, kRam,
