@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "platform/current_device.h"
 #include "ui/shared_resources.h"
 
 namespace korvane::test {
@@ -39,11 +38,7 @@ void SoftwareFrameTest::SetUp() {
   std::string error;
   m_suite = SuiteDevice::Open(m_dir, &error);
   ASSERT_TRUE(m_suite) << error;
-  m_suite->Install();
-  ce::ParseError parseError;
-  m_image = ce::DeviceImage::Open(m_dir, &parseError);
-  ASSERT_TRUE(m_image) << parseError.ToString();
-  ce::SetCurrentDevice(m_image.get());
+  m_suite->Install();  // also the current device the pages read
   SetMessageBoxSink(&m_boxes);
   ui::SetDisplayScale(1.0);
   ui::CreateSharedFonts();
@@ -60,8 +55,6 @@ void SoftwareFrameTest::TearDown() {
   }
   SetMessageBoxSink(nullptr);
   ui::ReleaseSharedFonts();
-  ce::SetCurrentDevice(nullptr);
-  m_image.reset();
   m_suite.reset();
   if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
 }

@@ -43,7 +43,6 @@ class SoftwareFrameTest : public ::testing::Test {
 
   std::filesystem::path m_dir;
   std::unique_ptr<SuiteDevice> m_suite;
-  std::unique_ptr<ce::DeviceImage> m_image;
   CMainFrame* m_frame = nullptr;
   CModuleHost* m_host = nullptr;
   AnsweringBoxes m_boxes;
