@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <numeric>
 
 #include "framework/module_table.h"
 #include "framework/suite_services.h"
@@ -94,8 +95,8 @@ std::vector<int> BuildColumnMap(std::wstring_view order, int highestFieldIndex) 
 }
 
 std::vector<int> IdentityColumnMap(int fieldCount) {
-  std::vector<int> map;
-  for (int i = 0; i < fieldCount; ++i) map.push_back(i);
+  std::vector<int> map(static_cast<std::size_t>(std::max(fieldCount, 0)));
+  std::iota(map.begin(), map.end(), 0);
   return map;
 }
 

@@ -199,8 +199,8 @@ void CVirtualListCtrl::OnColumnResized(wxListEvent& event) {
 }
 
 std::vector<int> CVirtualListCtrl::ColumnWidths() const {
-  std::vector<int> widths;
-  for (int c = 0; c < GetColumnCount(); ++c) widths.push_back(GetColumnWidth(c));
+  std::vector<int> widths(static_cast<std::size_t>(GetColumnCount()));
+  for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = GetColumnWidth(static_cast<int>(c));
   return widths;
 }
 

@@ -25,14 +25,18 @@ class CVirtualListCtrl : public wxListCtrl {
   ~CVirtualListCtrl() override;
 
   // A list of type T in place of `placeholder` (a template's plain list):
-  // same id, position and size; the placeholder is destroyed.
+  // same id, position and size. The placeholder stays, hidden and under a
+  // new id, so pointers to it kept elsewhere (a page's control map) never
+  // dangle, while lookups by id find the new list.
   template <class T = CVirtualListCtrl>
   static T* Replace(wxWindow* placeholder) {
     wxWindow* parent = placeholder->GetParent();
-    T* list =
-        new T(parent, placeholder->GetId(), placeholder->GetPosition(), placeholder->GetSize());
+    const wxWindowID id = placeholder->GetId();
+    placeholder->Hide();
+    placeholder->Disable();
+    placeholder->SetId(wxWindow::NewControlId());
+    T* list = new T(parent, id, placeholder->GetPosition(), placeholder->GetSize());
     list->MoveAfterInTabOrder(placeholder);
-    placeholder->Destroy();
     return list;
   }
 

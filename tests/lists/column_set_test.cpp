@@ -111,6 +111,8 @@ TEST(ColumnOrder, ColumnMapFromOrderText) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(BuildColumnMap(c.order, c.highest), c.map) << ce::WideToUtf8(c.order);
+  EXPECT_EQ(IdentityColumnMap(3), (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(IdentityColumnMap(0).empty());
 }
 
 TEST(ColumnWidths, TextFormatAndApply) {

@@ -129,5 +129,15 @@ TEST_F(ListsGui, WidthsSavedAndLoadedThroughTheSettings) {
   EXPECT_EQ(list->ColumnWidths(), (std::vector<int>{90, 0, 60}));
 }
 
+TEST_F(ListsGui, ReplaceTakesThePlaceholdersPlaceAndId) {
+  auto* placeholder = new wxListView(frame, 1000, wxPoint(10, 20), wxSize(200, 100));
+  CVirtualListCtrl* list = CVirtualListCtrl::Replace(placeholder);
+  EXPECT_EQ(frame->FindWindow(1000), list);
+  EXPECT_EQ(list->GetId(), 1000);
+  EXPECT_EQ(list->GetRect(), placeholder->GetRect());
+  EXPECT_FALSE(placeholder->IsShown());
+  EXPECT_NE(placeholder->GetId(), 1000);  // still alive for whoever kept it
+}
+
 }  // namespace
 }  // namespace korvane
