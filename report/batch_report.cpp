@@ -44,22 +44,34 @@ std::vector<BatchReportModule> MakeModules() {
 }
 
 // The image's services stand in for the suite's while a report is made,
-// as the program's start-up would set them.
+// as the program's start-up would set them; whatever was current before
+// comes back afterwards.
 class InstalledDevice {
  public:
-  explicit InstalledDevice(ce::DeviceImage& image) {
+  explicit InstalledDevice(ce::DeviceImage& image)
+      : m_pDevice(ce::CurrentDevice()),
+        m_pRegistry(SuiteRegistry()),
+        m_pShell(SuiteShell()),
+        m_strName(DeviceName()) {
     ce::SetCurrentDevice(&image);
     SetSuiteRegistry(&image.GetRegistry());
     SetSuiteShell(&image.GetShell());
     SetDeviceName(ReadDeviceName(image.GetRegistry()));
   }
   ~InstalledDevice() {
-    SetSuiteShell(nullptr);
-    SetSuiteRegistry(nullptr);
-    ce::SetCurrentDevice(nullptr);
+    SetDeviceName(m_strName);
+    SetSuiteShell(m_pShell);
+    SetSuiteRegistry(m_pRegistry);
+    ce::SetCurrentDevice(m_pDevice);
   }
   InstalledDevice(const InstalledDevice&) = delete;
   InstalledDevice& operator=(const InstalledDevice&) = delete;
+
+ private:
+  ce::DeviceImage* m_pDevice;
+  ce::Registry* m_pRegistry;
+  ce::Shell* m_pShell;
+  std::wstring m_strName;
 };
 
 struct Options {

@@ -1,0 +1,137 @@
+// The DLL's report saved through the frame's Save command and written by
+// korvane-report from the same sample image: the same bytes.
+#include "platform/filesystem.h"
+// (first: the file-system header names ::stat, which <sys/stat.h> also
+// declares as a function)
+
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/wx.h>
+
+#include <sstream>
+
+#include "../report_test_support.h"
+#include "framework/module_table.h"
+#include "platform/atomic_file.h"
+#include "platform/device_image.h"
+#include "platform/registry.h"
+#include "report/batch_report.h"
+#include "report/report_writer.h"
+#include "report/save_report_dlg.h"
+#include "resources/command_ids.h"
+#include "shell/main_frame.h"
+#include "shell/module_host.h"
+#include "shell/settings_store.h"
+#include "shell/suite_device.h"
+#include "tools/imagegen/sample_image.h"
+#include "ui/shared_resources.h"
+
+namespace korvane {
+namespace {
+
+using test::RecordingSink;
+using test::TempFolder;
+
+void Pump() {
+  for (int i = 0; i < 4; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
+}
+
+class FillSave : public wxExpectModalBase<CSaveReportDlg, FillSave> {
+ public:
+  FillSave(const char* name, int format) : m_name(name), m_nFormat(format) {}
+
+ protected:
+  int OnInvoked(CSaveReportDlg* d) const override {
+    dynamic_cast<wxTextCtrl*>(d->Control(1027))->SetValue(m_name);
+    dynamic_cast<wxComboBox*>(d->Control(1029))->SetSelection(m_nFormat);
+    d->OnTypeChanged();
+    return d->Accept() ? wxID_OK : wxID_CANCEL;
+  }
+
+ private:
+  const char* m_name;
+  int m_nFormat;
+};
+
+class DllReportGuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_image = m_tmp.Path() / "image";
+    std::string error;
+    ASSERT_TRUE(kvgen::WriteSampleImage(m_image, {}, &error)) << error;
+    m_suite = SuiteDevice::Open(m_image, &error);
+    ASSERT_TRUE(m_suite) << error;
+    m_suite->Install();
+    SetDeviceName(ReadDeviceName(m_suite->Registry()));
+    // The owner's column order and hide-ROM choice, on disk for the batch run.
+    SettingsStore store(m_suite->Registry());
+    ce::RegKey key = store.OpenSettingsKey(true);
+    store.WriteString(key, L"dc", L"503");
+    store.WriteDword(key, L"hr4", 1);
+    ASSERT_EQ(m_suite->Registry().Flush(), ce::ERROR_SUCCESS);
+
+    ui::SetDisplayScale(1.0);
+    ui::CreateSharedFonts();
+    m_frame = new CMainFrame();
+    m_frame->Show();
+    m_frame->Host()->ShowModule(kDlls);
+    Pump();
+  }
+  void TearDown() override {
+    if (m_frame) {
+      m_frame->Close(true);
+      Pump();
+    }
+    ui::ReleaseSharedFonts();
+    m_suite.reset();
+  }
+  std::string Batch(const char* format) {
+    const auto out = m_tmp.Path() / "batch.out";
+    std::ostringstream sout, serr;
+    EXPECT_EQ(RunBatchReport({"--device", m_image.string(), "--module", "dll", "--format", format,
+                              "-o", out.string()},
+                             nullptr, sout, serr),
+              0)
+        << serr.str();
+    std::string bytes;
+    EXPECT_EQ(ce::ReadWholeFile(out, bytes), 0);
+    return bytes;
+  }
+  std::string Saved(const char* name) {
+    std::string bytes;
+    EXPECT_EQ(ce::ReadWholeFile(m_image / "fs/My Documents" / name, bytes), 0) << name;
+    return bytes;
+  }
+
+  TempFolder m_tmp;
+  std::filesystem::path m_image;
+  std::unique_ptr<SuiteDevice> m_suite;
+  CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(DllReportGuiTest, SaveCommandAndBatchProgramWriteTheSameBytes) {
+  EXPECT_EQ(DefaultReportFileName(), L"Dll.htm");
+  RecordingSink sink;
+  { wxTEST_DIALOG(m_frame->Host()->HandleCommand(cmd::kSave), FillSave("Dll.htm", kReportHtml)); }
+  { wxTEST_DIALOG(m_frame->Host()->HandleCommand(cmd::kSave), FillSave("Dll", kReportXml)); }
+  const std::string html = Saved("Dll.htm");
+  const std::string xml = Saved("Dll.xml");
+  EXPECT_EQ(Batch("html"), html);
+  EXPECT_EQ(Batch("xml"), xml);
+  // The stored order and option were applied: Size, Name, Version; no ROM
+  // libraries (coredll.dll is one on the sample device).
+  EXPECT_NE(html.find("<th>Size</th>\r\n<th>Name</th>\r\n<th>Version</th>\r\n</thead>"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<row size=\""), std::string::npos);
+  EXPECT_EQ(xml.find("coredll.dll"), std::string::npos);
+  EXPECT_NE(html.find("<title>" + ce::WideToUtf8(DeviceName()) + " - DLL's</title>"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvane
