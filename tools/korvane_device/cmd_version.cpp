@@ -70,7 +70,15 @@ void PrintFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
   }
 }
 
+}  // namespace
+
+// cmd_version_raw.cpp: the same lines from the suite's raw reader.
+int RunVersionRaw(const std::vector<std::string>& files);
+
+namespace {
+
 int RunVersion(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "--raw") return RunVersionRaw({args.begin() + 1, args.end()});
   if (args.empty()) {
     std::cerr << "korvane-device version: no FILE given\n";
     return 1;
@@ -95,7 +103,10 @@ const DeviceCommand kVersion(
     "      for each string of each version resource: PATH<TAB>LANGID<TAB>KEY<TAB>VALUE,\n"
     "      then PATH<TAB>FIXED<TAB>FileVersion<TAB>a.b.c.d; a file without strings (or not a\n"
     "      PE image) gives PATH<TAB>-<TAB>(no StringFileInfo). Tab, CR, LF and backslash in\n"
-    "      keys and values are written as \\t, \\r, \\n and \\\\.",
+    "      keys and values are written as \\t, \\r, \\n and \\\\.\n"
+    "  korvane-device version --raw FILE...\n"
+    "      the same lines from the suite's own raw version-block reader; LANGID is the\n"
+    "      string table's 0-based index, and no FIXED line is written.",
     RunVersion);
 
 }  // namespace
