@@ -160,8 +160,10 @@ int DllInventory::Compare(int field, const DllRecord& a, const DllRecord& b) con
 void DllInventory::Sort(RowModel& model, int field, int direction) const {
   model.Sort(
       [this, field](RowModel::ItemData a, RowModel::ItemData b) {
-        return Compare(field, *reinterpret_cast<const DllRecord*>(a),
-                       *reinterpret_cast<const DllRecord*>(b));
+        // A row's item data is the address of its record.
+        return Compare(
+            field, *reinterpret_cast<const DllRecord*>(a),  // NOLINT(performance-no-int-to-ptr)
+            *reinterpret_cast<const DllRecord*>(b));        // NOLINT(performance-no-int-to-ptr)
       },
       direction);
 }

@@ -19,6 +19,8 @@ constexpr std::size_t kSignatureAt = 34;
 constexpr std::size_t kHeaderBytes = 6;
 // Header, key with terminator and alignment: where the fixed part begins.
 constexpr std::size_t kFixedPartAt = 40;
+// "StringFileInfo" with its terminator.
+constexpr std::size_t kStringFileInfoKeyBytes = 30;
 // Header and an eight-digit language key with its terminator.
 constexpr std::size_t kTableHeaderBytes = 24;
 
@@ -162,7 +164,7 @@ bool VersionInfo::ParseBlock(std::span<const std::uint8_t> block) {
     return true;  // VarFileInfo first, or no StringFileInfo: no strings
 
   const std::size_t childLength = view.Word(child);
-  std::size_t cursor = Align4(child + kHeaderBytes + 2 * 15);
+  std::size_t cursor = Align4(child + kHeaderBytes + kStringFileInfoKeyBytes);
   while (cursor - child < childLength) {
     const std::size_t table = cursor;
     if (!view.Has(table, kHeaderBytes)) break;
