@@ -4,6 +4,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "framework/column_set.h"
 #include "framework/suite_services.h"
@@ -13,9 +14,9 @@ namespace korvane {
 namespace {
 
 constexpr int kImageSize = 16;
-// Texts measured per column when sizing to contents: the longest by
-// character count stand for all rows.
-constexpr std::size_t kSizingSamples = 32;
+// Texts measured per column when sizing to contents: every one of a short
+// list, else the longest by character count stand for all rows.
+constexpr std::size_t kSizingSamples = 256;
 // Space the list keeps around a cell's text and a title's text.
 constexpr int kCellPadding = 12;
 
@@ -241,8 +242,11 @@ void CVirtualListCtrl::AutoSizeColumns() {
       }
     }
     int cells = 0;
-    for (const auto& [len, r] : longest)
-      cells = std::max(cells, MeasureText(m_pModel->CellText(r, col)));
+    std::unordered_set<std::wstring> measured;  // a folder repeats on many rows
+    for (const auto& [len, r] : longest) {
+      std::wstring text = m_pModel->CellText(r, col);
+      if (measured.insert(text).second) cells = std::max(cells, MeasureText(text));
+    }
     if (c == 0 && GetImageList(wxIMAGE_LIST_SMALL)) cells += kImageSize + 4;
     width = std::max(width, cells + kCellPadding);
     SetColumnWidth(c, width);

@@ -55,6 +55,17 @@ TEST_F(ListsGui, VirtualListShowsTheModelAndSortsItTwice) {
   });
 
   ASSERT_EQ(list->GetItemCount(), 20000);
+  // Sized to contents, the columns fill the list and none is narrower than
+  // its title or its widest text.
+  list->AutoSizeColumns();
+  int total = 0;
+  for (int c = 0; c < list->GetColumnCount(); ++c) {
+    EXPECT_GT(list->GetColumnWidth(c), list->GetTextExtent(ColumnText(*list, c)).x) << c;
+    total += list->GetColumnWidth(c);
+  }
+  EXPECT_GT(list->GetColumnWidth(1), list->GetTextExtent("lib19999.dll").x);
+  EXPECT_GE(total, list->GetClientSize().x);
+  list->BuildColumns();
   ASSERT_EQ(list->GetColumnCount(), 3);
   EXPECT_EQ(list->GetColumnWidth(0), 80);
   EXPECT_EQ(ColumnText(*list, 1), "Name");
@@ -89,6 +100,18 @@ TEST_F(ListsGui, VirtualListShowsTheModelAndSortsItTwice) {
   EXPECT_EQ(list->OnGetItemText(2, 1), "lib10.dll");
   EXPECT_EQ(ColumnImage(*list, 1), list->ArrowImage(SortArrow::Up));
   EXPECT_EQ(ColumnImage(*list, 0), -1);
+
+  // A tap on the title arrives as a column click: the list sorts, and the
+  // page does not see the click a second time.
+  int seenByParent = 0;
+  frame->Bind(wxEVT_LIST_COL_CLICK, [&](wxListEvent&) { ++seenByParent; });
+  wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetId());
+  click.SetEventObject(list);
+  click.m_col = 1;
+  list->GetEventHandler()->ProcessEvent(click);
+  EXPECT_EQ(list->OnGetItemText(0, 1), "lib9999.dll");
+  EXPECT_EQ(ColumnImage(*list, 1), list->ArrowImage(SortArrow::Down));
+  EXPECT_EQ(seenByParent, 0);
 
   // Deleting a row in the model and reloading shows one row fewer.
   model.DeleteRow(0);
