@@ -51,6 +51,12 @@ DialogTemplate VersionTemplate() {
 
 const DialogTemplateRegistration kTemplate(VersionTemplate);
 
+// A name's item data: the index of its pair.
+struct PairIndex : wxClientData {
+  explicit PairIndex(std::size_t i) : index(i) {}
+  std::size_t index;
+};
+
 }  // namespace
 
 CFileVersionPage::CFileVersionPage(wxWindow* parent, VersionPageData data)
@@ -74,7 +80,7 @@ CFileVersionPage::CFileVersionPage(wxWindow* parent, VersionPageData data)
   set(1020, m_data.copyright);
   // The item data is the pair's index, so the order found is kept.
   for (std::size_t i = 0; i < m_data.pairs.size(); ++i)
-    m_pNames->Append(m_data.pairs[i].name, reinterpret_cast<void*>(i));
+    m_pNames->Append(m_data.pairs[i].name, new PairIndex(i));
   if (!m_data.pairs.empty()) {
     m_pNames->SetSelection(0);
     OnNameSelected();
@@ -92,8 +98,9 @@ std::wstring CFileVersionPage::ControlText(int id) const {
 void CFileVersionPage::OnNameSelected() {
   const int item = m_pNames->GetSelection();
   if (item == wxNOT_FOUND) return;
-  const auto index = reinterpret_cast<std::size_t>(m_pNames->GetClientData(item));
-  if (index < m_data.pairs.size()) m_pValue->SetValue(m_data.pairs[index].value);
+  const auto* data = dynamic_cast<const PairIndex*>(m_pNames->GetClientObject(item));
+  if (data && data->index < m_data.pairs.size())
+    m_pValue->SetValue(m_data.pairs[data->index].value);
 }
 
 }  // namespace korvane
