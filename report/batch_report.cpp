@@ -85,7 +85,8 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: korvane-report [--device DIR] --module NAME --format html|xml [--title TEXT] -o "
-    "FILE\n";
+    "FILE\n"
+    "       korvane-report --list-modules\n";
 
 // Fills `options`; false with the problem in *problem.
 bool ParseArgs(const std::vector<std::string>& args, Options& options, std::string* problem) {
@@ -159,6 +160,11 @@ std::wstring BatchReportText(const BatchReportModule& module, ce::DeviceImage& i
 
 int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinder& defaultImage,
                    std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && args[0] == "--list-modules") {
+    for (const auto& m : BatchReportModules())
+      out << ce::WideToUtf8(BatchReportName(m.moduleId)) << "\n";
+    return 0;
+  }
   Options options;
   std::string problem;
   if (!ParseArgs(args, options, &problem)) {

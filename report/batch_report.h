@@ -43,6 +43,7 @@ std::wstring BatchReportText(const BatchReportModule& module, ce::DeviceImage& i
 
 // korvane-report [--device DIR] --module NAME --format html|xml
 //                [--title TEXT] -o FILE|-
+// korvane-report --list-modules   (the NAMEs, one a line)
 // `defaultImage` finds the image when --device is not given (empty path
 // and *error filled when there is none). Returns the exit code: 0 done,
 // 1 unknown module, unreadable image or unwritable output, 2 usage.

@@ -132,6 +132,11 @@ TEST_F(BatchReportTest, BadRequestsFailWithAMessage) {
   EXPECT_NE(m_err.str().find("registry.reg:3"), std::string::npos) << m_err.str();
 }
 
+TEST_F(BatchReportTest, ListsTheModulesItKnows) {
+  EXPECT_EQ(Run({"--list-modules"}), 0);
+  EXPECT_EQ(m_out.str(), "dll\n");
+}
+
 TEST(BatchReportNameTest, NamesComeFromTheDefaultReportFileNames) {
   EXPECT_EQ(BatchReportName(4), L"dll");
   EXPECT_EQ(BatchReportName(10), L"stoarge");
