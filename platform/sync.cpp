@@ -42,7 +42,9 @@ bool IsPrivateFolder(const std::filesystem::path& dir) {
          (st.st_mode & 0022) == 0;
 }
 
-std::optional<std::filesystem::path> LockFolder() {
+}  // namespace
+
+std::optional<std::filesystem::path> PrivateRuntimeFolder() {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
     if (IsPrivateFolder(runtime)) return std::filesystem::path(runtime);
   }
@@ -55,7 +57,7 @@ std::optional<std::filesystem::path> LockFolder() {
 
 // Names may hold any character; the file name keeps the safe ones and
 // escapes every other byte, so no name can leave the folder.
-std::string EncodeName(std::wstring_view name) {
+std::string EncodeRuntimeName(std::wstring_view name) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : WideToUtf8(name)) {
@@ -71,6 +73,8 @@ std::string EncodeName(std::wstring_view name) {
   return out;
 }
 
+namespace {
+
 std::mutex& EventsMutex() {
   static std::mutex m;
   return m;
@@ -85,9 +89,9 @@ std::map<std::wstring, std::weak_ptr<NamedEvent>>& Events() {
 // ---- NamedMutex ----
 
 std::filesystem::path NamedMutex::LockPath(std::wstring_view name) {
-  auto dir = LockFolder();
+  auto dir = PrivateRuntimeFolder();
   if (!dir) return {};
-  return *dir / ("korvane-mutex-" + EncodeName(name) + ".lock");
+  return *dir / ("korvane-mutex-" + EncodeRuntimeName(name) + ".lock");
 }
 
 std::unique_ptr<NamedMutex> NamedMutex::Create(std::wstring_view name, bool initially_owned) {

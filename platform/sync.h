@@ -32,6 +32,13 @@ inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 // /tmp/korvane-<uid>/ without it. The first creator owns it until the object
 // is destroyed or its process dies; later creators get an object with
 // AlreadyExisted() and the last error ERROR_ALREADY_EXISTS.
+// A folder only this user can use, for the host-side files behind named
+// objects: $XDG_RUNTIME_DIR when it is private, else /tmp/korvane-<uid>.
+std::optional<std::filesystem::path> PrivateRuntimeFolder();
+// A name as a safe file-name part: letters, digits, '-' and '_' kept, every
+// other UTF-8 byte escaped as %XX, so no name can leave the folder.
+std::string EncodeRuntimeName(std::wstring_view name);
+
 class NamedMutex {
  public:
   // nullptr when the lock file cannot be made (the last error says why).
