@@ -137,10 +137,14 @@ void CDllPage::Refresh(bool reload) {
   m_bLoaded = true;
   wxBusyCursor wait;
   m_pList->Freeze();
-  if (!m_inventory) {
-    if (ce::FileSystem* fs = DeviceFileSystem()) m_inventory = std::make_unique<DllInventory>(*fs);
-  }
   m_model.Clear();
+  // The records of the old list went with the rows; a new device gets a
+  // new inventory.
+  ce::FileSystem* fs = DeviceFileSystem();
+  if (!fs)
+    m_inventory.reset();
+  else if (!m_inventory || &m_inventory->FileSystem() != fs)
+    m_inventory = std::make_unique<DllInventory>(*fs);
   if (m_inventory) {
     m_inventory->SetHideRom(m_bHideRom);
     m_inventory->Refresh(m_model);

@@ -50,6 +50,7 @@ class DllInventory {
  public:
   explicit DllInventory(ce::FileSystem& fs) : m_fs(fs) {}
 
+  ce::FileSystem& FileSystem() const { return m_fs; }
   void SetHideRom(bool hide) { m_bHideRom = hide; }
   bool HideRom() const { return m_bHideRom; }
 
