@@ -150,6 +150,17 @@ TEST_F(DllPageTest, DeleteAsksThenRemovesTheFileAndRow) {
   EXPECT_EQ(Column(*page, 0), (Names{L"small.dll", L"coredll.dll"}));
   EXPECT_EQ(page->List()->GetItemCount(), 2);
   EXPECT_EQ(page->LabelText(CDllPage::kCountId), L"3 item(s) found");
+
+  // A library gone behind the list's back: no window, no question (an
+  // unexpected dialog fails the test).
+  std::filesystem::remove(m_dir / "fs" / "Windows" / "coredll.dll");
+  page->List()->SelectRow(1);
+  Pump();
+  page->ShowProperties();
+  page->OnDoubleTap(1);
+  page->OnContextCommand(CDllPage::kMenuDelete);
+  EXPECT_EQ(m_boxes.shown.size(), 2u);
+  EXPECT_EQ(page->List()->GetItemCount(), 2);
 }
 
 TEST_F(DllPageTest, ReportTakesTheDefaultTitle) {
