@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "devviewer/main_window.h"
+#include "devviewer/quorra_strings.h"
 #include "devviewer/single_instance.h"
 
 namespace quorra {
@@ -29,6 +30,13 @@ bool CQuorraApp::OnInit() {
       new CMainWindow(std::move(m_pRegistry), m_image, m_options.scale.value_or(DefaultScale()));
   window->Show();
   SetTopWindow(window);
+  m_pPublication = ce::PublishTopLevelWindow(LoadQuorraString(ids::kAppTitle), [window] {
+    wxTheApp->CallAfter([window] {
+      if (wxTheApp->GetTopWindow() != window) return;
+      window->Iconize(false);
+      window->Raise();
+    });
+  });
   return true;
 }
 
@@ -52,9 +60,11 @@ int QuorraMain(int argc, char** argv) {
     std::cerr << "quorra: " << error << "\n";
     return 1;
   }
-  // The running viewer keeps its window; this one ends without one.
+  // The running viewer keeps its window and comes to the front; this one
+  // ends without one.
   CSingleInstance instance;
   if (instance.AnotherIsRunning()) {
+    ce::BringTopLevelWindowToFront(LoadQuorraString(ids::kAppTitle));
     std::cerr << "quorra: the device viewer is already running\n";
     return 0;
   }

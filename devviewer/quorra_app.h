@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "devviewer/command_line.h"
+#include "platform/top_level_window.h"
 
 namespace quorra {
 
@@ -20,6 +21,8 @@ class CQuorraApp : public wxApp {
   QuorraOptions m_options;
   std::filesystem::path m_image;
   std::unique_ptr<ce::Registry> m_pRegistry;
+  // Lets a second start find this window by its title and bring it forward.
+  std::unique_ptr<ce::TopLevelWindowPublication> m_pPublication;
 };
 
 // The scale of dialog units and pictures: --scale, else the screen's DPI.
