@@ -59,7 +59,8 @@ void WalkLibraries(ce::FileSystem& fsys, const std::wstring& folder, std::vector
   ce::FindHandle dlls = fsys.FindFirstFile(folder + L"\\*.DLL", data);
   if (dlls) {
     do {
-      if (!data.IsDirectory()) out.push_back({folder + L"\\" + data.cFileName, {}, data.FileSize()});
+      if (!data.IsDirectory())
+        out.push_back({folder + L"\\" + data.cFileName, {}, data.FileSize()});
     } while (ce::FindNextFile(dlls, data));
   }
   std::vector<std::wstring> subfolders;
@@ -274,9 +275,8 @@ void BM_FindDlls(benchmark::State& state) {
     timer.Stop();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(found));
-  const ToolResult tool =
-      TimeTool("LC_ALL=C find " + ShellQuote(image->FsRoot().string()) + " -iname '*.dll'",
-               ToolRuns(state));
+  const ToolResult tool = TimeTool(
+      "LC_ALL=C find " + ShellQuote(image->FsRoot().string()) + " -iname '*.dll'", ToolRuns(state));
   ReportRatio(state, timer.MeanMs(state), tool, static_cast<long>(found), CountLines(tool.output),
               "find");
 }
@@ -322,7 +322,8 @@ void BM_RegistryLoad(benchmark::State& state) {
   }
   // Keys as the loaded registry exports them, to check against grep.
   ce::ParseError error;
-  if (auto registry = ce::Registry::Load(file, &error)) keys = CountKeyLines(registry->ExportText());
+  if (auto registry = ce::Registry::Load(file, &error))
+    keys = CountKeyLines(registry->ExportText());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes(file)));
   state.SetItemsProcessed(state.iterations() * keys);
   const ToolResult tool = TimeTool(GrepKeysCommand(*image), ToolRuns(state));
