@@ -216,14 +216,22 @@ bool ReadDllHideRom(ce::Registry* registry) {
   return value != 0;
 }
 
+// The stored "dc" order as ReadColumnOrder finds it, but without creating
+// the settings key: a batch report leaves the image's registry untouched.
+std::wstring StoredDllOrder(ce::Registry* registry) {
+  std::wstring order = kDefaultColumnOrder;
+  if (!registry) return order;
+  SettingsStore store(*registry);
+  ce::RegKey key = store.OpenSettingsKey(false);
+  std::wstring text;
+  if (key && store.ReadString(key, ColumnSet::ForModule(kDlls)->orderCode, text) && !text.empty())
+    order = text;
+  return order;
+}
+
 std::unique_ptr<DllList> CollectDllList(ce::Registry* registry, ce::FileSystem& fs) {
   auto list = std::make_unique<DllList>(fs);
-  std::wstring order;
-  if (registry)
-    ReadColumnOrder(registry, kDlls, order);
-  else
-    order = kDefaultColumnOrder;
-  SetUpDllColumns(list->model, order);
+  SetUpDllColumns(list->model, StoredDllOrder(registry));
   list->inventory.SetHideRom(ReadDllHideRom(registry));
   list->inventory.Refresh(list->model);
   return list;

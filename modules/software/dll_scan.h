@@ -128,7 +128,9 @@ struct DllList {
   DllInventory inventory;
   RowModel model;
 };
+// Nothing is written to the registry.
 std::unique_ptr<DllList> CollectDllList(ce::Registry* registry, ce::FileSystem& fs);
+std::wstring StoredDllOrder(ce::Registry* registry);
 
 // The stored hide-ROM option of the module ("hr4"); false when absent.
 bool ReadDllHideRom(ce::Registry* registry);

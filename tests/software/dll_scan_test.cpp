@@ -184,6 +184,13 @@ TEST(DllListTest, CollectsWithTheStoredOrderAndHideRom) {
   auto list = CollectDllList(&registry, image.Fs());
   EXPECT_EQ(list->model.RowCount(), 2u);
   EXPECT_EQ(list->model.ColumnTitle(0), L"Name");
+  // Collecting for a report creates no settings where there were none.
+  ce::Registry empty;
+  list = CollectDllList(&empty, image.Fs());
+  EXPECT_EQ(list->model.ColumnTitle(5), L"Size");
+  ce::RegKey none;
+  EXPECT_NE(empty.OpenKey(ce::RootKey::CurrentUser, L"Software\\Brellwick", none),
+            ce::ERROR_SUCCESS);
 
   registry.SetString(key, L"dc", L"501234");
   registry.SetDword(key, L"hr4", 1);
