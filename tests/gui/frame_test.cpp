@@ -70,6 +70,33 @@ TEST_F(FrameTest, LauncherMemoryMainMenuMemoryBuildsAFreshPage) {
   EXPECT_EQ(again->ControlAs<CGaugeBar>(1002)->m_strCaption, L"50% used - 16.00MB");
 }
 
+// A tap lands on the list's inner window, as the pen's release does.
+void TapLauncherItem(wxListCtrl* list, long item) {
+  wxRect rect;
+  ASSERT_TRUE(list->GetItemRect(item, rect, wxLIST_RECT_ICON));
+  ASSERT_FALSE(list->GetChildren().empty());
+  wxWindow* inner = list->GetChildren().front();
+  const wxPoint at =
+      inner->ScreenToClient(list->ClientToScreen(rect.GetPosition() + rect.GetSize() / 2));
+  wxMouseEvent up(wxEVT_LEFT_UP);
+  up.SetPosition(at);
+  up.SetEventObject(inner);
+  inner->ProcessWindowEvent(up);
+  Pump();
+}
+
+TEST_F(FrameTest, TappingALauncherEntryOpensItsModuleInBothLayouts) {
+  TapLauncherItem(m_host->LauncherList(), kAbout);
+  EXPECT_EQ(CurrentModuleId(), kAbout);
+  Command(cmd::kMainMenu);
+  TapLauncherItem(m_host->LauncherList(), kAbout);  // the same entry again
+  EXPECT_EQ(CurrentModuleId(), kAbout);
+  Command(cmd::kMainMenu);
+  Command(cmd::kViewAsIcon);
+  TapLauncherItem(m_host->LauncherList(), kMemory);
+  EXPECT_EQ(CurrentModuleId(), kMemory);
+}
+
 TEST_F(FrameTest, ToolbarStatesInLauncherAndModule) {
   EXPECT_EQ(ToolbarCommands(m_frame), (std::vector<int>{cmd::kChangeView, cmd::kHelp}));
 
