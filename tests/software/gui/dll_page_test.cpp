@@ -16,6 +16,8 @@
 #include "platform/current_device.h"
 #include "platform/device_image.h"
 #include "platform/text.h"
+#include "report/batch_report.h"
+#include "report/report_writer.h"
 #include "resources/command_ids.h"
 #include "software_gui.h"
 #include "tools/imagegen/pe_writer.h"
@@ -174,6 +176,28 @@ TEST_F(DllPageTest, ReportTakesTheDefaultTitle) {
   const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(xml.find("name=\"coredll.dll\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("description=\"Core Library\""), std::string::npos);
+}
+
+// The page's report and the batch program's are the same bytes.
+TEST_F(DllPageTest, SavedReportsMatchTheBatchReports) {
+  CDllPage* page = OpenDlls();
+  ASSERT_NE(page, nullptr);
+  std::filesystem::create_directories(m_dir / "fs" / "My Documents");
+  const BatchReportModule* batch = FindBatchReport(L"dll");
+  ASSERT_NE(batch, nullptr);
+  for (int format : {0, 1}) {
+    const std::wstring name = format == 0 ? L"Dll.htm" : L"Dll.xml";
+    std::wstring title;
+    ASSERT_TRUE(page->SaveReport(kDlls, format, L"\\My Documents\\" + name, title));
+    std::ifstream in(m_dir / "fs" / "My Documents" / ce::WideToUtf8(name), std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    m_suite->Image().GetFileSystem().DeleteFile(L"\\My Documents\\" + name);
+    // The batch run installs its own device; the page's comes back after.
+    const std::string batchBytes =
+        ReportFileBytes(BatchReportText(*batch, m_suite->Image(), format, L""));
+    m_suite->Install();
+    EXPECT_EQ(saved, batchBytes);
+  }
 }
 
 }  // namespace
