@@ -1,6 +1,7 @@
 #include <stdlib.h>
 #include <wx/checkbox.h>
 #include <wx/dcmemory.h>
+#include <wx/listctrl.h>
 
 #include <atomic>
 
@@ -14,6 +15,7 @@
 #include "shell/settings_store.h"
 #include "shell/single_instance.h"
 #include "ui/id_map.h"
+#include "ui/list_helpers.h"
 #include "ui/shared_resources.h"
 
 namespace korvane::test {
@@ -128,6 +130,27 @@ TEST(SingleInstance, SecondStartRaisesTheFirst) {
   EXPECT_TRUE(third.Claim(pattern, "korvhelp041203", [] {}));
   third.Release();
   std::filesystem::remove_all(pattern);
+}
+
+}  // namespace
+}  // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+TEST_F(FrameTest, StretchLastColumnFillsTheListOnlyWhenNarrower) {
+  auto* list = new wxListCtrl(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(240, 100), wxLC_REPORT);
+  list->AppendColumn("Name", wxLIST_FORMAT_LEFT, 60);
+  list->AppendColumn("Size", wxLIST_FORMAT_LEFT, 50);
+  Pump();
+  const int client = list->GetClientSize().x;
+  StretchLastColumn(list);
+  EXPECT_EQ(list->GetColumnWidth(1), client - 60);
+  list->SetColumnWidth(1, client + 40);
+  StretchLastColumn(list);
+  EXPECT_EQ(list->GetColumnWidth(1), client + 40);
+  StretchLastColumn(nullptr);
+  list->Destroy();
 }
 
 }  // namespace
