@@ -117,8 +117,18 @@ wxSize DialogSizeToPixels(int w, int h) {
   return wxSize(Px(w, kPixelsPerUnitX), Px(h, kPixelsPerUnitY));
 }
 
+wxFont TemplateFont(const DialogTemplate& t) {
+  wxFont font(wxFontInfo(t.fontPoints * DisplayScale()).FaceName(wxString(t.fontName)));
+  if (!font.IsOk())
+    font = wxFont(wxFontInfo(t.fontPoints * DisplayScale()).Family(wxFONTFAMILY_SWISS));
+  return font;
+}
+
 std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTemplate& t) {
   std::map<int, wxWindow*> controls;
+  // The controls take the template's font from their parent.
+  const wxFont font = TemplateFont(t);
+  if (font.IsOk()) parent->SetFont(font);
   // Group boxes first, so the controls inside them are above them.
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& c : t.controls) {

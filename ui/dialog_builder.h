@@ -4,6 +4,7 @@
 // to show its text.
 #pragma once
 
+#include <wx/font.h>
 #include <wx/window.h>
 
 #include <map>
@@ -15,7 +16,12 @@ namespace korvane::ui {
 wxPoint DialogUnitsToPixels(int x, int y);
 wxSize DialogSizeToPixels(int w, int h);
 
-// Creates every control of `t` as a child of `parent`; returns them by
+// The template's font ("Tahoma" 8 unless it says otherwise) at the display
+// scale.
+wxFont TemplateFont(const DialogTemplate& t);
+
+// Creates every control of `t` as a child of `parent`, in the template's
+// font; returns them by
 // template id (decorations without an id are not listed).
 std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTemplate& t);
 
