@@ -1,0 +1,38 @@
+#include "shell/suite_options.h"
+
+#include <cstdlib>
+
+namespace korvane {
+
+std::optional<SuiteOptions> ParseSuiteOptions(const std::vector<std::string>& args,
+                                              std::string* error) {
+  SuiteOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--no-splash") {
+      options.splash = false;
+    } else if (a == "--device" || a == "--scale") {
+      if (i + 1 >= args.size()) {
+        *error = a + " needs a value";
+        return std::nullopt;
+      }
+      const std::string& value = args[++i];
+      if (a == "--device") {
+        options.device = value;
+      } else {
+        char* end = nullptr;
+        options.scale = std::strtod(value.c_str(), &end);
+        if (end == value.c_str() || *end || options.scale < 0.5 || options.scale > 8) {
+          *error = "--scale wants a number from 0.5 to 8, not \"" + value + "\"";
+          return std::nullopt;
+        }
+      }
+    } else {
+      *error = "unknown argument \"" + a + "\"";
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+}  // namespace korvane
