@@ -12,8 +12,8 @@
 namespace {
 
 bool IsScalarValue(wchar_t ch) {
-  const auto cp = static_cast<std::uint32_t>(ch);
-  return cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+  // wchar_t is signed here: a negative value is no code point either.
+  return ch >= 0 && ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF);
 }
 
 bool AllScalarValues(std::wstring_view text) {

@@ -2,8 +2,8 @@
 // images, version blocks and icons made by our own PE writer, and .reg and
 // text inputs in encodings awkward to keep as checked-in files.
 #include <cstdint>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,7 +25,8 @@ bool g_failed = false;
 void Write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
   fs::create_directories(dir);
   std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) {
     std::fprintf(stderr, "cannot write %s\n", (dir / name).c_str());
     g_failed = true;
@@ -159,7 +160,8 @@ void WriteTextSeeds(const fs::path& dir) {
   Write(dir, "utf16_pairs",
         ce::WideToUtf16Le(L"A\u00e9\u20ac\U0001F600\U0010FFFF\u00df\u00ff\u0178z", true));
   // A lone high surrogate, a lone low one, and a pair split by a NUL.
-  Write(dir, "utf16_lone", {0x00, 0xD8, 0x41, 0x00, 0x00, 0xDC, 0x3D, 0xD8, 0x00, 0x00, 0x00, 0xDE});
+  Write(dir, "utf16_lone",
+        {0x00, 0xD8, 0x41, 0x00, 0x00, 0xDC, 0x3D, 0xD8, 0x00, 0x00, 0x00, 0xDE});
   Write(dir, "utf8_mixed", Ascii(ce::WideToUtf8(L"Stra\u00dfe \u00c4\u00d6 \U0001F600 \u0130")));
 }
 
