@@ -175,6 +175,16 @@ std::optional<DeviceDescription> ParseDeviceJson(std::string_view text, const st
           file, line, "", "column " + std::to_string(column) + ": " + SyntaxMessage(e.what())});
     }
     return std::nullopt;
+  } catch (const json::exception& e) {
+    // A number too large for any JSON number type (1e999) comes without a
+    // position; say what it was.
+    const std::string what = e.what();
+    const auto tag_end = what.find("] ");
+    if (errors) {
+      errors->push_back(ParseError{
+          file, 0, "", tag_end == std::string::npos ? what : what.substr(tag_end + 2)});
+    }
+    return std::nullopt;
   }
 
   Reader r(file, errors);

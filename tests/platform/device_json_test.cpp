@@ -107,6 +107,11 @@ TEST(DeviceJson, SyntaxErrorsGiveLineAndColumn) {
 
   EXPECT_EQ(ErrorsOf("{ // no comments\n}")[0].line, 1);
   EXPECT_EQ(ErrorsOf("{\"a\": 1}\n\n{")[0].line, 3);  // trailing content
+
+  // A number no JSON number type holds is refused, not thrown out of the loader.
+  const auto huge = ErrorsOf("{\"format\": 1e999}");
+  ASSERT_EQ(huge.size(), 1u);
+  EXPECT_NE(huge[0].message.find("number overflow"), std::string::npos) << huge[0].message;
 }
 
 TEST(DeviceJson, EveryProblemIsCollected) {
