@@ -11,13 +11,13 @@
 #include "framework/suite_services.h"
 #include "platform/sync.h"
 #include "platform/text.h"
+#include "platform/top_level_window.h"
 #include "report/report_writer.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "resources/string_table.h"
 #include "shell/main_frame.h"
 #include "shell/settings_store.h"
-#include "shell/single_instance.h"
 #include "tools/imagegen/default_image.h"
 #include "ui/dialog_builder.h"
 #include "ui/shared_resources.h"
@@ -26,7 +26,9 @@
 namespace korvane {
 namespace {
 
-constexpr const char* kInstanceName = "korvhelp041203";
+constexpr const wchar_t* kInstanceMutexName = L"korvhelp041203";
+// The title by which a second start finds the running frame.
+constexpr const wchar_t* kFrameTitle = L"Korvane";
 constexpr int kSplashMs = 1000;
 ui::WxMessageBoxSink g_messageBoxes;
 
@@ -54,23 +56,12 @@ bool CSuiteApp::OnInit() {
   }
   m_options = *options;
 
-  // A second start brings the first window forward and ends. The named
-  // mutex decides; the channel beside it carries the request to the first.
-  m_hInstanceMutex = ce::NamedMutex::Create(L"korvhelp041203", true);
-  const bool another = m_hInstanceMutex && m_hInstanceMutex->AlreadyExisted();
-  m_channel = std::make_unique<InstanceChannel>();
-  if (!m_channel->Claim(InstanceChannel::DefaultDir(), kInstanceName,
-                        [this] {
-                          CallAfter([] {
-                            if (CMainFrame* frame = CMainFrame::Main()) {
-                              frame->Iconize(false);
-                              frame->Raise();
-                              frame->SetFocus();
-                            }
-                          });
-                        }) ||
-      another)
+  // A second start brings the first window forward and ends.
+  m_hInstanceMutex = ce::NamedMutex::Create(kInstanceMutexName, true);
+  if (m_hInstanceMutex && m_hInstanceMutex->AlreadyExisted()) {
+    ce::BringTopLevelWindowToFront(kFrameTitle);
     return false;
+  }
 
   SetMessageBoxSink(&g_messageBoxes);
   std::filesystem::path dir = m_options.device;
@@ -103,6 +94,15 @@ bool CSuiteApp::OnInit() {
   if (m_options.splash) ShowSplash();
   frame->Show();
   frame->Update();
+  m_pFramePublication = ce::PublishTopLevelWindow(kFrameTitle, [this] {
+    CallAfter([] {
+      if (CMainFrame* main = CMainFrame::Main()) {
+        main->Iconize(false);
+        main->Raise();
+        main->SetFocus();
+      }
+    });
+  });
   return true;
 }
 
@@ -124,7 +124,7 @@ void CSuiteApp::ShowSplash() {
 }
 
 int CSuiteApp::OnExit() {
-  m_channel.reset();
+  m_pFramePublication.reset();
   m_hInstanceMutex.reset();
   ui::ReleaseSharedImages();
   ui::ReleaseSharedFonts();

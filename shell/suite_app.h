@@ -14,12 +14,12 @@
 
 namespace ce {
 class NamedMutex;
+class TopLevelWindowPublication;
 }
 
 namespace korvane {
 
 class CMainFrame;
-class InstanceChannel;
 
 class CSuiteApp : public wxApp {
  public:
@@ -33,7 +33,8 @@ class CSuiteApp : public wxApp {
 
   SuiteOptions m_options;
   std::unique_ptr<ce::NamedMutex> m_hInstanceMutex;
-  std::unique_ptr<InstanceChannel> m_channel;
+  // Lets a second start find the frame by its title and bring it forward.
+  std::unique_ptr<ce::TopLevelWindowPublication> m_pFramePublication;
   std::unique_ptr<SuiteDevice> m_device;
 };
 

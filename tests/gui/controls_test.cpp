@@ -13,7 +13,6 @@
 #include "resources/command_ids.h"
 #include "shell/option_dialog.h"
 #include "shell/settings_store.h"
-#include "shell/single_instance.h"
 #include "ui/id_map.h"
 #include "ui/list_helpers.h"
 #include "ui/shared_resources.h"
@@ -111,25 +110,6 @@ TEST_F(FrameTest, OptionDialogWritesOnlyAChange) {
   EXPECT_FALSE(m_device->Registry().QueryDword(key, L"hr4"));
   EXPECT_EQ(run(true), wxID_OK);
   EXPECT_EQ(m_device->Registry().QueryDword(key, L"hr4"), 1u);
-}
-
-TEST(SingleInstance, SecondStartRaisesTheFirst) {
-  char pattern[] = "/tmp/korvane-instance-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  std::atomic<int> raised{0};
-  {
-    InstanceChannel first;
-    ASSERT_TRUE(first.Claim(pattern, "korvhelp041203", [&] { ++raised; }));
-    InstanceChannel second;
-    EXPECT_FALSE(second.Claim(pattern, "korvhelp041203", [] {}));
-    for (int i = 0; i < 400 && raised == 0; ++i) wxMilliSleep(5);
-    EXPECT_EQ(raised, 1);
-  }
-  // Once the first is gone the next start runs.
-  InstanceChannel third;
-  EXPECT_TRUE(third.Claim(pattern, "korvhelp041203", [] {}));
-  third.Release();
-  std::filesystem::remove_all(pattern);
 }
 
 }  // namespace
