@@ -1,5 +1,7 @@
 #include "shell/main_frame.h"
 
+#include <algorithm>
+
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -102,7 +104,10 @@ CMainFrame::CMainFrame()
   sizer->Add(m_pHost, 1, wxEXPAND);
   sizer->Add(m_pBand, 0, wxEXPAND);
   SetSizer(sizer);
-  SetClientSize(ui::Scaled(240), ui::Scaled(320));
+  // The handheld's 240 pixels hold the whole band; on a desktop the menu
+  // labels and tool buttons are wider, so the frame takes the band's width
+  // rather than hide tools in the toolkit's overflow menu.
+  SetClientSize(std::max(ui::Scaled(240), m_pBand->GetBestSize().x), ui::Scaled(320));
   Layout();
 
   ShowCommand(-1, false, false);
