@@ -12,6 +12,7 @@
 #include "framework/message_box.h"
 #include "framework/module_page.h"
 #include "modules/system/memory_figures.h"
+#include "gui_test_main.h"
 #include "shell/main_frame.h"
 #include "shell/module_host.h"
 #include "shell/suite_device.h"
@@ -19,7 +20,7 @@
 namespace korvane::test {
 
 // Dialogs the test expects are shown while this is above zero.
-extern int g_allowDialogs;
+using kvtest::g_allowDialogs;
 
 // Runs queued calls and idle handlers until nothing is left.
 void Pump();

@@ -1,6 +1,5 @@
-// Starts wx for the Save flow's window tests (not for --gtest_list_tests,
-// which must run without a display); any dialog a test did not expect, and
-// any wx assertion, fails the test.
+#include "gui_test_main.h"
+
 #include <gtest/gtest.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -8,6 +7,10 @@
 
 #include <cstdlib>
 #include <cstring>
+
+namespace kvtest {
+int g_allowDialogs = 0;
+}
 
 namespace {
 
@@ -19,7 +22,8 @@ class TestApp : public wxApp {
 class FailingDialogHook : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
-    ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().ToStdString();
+    if (kvtest::g_allowDialogs > 0) return wxID_NONE;
+    ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();
     return wxID_CANCEL;
   }
   void Exit(wxDialog*) override {}
@@ -27,9 +31,9 @@ class FailingDialogHook : public wxModalDialogHook {
 
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                   const wxString& msg) {
-  ADD_FAILURE_AT(file.ToStdString().c_str(), line)
-      << "wx assertion in " << func.ToStdString() << ": " << cond.ToStdString() << " "
-      << msg.ToStdString();
+  ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+      << "wx assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " "
+      << msg.utf8_string();
 }
 
 }  // namespace
@@ -39,7 +43,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return RUN_ALL_TESTS();
 
-  setenv("KORVANE_NO_LAUNCH", "1", 1);  // opening a report never reaches a desktop
+  // Requests to open files and programs are recorded, never handed to a desktop.
+  ::setenv("KORVANE_NO_LAUNCH", "1", 1);
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
     std::fprintf(stderr, "cannot start wx (no display?)\n");
