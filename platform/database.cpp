@@ -29,7 +29,7 @@ DatabaseFind DatabaseStore::CeFindFirstDatabase(DWORD type) {
   for (const auto& d : databases_->object_store) {
     if (type == 0 || (d.type && *d.type == type)) oids.push_back(d.oid);
   }
-  return DatabaseFind(std::move(oids), &faults_);
+  return DatabaseFind(std::move(oids));
 }
 
 CEOID DatabaseStore::CeFindNextDatabase(DatabaseFind& find) {

@@ -70,8 +70,7 @@ struct CEGUID {
 class DatabaseFind {
  public:
   DatabaseFind() = default;
-  DatabaseFind(std::vector<CEOID> oids, FaultTable* faults)
-      : oids_(std::move(oids)), faults_(faults), valid_(true) {}
+  explicit DatabaseFind(std::vector<CEOID> oids) : oids_(std::move(oids)), valid_(true) {}
   bool IsValid() const { return valid_; }
   explicit operator bool() const { return valid_; }
   void Close() { valid_ = false; }
@@ -80,7 +79,6 @@ class DatabaseFind {
   friend class DatabaseStore;
   std::vector<CEOID> oids_;
   std::size_t next_ = 0;
-  FaultTable* faults_ = nullptr;
   bool valid_ = false;
 };
 

@@ -30,7 +30,7 @@ FlashCardFind StorageCards::FindFirstFlashCard(WIN32_FIND_DATA& data) {
     return {};
   }
   data = found.front();
-  return FlashCardFind(std::move(found), &faults_);
+  return FlashCardFind(std::move(found));
 }
 
 bool StorageCards::FindNextFlashCard(FlashCardFind& find, WIN32_FIND_DATA& data) {

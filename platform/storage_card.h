@@ -17,8 +17,8 @@ namespace ce {
 class FlashCardFind {
  public:
   FlashCardFind() = default;
-  explicit FlashCardFind(std::vector<WIN32_FIND_DATA> cards, FaultTable* faults)
-      : cards_(std::move(cards)), faults_(faults), valid_(true) {}
+  explicit FlashCardFind(std::vector<WIN32_FIND_DATA> cards)
+      : cards_(std::move(cards)), valid_(true) {}
   bool IsValid() const { return valid_; }
   explicit operator bool() const { return valid_; }
   void Close() { valid_ = false; }
@@ -27,7 +27,6 @@ class FlashCardFind {
   friend class StorageCards;
   std::vector<WIN32_FIND_DATA> cards_;
   std::size_t next_ = 1;  // the first card came with FindFirstFlashCard
-  FaultTable* faults_ = nullptr;
   bool valid_ = false;
 };
 
