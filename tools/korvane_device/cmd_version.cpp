@@ -14,31 +14,6 @@
 namespace kvtool {
 namespace {
 
-// Tabs and line breaks would split a line; the backslash is escaped too so
-// the output reads back unambiguously.
-std::string Escape(const std::wstring& text) {
-  std::string out;
-  for (char c : ce::WideToUtf8(text)) {
-    switch (c) {
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string ReadErrorText(ce::DWORD error) {
   std::string text = ce::WideToUtf8(ce::SystemMessageText(error));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -58,8 +33,8 @@ void PrintFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
     bool any = false;
     for (const auto& table : v.string_tables) {
       for (const auto& [key, value] : table.strings) {
-        std::cout << path << '\t' << Escape(table.key) << '\t' << Escape(key) << '\t'
-                  << Escape(value) << '\n';
+        std::cout << path << '\t' << EscapeField(table.key) << '\t' << EscapeField(key) << '\t'
+                  << EscapeField(value) << '\n';
         any = true;
       }
     }

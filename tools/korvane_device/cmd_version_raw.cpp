@@ -16,30 +16,6 @@
 namespace kvtool {
 namespace {
 
-// As the version command writes keys and values.
-std::string EscapeField(const std::wstring& text) {
-  std::string out;
-  for (char c : ce::WideToUtf8(text)) {
-    switch (c) {
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // The host file read window by window, as the scanner asks for it.
 korvane::VersionInfo::RangeReader HostFileReader(std::ifstream& in) {
   return

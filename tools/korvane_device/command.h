@@ -23,4 +23,9 @@ struct CommandEntry {
 };
 const std::vector<CommandEntry>& Commands();
 
+// A key or value as one tab-separated field: tabs and line breaks would
+// split the line, and the backslash is escaped too so the output reads back
+// unambiguously (\t, \n, \r, \\).
+std::string EscapeField(const std::wstring& text);
+
 }  // namespace kvtool

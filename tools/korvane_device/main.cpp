@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/text.h"
 #include "tools/korvane_device/command.h"
 
 namespace kvtool {
@@ -19,6 +20,29 @@ DeviceCommand::DeviceCommand(std::string name, std::string usage, CommandFn run)
 }
 
 const std::vector<CommandEntry>& Commands() { return Table(); }
+
+std::string EscapeField(const std::wstring& text) {
+  std::string out;
+  for (char c : ce::WideToUtf8(text)) {
+    switch (c) {
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
 
 }  // namespace kvtool
 
