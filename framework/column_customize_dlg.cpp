@@ -16,20 +16,6 @@ namespace {
 constexpr int kRowImage = 3;  // of the shared small images
 constexpr int kColumnWidth = 180;
 
-DialogControl Ctl(int id, ControlKind kind, std::wstring text, int x, int y, int w, int h,
-                  std::uint32_t flags = style::kLeft) {
-  DialogControl c;
-  c.id = id;
-  c.kind = kind;
-  c.text = std::move(text);
-  c.x = x;
-  c.y = y;
-  c.w = w;
-  c.h = h;
-  c.flags = flags;
-  return c;
-}
-
 DialogTemplate AdvanceTemplate() {
   using D = CColumnCustomizeDlg;
   DialogTemplate t;

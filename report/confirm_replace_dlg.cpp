@@ -24,17 +24,6 @@ constexpr int kQuestionIcon = 189;
 
 DialogTemplate ConfirmReplaceTemplate() {
   using K = ControlKind;
-  auto ctl = [](int id, K kind, const wchar_t* text, int x, int y, int w, int h,
-                std::uint32_t flags = style::kLeft, int resource = 0) {
-    DialogControl c;
-    c.id = id;
-    c.kind = kind;
-    c.text = text;
-    c.x = x, c.y = y, c.w = w, c.h = h;
-    c.flags = flags;
-    c.resource = resource;
-    return c;
-  };
   DialogTemplate t;
   t.id = kTemplate;
   t.caption = L"Confirm File Replace";
@@ -42,18 +31,18 @@ DialogTemplate ConfirmReplaceTemplate() {
   t.h = 150;
   t.child = false;
   t.controls = {
-      ctl(-1, K::Icon, L"", 4, 4, 16, 16, style::kLeft, kQuestionIcon),
-      ctl(kTitle, K::Static, L"Confirm File Replace", 26, 6, 131, 10),
-      ctl(-1, K::Bitmap, L"", 4, 22, 153, 2, style::kLeft, res::kSeparatorBitmap),
-      ctl(kMessage, K::Static, L"", 4, 28, 153, 18),
-      ctl(-1, K::Static, L"Would you like to replace the existing file", 4, 48, 153, 10),
-      ctl(kExistingIconPlace, K::Static, L"", 8, 62, 16, 16, style::kHidden),
-      ctl(kExistingDetails, K::Static, L"", 30, 60, 127, 28),
-      ctl(-1, K::Static, L"with this one ?", 4, 90, 153, 10),
-      ctl(kNewIconPlace, K::Static, L"", 8, 104, 16, 16, style::kHidden),
-      ctl(kNewDetails, K::Static, L"", 30, 102, 127, 28),
-      ctl(ctl::kYes, K::Link, L"Yes", 20, 136, 50, 10, style::kCentre),
-      ctl(ctl::kNo, K::Link, L"No", 90, 136, 50, 10, style::kCentre),
+      Ctl(-1, K::Icon, L"", 4, 4, 16, 16, style::kLeft, kQuestionIcon),
+      Ctl(kTitle, K::Static, L"Confirm File Replace", 26, 6, 131, 10),
+      Ctl(-1, K::Bitmap, L"", 4, 22, 153, 2, style::kLeft, res::kSeparatorBitmap),
+      Ctl(kMessage, K::Static, L"", 4, 28, 153, 18),
+      Ctl(-1, K::Static, L"Would you like to replace the existing file", 4, 48, 153, 10),
+      Ctl(kExistingIconPlace, K::Static, L"", 8, 62, 16, 16, style::kHidden),
+      Ctl(kExistingDetails, K::Static, L"", 30, 60, 127, 28),
+      Ctl(-1, K::Static, L"with this one ?", 4, 90, 153, 10),
+      Ctl(kNewIconPlace, K::Static, L"", 8, 104, 16, 16, style::kHidden),
+      Ctl(kNewDetails, K::Static, L"", 30, 102, 127, 28),
+      Ctl(ctl::kYes, K::Link, L"Yes", 20, 136, 50, 10, style::kCentre),
+      Ctl(ctl::kNo, K::Link, L"No", 90, 136, 50, 10, style::kCentre),
   };
   return t;
 }

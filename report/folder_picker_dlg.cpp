@@ -25,16 +25,6 @@ constexpr int kOpenImage = 1;
 constexpr int kClosedImage = 2;
 
 DialogTemplate FolderPickerTemplate() {
-  auto ctl = [](int id, ControlKind kind, const wchar_t* text, int x, int y, int w, int h,
-                std::uint32_t flags = style::kLeft) {
-    DialogControl c;
-    c.id = id;
-    c.kind = kind;
-    c.text = text;
-    c.x = x, c.y = y, c.w = w, c.h = h;
-    c.flags = flags;
-    return c;
-  };
   DialogTemplate t;
   t.id = kTemplate;
   t.caption = L"Dialog";
@@ -42,10 +32,10 @@ DialogTemplate FolderPickerTemplate() {
   t.h = 160;
   t.child = false;
   t.controls = {
-      ctl(-1, ControlKind::Static, L"Please select the folder", 4, 4, 153, 10),
-      ctl(kTree, ControlKind::TreeView, L"", 4, 16, 153, 124),
-      ctl(ctl::kOk, ControlKind::Link, L"OK", 20, 146, 50, 10, style::kCentre),
-      ctl(ctl::kCancel, ControlKind::Link, L"Cancel", 90, 146, 50, 10, style::kCentre),
+      Ctl(-1, ControlKind::Static, L"Please select the folder", 4, 4, 153, 10),
+      Ctl(kTree, ControlKind::TreeView, L"", 4, 16, 153, 124),
+      Ctl(ctl::kOk, ControlKind::Link, L"OK", 20, 146, 50, 10, style::kCentre),
+      Ctl(ctl::kCancel, ControlKind::Link, L"Cancel", 90, 146, 50, 10, style::kCentre),
   };
   return t;
 }

@@ -33,16 +33,6 @@ constexpr int kBrowse = 1010;
 
 DialogTemplate SaveReportTemplate() {
   using K = ControlKind;
-  auto ctl = [](int id, K kind, const wchar_t* text, int x, int y, int w, int h,
-                std::uint32_t flags = style::kLeft) {
-    DialogControl c;
-    c.id = id;
-    c.kind = kind;
-    c.text = text;
-    c.x = x, c.y = y, c.w = w, c.h = h;
-    c.flags = flags;
-    return c;
-  };
   DialogTemplate t;
   t.id = kTemplate;
   t.caption = L"Save";
@@ -50,20 +40,20 @@ DialogTemplate SaveReportTemplate() {
   t.h = 168;
   t.child = false;
   t.controls = {
-      ctl(-1, K::Static, L"File Name:", 4, 6, 153, 9),
-      ctl(kFileName, K::Edit, L"", 4, 16, 153, 12),
-      ctl(-1, K::Static, L"Folder:", 4, 32, 153, 9),
-      ctl(kFolder, K::Edit, L"", 4, 42, 131, 12),
+      Ctl(-1, K::Static, L"File Name:", 4, 6, 153, 9),
+      Ctl(kFileName, K::Edit, L"", 4, 16, 153, 12),
+      Ctl(-1, K::Static, L"Folder:", 4, 32, 153, 9),
+      Ctl(kFolder, K::Edit, L"", 4, 42, 131, 12),
       // A text button: the dialog builder has no push buttons.
-      ctl(kBrowse, K::Link, L"...", 139, 42, 18, 12, style::kCentre),
-      ctl(-1, K::Static, L"Save as Type:", 4, 58, 153, 9),
-      ctl(kType, K::ComboBox, L"", 4, 68, 153, 12),
-      ctl(kHeaderLabel, K::Static, L"Customize Header:", 4, 84, 153, 9),
-      ctl(kHeader, K::Edit, L"", 4, 94, 153, 12),
-      ctl(kOpenFolderBox, K::CheckBox, L"Open Containing Folder", 4, 112, 153, 10),
-      ctl(kOpenBrowserBox, K::CheckBox, L"Open with Internet Explorer", 4, 125, 153, 10),
-      ctl(ctl::kOk, K::Link, L"OK", 20, 150, 50, 10, style::kCentre),
-      ctl(ctl::kCancel, K::Link, L"Cancel", 90, 150, 50, 10, style::kCentre),
+      Ctl(kBrowse, K::Link, L"...", 139, 42, 18, 12, style::kCentre),
+      Ctl(-1, K::Static, L"Save as Type:", 4, 58, 153, 9),
+      Ctl(kType, K::ComboBox, L"", 4, 68, 153, 12),
+      Ctl(kHeaderLabel, K::Static, L"Customize Header:", 4, 84, 153, 9),
+      Ctl(kHeader, K::Edit, L"", 4, 94, 153, 12),
+      Ctl(kOpenFolderBox, K::CheckBox, L"Open Containing Folder", 4, 112, 153, 10),
+      Ctl(kOpenBrowserBox, K::CheckBox, L"Open with Internet Explorer", 4, 125, 153, 10),
+      Ctl(ctl::kOk, K::Link, L"OK", 20, 150, 50, 10, style::kCentre),
+      Ctl(ctl::kCancel, K::Link, L"Cancel", 90, 150, 50, 10, style::kCentre),
   };
   return t;
 }

@@ -11,21 +11,6 @@ namespace {
 
 using K = ControlKind;
 
-DialogControl Ctl(int id, ControlKind kind, std::wstring text, int x, int y, int w, int h,
-                  std::uint32_t flags = style::kLeft, int resource = 0) {
-  DialogControl c;
-  c.id = id;
-  c.kind = kind;
-  c.text = std::move(text);
-  c.x = x;
-  c.y = y;
-  c.w = w;
-  c.h = h;
-  c.flags = flags;
-  c.resource = resource;
-  return c;
-}
-
 DialogTemplate Tpl(int id, std::wstring caption, int w, int h, bool child) {
   DialogTemplate t;
   t.id = id;
@@ -125,6 +110,21 @@ DialogTemplateRegistration::DialogTemplateRegistration(std::function<DialogTempl
   auto& table = Templates();
   std::lock_guard lock(table.mutex);
   table.Add(make());
+}
+
+DialogControl Ctl(int id, ControlKind kind, std::wstring text, int x, int y, int w, int h,
+                  std::uint32_t flags, int resource) {
+  DialogControl c;
+  c.id = id;
+  c.kind = kind;
+  c.text = std::move(text);
+  c.x = x;
+  c.y = y;
+  c.w = w;
+  c.h = h;
+  c.flags = flags;
+  c.resource = resource;
+  return c;
 }
 
 }  // namespace korvane

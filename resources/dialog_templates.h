@@ -42,6 +42,11 @@ struct DialogControl {
   int resource = 0;  // icon or bitmap number
 };
 
+// One control of a template, as the templates are written: id, kind, text,
+// position and size in dialog units, style flags, resource number.
+DialogControl Ctl(int id, ControlKind kind, std::wstring text, int x, int y, int w, int h,
+                  std::uint32_t flags = style::kLeft, int resource = 0);
+
 struct DialogTemplate {
   int id = 0;
   std::wstring caption;  // empty for child pages

@@ -34,28 +34,15 @@ constexpr const wchar_t* kDeleteText = L"Delete";  // string 65022
 // Label row under the list, in dialog units.
 constexpr int kLabelRowHeight = 11;
 
-DialogControl Ctl(int id, ControlKind kind, int x, int y, int w, int h,
-                  std::uint32_t flags = style::kLeft) {
-  DialogControl c;
-  c.id = id;
-  c.kind = kind;
-  c.x = x;
-  c.y = y;
-  c.w = w;
-  c.h = h;
-  c.flags = flags;
-  return c;
-}
-
 DialogTemplate DllTemplate() {
   DialogTemplate t;
   t.id = CDllPage::kTemplate;
   t.w = 161;
   t.h = 148;
   t.controls = {
-      Ctl(CDllPage::kListId, ControlKind::ListView, 0, 0, 161, 136),
-      Ctl(CDllPage::kTotalId, ControlKind::Static, 2, 138, 90, 9),
-      Ctl(CDllPage::kCountId, ControlKind::Static, 92, 138, 67, 9, style::kRight),
+      Ctl(CDllPage::kListId, ControlKind::ListView, L"", 0, 0, 161, 136),
+      Ctl(CDllPage::kTotalId, ControlKind::Static, L"", 2, 138, 90, 9),
+      Ctl(CDllPage::kCountId, ControlKind::Static, L"", 92, 138, 67, 9, style::kRight),
   };
   return t;
 }

@@ -15,21 +15,6 @@ namespace {
 
 using K = ControlKind;
 
-DialogControl Ctl(int id, ControlKind kind, const wchar_t* text, int x, int y, int w, int h,
-                  std::uint32_t flags = style::kLeft, int resource = 0) {
-  DialogControl c;
-  c.id = id;
-  c.kind = kind;
-  c.text = text;
-  c.x = x;
-  c.y = y;
-  c.w = w;
-  c.h = h;
-  c.flags = flags;
-  c.resource = resource;
-  return c;
-}
-
 DialogTemplate GeneralTemplate() {
   DialogTemplate t;
   t.id = kFileGeneralTemplate;

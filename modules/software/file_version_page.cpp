@@ -17,20 +17,6 @@ using K = ControlKind;
 constexpr int kBoxX = 4, kBoxY = 81, kBoxW = 70, kBoxH = 64;
 constexpr int kEditX = 78, kEditW = 79;
 
-DialogControl Ctl(int id, ControlKind kind, const wchar_t* text, int x, int y, int w, int h,
-                  int resource = 0) {
-  DialogControl c;
-  c.id = id;
-  c.kind = kind;
-  c.text = text;
-  c.x = x;
-  c.y = y;
-  c.w = w;
-  c.h = h;
-  c.resource = resource;
-  return c;
-}
-
 DialogTemplate VersionTemplate() {
   DialogTemplate t;
   t.id = kFileVersionTemplate;
@@ -43,7 +29,7 @@ DialogTemplate VersionTemplate() {
       Ctl(1019, K::Static, L"", 56, 24, 101, 18),
       Ctl(-1, K::Static, L"Copyright:", 4, 44, 50, 9),
       Ctl(1020, K::Static, L"", 56, 44, 101, 18),
-      Ctl(-1, K::Bitmap, L"", 4, 65, 153, 1, res::kSeparatorBitmap),
+      Ctl(-1, K::Bitmap, L"", 4, 65, 153, 1, style::kLeft, res::kSeparatorBitmap),
       Ctl(-1, K::Static, L"Other version information", 4, 70, 153, 9),
   };
   return t;
