@@ -348,11 +348,11 @@ struct HostFileSystem::Parent {
   bool exists = false;
 };
 
-HostFileSystem::HostFileSystem(std::filesystem::path root, FileOverrideTable overrides,
+HostFileSystem::HostFileSystem(std::filesystem::path root, const FileOverrideTable& overrides,
                                std::vector<VolumeSpace> volumes)
     : root_(std::move(root)) {
   root_fd_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  SetOverrides(std::move(overrides));
+  SetOverrides(overrides);
   SetVolumes(std::move(volumes));
 }
 
@@ -360,9 +360,9 @@ HostFileSystem::~HostFileSystem() {
   if (root_fd_ >= 0) ::close(root_fd_);
 }
 
-void HostFileSystem::SetOverrides(FileOverrideTable overrides) {
+void HostFileSystem::SetOverrides(const FileOverrideTable& overrides) {
   FileOverrideTable normalized;
-  for (auto& [path, entry] : overrides) normalized[NormalizeDevicePath(path)] = entry;
+  for (const auto& [path, entry] : overrides) normalized[NormalizeDevicePath(path)] = entry;
   std::lock_guard lock(mutex_);
   overrides_ = std::move(normalized);
 }

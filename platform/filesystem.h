@@ -165,7 +165,7 @@ inline void FindClose(FindHandle& handle) { handle.Close(); }
 // fs/) is the device's "\".
 class HostFileSystem : public FileSystem {
  public:
-  explicit HostFileSystem(std::filesystem::path root, FileOverrideTable overrides = {},
+  explicit HostFileSystem(std::filesystem::path root, const FileOverrideTable& overrides = {},
                           std::vector<VolumeSpace> volumes = {});
   ~HostFileSystem() override;
   HostFileSystem(const HostFileSystem&) = delete;
@@ -177,7 +177,7 @@ class HostFileSystem : public FileSystem {
   const std::filesystem::path& Root() const { return root_; }
 
   // Replace the attribute table or the volume table (after the image changed).
-  void SetOverrides(FileOverrideTable overrides);
+  void SetOverrides(const FileOverrideTable& overrides);
   void SetVolumes(std::vector<VolumeSpace> volumes);
 
   FindHandle FindFirstFile(std::wstring_view pattern, WIN32_FIND_DATA& first) override;

@@ -2,14 +2,13 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>  // environ
 
 #include <algorithm>
 #include <cstdlib>
 #include <thread>
 
 #include "platform/text.h"
-
-extern char** environ;
 
 namespace ce {
 namespace {
@@ -144,6 +143,7 @@ std::wstring CommandText(std::wstring_view program, std::wstring_view parameters
 bool SpawnDetached(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
@@ -268,9 +268,9 @@ std::optional<std::wstring> ParseShortcut(std::string_view content) {
   return target;
 }
 
-Shell::Shell(FileSystem& fs, SpecialFolderTable folders)
+Shell::Shell(FileSystem& fs, const SpecialFolderTable& folders)
     : fs_(fs), folders_(DefaultSpecialFolders()), launcher_(SpawnDetached) {
-  for (auto& [id, path] : folders) folders_[id] = path;
+  for (const auto& [id, path] : folders) folders_[id] = path;
 }
 
 std::optional<ShellFileInfo> Shell::GetFileInfo(std::wstring_view path) {

@@ -115,7 +115,7 @@ class Shell {
   using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
 
   // `folders` overrides DefaultSpecialFolders() entry by entry.
-  explicit Shell(FileSystem& fs, SpecialFolderTable folders = {});
+  explicit Shell(FileSystem& fs, const SpecialFolderTable& folders = {});
 
   // SHGetFileInfo for an existing device path; nullopt (and the last error)
   // when it does not exist.

@@ -134,7 +134,8 @@ std::vector<std::uint8_t> WideToUtf16Le(std::wstring_view wide, bool with_nul) {
 
 std::size_t Utf16Length(std::wstring_view wide) {
   std::size_t n = 0;
-  for (wchar_t ch : wide) n += static_cast<char32_t>(ch) >= 0x10000 && static_cast<char32_t>(ch) <= 0x10FFFF ? 2 : 1;
+  for (wchar_t ch : wide)
+    n += static_cast<char32_t>(ch) >= 0x10000 && static_cast<char32_t>(ch) <= 0x10FFFF ? 2 : 1;
   return n;
 }
 
@@ -170,8 +171,10 @@ std::wstring ToUpper(std::wstring_view text) {
 std::wstring ToLower(std::wstring_view text) {
   std::wstring out(text);
   for (auto& ch : out) {
-    if (ch >= L'A' && ch <= L'Z') ch = static_cast<wchar_t>(ch + 32);
-    else if (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7) ch = static_cast<wchar_t>(ch + 32);
+    const bool ascii_upper = ch >= L'A' && ch <= L'Z';
+    const bool latin1_upper =
+        ch >= 0xC0 && ch <= 0xDE && ch != 0xD7;  // not the multiplication sign
+    if (ascii_upper || latin1_upper) ch = static_cast<wchar_t>(ch + 32);
   }
   return out;
 }

@@ -106,7 +106,8 @@ const DialogTemplate* FindDialogTemplate(int id) {
   return it == table.templates.end() ? nullptr : it->second.get();
 }
 
-DialogTemplateRegistration::DialogTemplateRegistration(std::function<DialogTemplate()> make) {
+DialogTemplateRegistration::DialogTemplateRegistration(
+    const std::function<DialogTemplate()>& make) {
   auto& table = Templates();
   std::lock_guard lock(table.mutex);
   table.Add(make());

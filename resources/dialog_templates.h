@@ -67,7 +67,7 @@ const DialogTemplate* FindDialogTemplate(int id);
 // UI library (a registration in a static library would be dropped by the
 // linker when nothing else refers to its file).
 struct DialogTemplateRegistration {
-  explicit DialogTemplateRegistration(std::function<DialogTemplate()> make);
+  explicit DialogTemplateRegistration(const std::function<DialogTemplate()>& make);
 };
 
 // The maker's web address shown on the About page.

@@ -4,7 +4,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#include <unistd.h>  // environ
 
 #include <chrono>
 #include <filesystem>
@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "tools/imagegen/sample_image.h"
-
-extern char** environ;
 
 namespace {
 

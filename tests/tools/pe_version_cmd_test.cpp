@@ -45,7 +45,7 @@ class VersionCommand : public ::testing::Test {
   void TearDown() override { fs::remove_all(m_dir); }
 
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::string path = (m_dir / name).string();
+    std::string path = (m_dir / name).string();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
