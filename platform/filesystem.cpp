@@ -492,7 +492,7 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FindHandle();
   }
-  const std::wstring spec = parts->back();
+  const std::wstring name_pattern = parts->back();
   parts->pop_back();
   auto dir = ResolveParts(*parts, &error);
   if (!dir || !S_ISDIR(dir->st.st_mode)) {
@@ -502,7 +502,7 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
   std::vector<std::pair<std::string, WIN32_FIND_DATA>> found;
   for (const std::string& host : ListNames(dir->fd.Get())) {
     const auto name = DeviceNameOf(host.c_str());
-    if (!name || !MatchesPattern(spec, *name)) continue;
+    if (!name || !MatchesPattern(name_pattern, *name)) continue;
     struct stat st {};
     if (::fstatat(dir->fd.Get(), host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISLNK(st.st_mode)) {

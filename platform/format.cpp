@@ -55,7 +55,7 @@ const wchar_t* KindName(FormatArg::Kind kind) {
 
 std::wstring Widen(std::string_view s) { return std::wstring(s.begin(), s.end()); }
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool zero = false;
   bool plus = false;
@@ -97,12 +97,12 @@ class Formatter {
       m_out += L'%';
       return i + 1;
     }
-    Spec spec;
+    Directive directive;
     std::optional<std::wstring> star_fault;
-    ParseFlags(spec, i);
-    ParseWidth(spec, i, star_fault);
-    ParsePrecision(spec, i, star_fault);
-    ParseLength(spec, i);
+    ParseFlags(directive, i);
+    ParseWidth(directive, i, star_fault);
+    ParsePrecision(directive, i, star_fault);
+    ParseLength(directive, i);
     const wchar_t conv = i < m_fmt.size() ? m_fmt[i] : 0;
     const std::wstring_view written = m_fmt.substr(pct, (i < m_fmt.size() ? i + 1 : i) - pct);
     if (!IsKnown(conv)) {
@@ -111,14 +111,14 @@ class Formatter {
                          : L"unfinished conversion " + std::wstring(written));
       return conv ? i + 1 : i;
     }
-    spec.conv = conv;
+    directive.conv = conv;
     const FormatArg* arg = Take();
     if (star_fault) {
       Fault(written, conv, *star_fault, L"'*' argument is " + *star_fault);
     } else if (!arg) {
       Fault(written, conv, L"missing", L"no argument");
     } else {
-      Convert(written, spec, *arg);
+      Convert(written, directive, *arg);
     }
     return i + 1;
   }
@@ -129,23 +129,23 @@ class Formatter {
 
   const FormatArg* Take() { return m_next < m_args.size() ? &m_args[m_next++] : nullptr; }
 
-  void ParseFlags(Spec& spec, std::size_t& i) const {
+  void ParseFlags(Directive& directive, std::size_t& i) const {
     for (; i < m_fmt.size(); ++i) {
       switch (m_fmt[i]) {
         case L'-':
-          spec.left = true;
+          directive.left = true;
           break;
         case L'0':
-          spec.zero = true;
+          directive.zero = true;
           break;
         case L'+':
-          spec.plus = true;
+          directive.plus = true;
           break;
         case L' ':
-          spec.space = true;
+          directive.space = true;
           break;
         case L'#':
-          spec.alt = true;
+          directive.alt = true;
           break;
         default:
           return;
@@ -189,30 +189,30 @@ class Formatter {
     return static_cast<int>(v);
   }
 
-  void ParseWidth(Spec& spec, std::size_t& i, std::optional<std::wstring>& fault) {
+  void ParseWidth(Directive& directive, std::size_t& i, std::optional<std::wstring>& fault) {
     if (i < m_fmt.size() && m_fmt[i] == L'*') {
       ++i;
       if (auto v = StarValue(fault)) {
-        if (*v < 0) spec.left = true;
-        spec.width = *v < 0 ? -*v : *v;
+        if (*v < 0) directive.left = true;
+        directive.width = *v < 0 ? -*v : *v;
       }
       return;
     }
-    spec.width = ParseNumber(i);
+    directive.width = ParseNumber(i);
   }
 
-  void ParsePrecision(Spec& spec, std::size_t& i, std::optional<std::wstring>& fault) {
+  void ParsePrecision(Directive& directive, std::size_t& i, std::optional<std::wstring>& fault) {
     if (i >= m_fmt.size() || m_fmt[i] != L'.') return;
     ++i;
     if (i < m_fmt.size() && m_fmt[i] == L'*') {
       ++i;
-      if (auto v = StarValue(fault)) spec.precision = *v < 0 ? -1 : *v;
+      if (auto v = StarValue(fault)) directive.precision = *v < 0 ? -1 : *v;
       return;
     }
-    spec.precision = ParseNumber(i);
+    directive.precision = ParseNumber(i);
   }
 
-  void ParseLength(Spec& spec, std::size_t& i) const {
+  void ParseLength(Directive& directive, std::size_t& i) const {
     const std::wstring_view rest = m_fmt.substr(i);
     struct Modifier {
       std::wstring_view text;
@@ -224,7 +224,7 @@ class Formatter {
     };
     for (const auto& m : kModifiers) {
       if (rest.starts_with(m.text)) {
-        spec.bits = m.bits;
+        directive.bits = m.bits;
         i += m.text.size();
         return;
       }
@@ -241,17 +241,17 @@ class Formatter {
     Report(m_fmt, std::wstring(written) + L" (argument " + std::to_wstring(m_next) + L"): " + why);
   }
 
-  void Convert(std::wstring_view written, const Spec& spec, const FormatArg& arg) {
-    switch (spec.conv) {
+  void Convert(std::wstring_view written, const Directive& directive, const FormatArg& arg) {
+    switch (directive.conv) {
       case L's':
       case L'S':
         if (arg.kind() != FormatArg::Kind::String)
-          return Fault(written, spec.conv, KindName(arg.kind()),
+          return Fault(written, directive.conv, KindName(arg.kind()),
                        L"argument is " + std::wstring(KindName(arg.kind())));
-        return String(spec, arg);
+        return String(directive, arg);
       case L'c':
       case L'C':
-        return Char(written, spec, arg);
+        return Char(written, directive, arg);
       case L'f':
       case L'F':
       case L'e':
@@ -259,30 +259,30 @@ class Formatter {
       case L'g':
       case L'G':
         if (arg.kind() != FormatArg::Kind::Double)
-          return Fault(written, spec.conv, KindName(arg.kind()),
+          return Fault(written, directive.conv, KindName(arg.kind()),
                        L"argument is " + std::wstring(KindName(arg.kind())));
-        return Double(spec, arg.d());
+        return Double(directive, arg.d());
       default:
-        return Integer(written, spec, arg);
+        return Integer(written, directive, arg);
     }
   }
 
-  void Pad(const Spec& spec, std::wstring_view body) {
-    const std::size_t width = static_cast<std::size_t>(spec.width);
+  void Pad(const Directive& directive, std::wstring_view body) {
+    const std::size_t width = static_cast<std::size_t>(directive.width);
     const std::size_t fill = body.size() < width ? width - body.size() : 0;
-    if (!spec.left) m_out.append(fill, L' ');
+    if (!directive.left) m_out.append(fill, L' ');
     m_out.append(body);
-    if (spec.left) m_out.append(fill, L' ');
+    if (directive.left) m_out.append(fill, L' ');
   }
 
-  void String(const Spec& spec, const FormatArg& arg) {
+  void String(const Directive& directive, const FormatArg& arg) {
     std::wstring_view text = arg.is_null() ? std::wstring_view(L"(null)") : arg.str();
-    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-      text = text.substr(0, static_cast<std::size_t>(spec.precision));
-    Pad(spec, text);
+    if (directive.precision >= 0 && text.size() > static_cast<std::size_t>(directive.precision))
+      text = text.substr(0, static_cast<std::size_t>(directive.precision));
+    Pad(directive, text);
   }
 
-  void Char(std::wstring_view written, const Spec& spec, const FormatArg& arg) {
+  void Char(std::wstring_view written, const Directive& directive, const FormatArg& arg) {
     std::uint64_t code = 0;
     switch (arg.kind()) {
       case FormatArg::Kind::Char:
@@ -293,15 +293,15 @@ class Formatter {
         code = arg.i() < 0 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(arg.i());
         break;
       default:
-        return Fault(written, spec.conv, KindName(arg.kind()),
+        return Fault(written, directive.conv, KindName(arg.kind()),
                      L"argument is " + std::wstring(KindName(arg.kind())));
     }
-    if (code > 0x10FFFF) return Fault(written, spec.conv, L"range", L"not a character code");
+    if (code > 0x10FFFF) return Fault(written, directive.conv, L"range", L"not a character code");
     const wchar_t ch = static_cast<wchar_t>(code);
-    Pad(spec, std::wstring_view(&ch, 1));
+    Pad(directive, std::wstring_view(&ch, 1));
   }
 
-  void Integer(std::wstring_view written, const Spec& spec, const FormatArg& arg) {
+  void Integer(std::wstring_view written, const Directive& directive, const FormatArg& arg) {
     std::uint64_t raw = 0;
     bool negative_arg = false;
     switch (arg.kind()) {
@@ -314,77 +314,80 @@ class Formatter {
         raw = arg.u();
         break;
       default:
-        return Fault(written, spec.conv, KindName(arg.kind()),
+        return Fault(written, directive.conv, KindName(arg.kind()),
                      L"argument is " + std::wstring(KindName(arg.kind())));
     }
     const std::uint64_t mask =
-        spec.bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << spec.bits) - 1;
+        directive.bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << directive.bits) - 1;
     // The value must fit the conversion's size as either signed or unsigned,
     // as an argument of that size on the device would.
-    const bool fits = negative_arg ? (spec.bits >= 64 || ~raw <= (mask >> 1)) : raw <= mask;
+    const bool fits = negative_arg ? (directive.bits >= 64 || ~raw <= (mask >> 1)) : raw <= mask;
     if (!fits)
-      return Fault(written, spec.conv, L"range",
-                   L"value does not fit " + std::to_wstring(spec.bits) + L" bits");
+      return Fault(written, directive.conv, L"range",
+                   L"value does not fit " + std::to_wstring(directive.bits) + L" bits");
     raw &= mask;
-    const bool is_signed = spec.conv == L'd' || spec.conv == L'i';
+    const bool is_signed = directive.conv == L'd' || directive.conv == L'i';
     bool negative = false;
     std::uint64_t magnitude = raw;
-    if (is_signed && spec.bits < 64 && (raw >> (spec.bits - 1)) & 1) {
+    if (is_signed && directive.bits < 64 && (raw >> (directive.bits - 1)) & 1) {
       negative = true;
       magnitude = (~raw + 1) & mask;
-    } else if (is_signed && spec.bits >= 64 && static_cast<std::int64_t>(raw) < 0) {
+    } else if (is_signed && directive.bits >= 64 && static_cast<std::int64_t>(raw) < 0) {
       negative = true;
       magnitude = ~raw + 1;
     }
-    const int base = spec.conv == L'o' ? 8 : (spec.conv == L'x' || spec.conv == L'X') ? 16 : 10;
+    const int base = directive.conv == L'o'                               ? 8
+                     : (directive.conv == L'x' || directive.conv == L'X') ? 16
+                                                                          : 10;
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, magnitude, base);
     std::string digits(buf, res.ptr);
-    if (spec.conv == L'X')
+    if (directive.conv == L'X')
       for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (spec.precision == 0 && magnitude == 0) digits.clear();
-    if (spec.precision > 0 && digits.size() < static_cast<std::size_t>(spec.precision))
-      digits.insert(0, static_cast<std::size_t>(spec.precision) - digits.size(), '0');
+    if (directive.precision == 0 && magnitude == 0) digits.clear();
+    if (directive.precision > 0 && digits.size() < static_cast<std::size_t>(directive.precision))
+      digits.insert(0, static_cast<std::size_t>(directive.precision) - digits.size(), '0');
     std::string prefix;
     if (negative) {
       prefix = "-";
-    } else if (is_signed && spec.plus) {
+    } else if (is_signed && directive.plus) {
       prefix = "+";
-    } else if (is_signed && spec.space) {
+    } else if (is_signed && directive.space) {
       prefix = " ";
     }
-    if (spec.alt && magnitude != 0 && base == 16) prefix += spec.conv == L'X' ? "0X" : "0x";
-    if (spec.alt && base == 8 && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
-    Numeric(spec, prefix, digits, spec.precision < 0);
+    if (directive.alt && magnitude != 0 && base == 16)
+      prefix += directive.conv == L'X' ? "0X" : "0x";
+    if (directive.alt && base == 8 && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
+    Numeric(directive, prefix, digits, directive.precision < 0);
   }
 
   // Sign or prefix, then zeros when the 0 flag asks for them, then digits.
-  void Numeric(const Spec& spec, const std::string& prefix, const std::string& digits,
+  void Numeric(const Directive& directive, const std::string& prefix, const std::string& digits,
                bool zero_allowed) {
     const std::size_t len = prefix.size() + digits.size();
-    const std::size_t width = static_cast<std::size_t>(spec.width);
-    if (spec.zero && !spec.left && zero_allowed && len < width) {
-      Pad(Spec{}, Widen(prefix) + std::wstring(width - len, L'0') + Widen(digits));
+    const std::size_t width = static_cast<std::size_t>(directive.width);
+    if (directive.zero && !directive.left && zero_allowed && len < width) {
+      Pad(Directive{}, Widen(prefix) + std::wstring(width - len, L'0') + Widen(digits));
       return;
     }
-    Pad(spec, Widen(prefix + digits));
+    Pad(directive, Widen(prefix + digits));
   }
 
-  void Double(const Spec& spec, double value) {
-    const bool upper = spec.conv == L'E' || spec.conv == L'G' || spec.conv == L'F';
+  void Double(const Directive& directive, double value) {
+    const bool upper = directive.conv == L'E' || directive.conv == L'G' || directive.conv == L'F';
     const bool negative = std::signbit(value);
     const double magnitude = std::fabs(value);
-    std::string prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    std::string prefix = negative ? "-" : directive.plus ? "+" : directive.space ? " " : "";
     std::string digits;
     const bool finite = std::isfinite(magnitude);
     if (!finite) {
       digits = std::isnan(magnitude) ? "nan" : "inf";
     } else {
-      const int precision = spec.precision < 0 ? 6 : spec.precision;
+      const int precision = directive.precision < 0 ? 6 : directive.precision;
       std::chars_format style = std::chars_format::fixed;
       int p = precision;
-      if (spec.conv == L'e' || spec.conv == L'E') style = std::chars_format::scientific;
-      if (spec.conv == L'g' || spec.conv == L'G') {
+      if (directive.conv == L'e' || directive.conv == L'E') style = std::chars_format::scientific;
+      if (directive.conv == L'g' || directive.conv == L'G') {
         style = std::chars_format::general;
         if (p == 0) p = 1;
       }
@@ -392,13 +395,13 @@ class Formatter {
       std::string buf(static_cast<std::size_t>(p) + 400, '\0');
       auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, style, p);
       digits.assign(buf.data(), res.ptr);
-      if (spec.alt && digits.find('.') == std::string::npos &&
+      if (directive.alt && digits.find('.') == std::string::npos &&
           style != std::chars_format::scientific)
         digits += '.';
     }
     if (upper)
       for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    Numeric(spec, prefix, digits, finite);
+    Numeric(directive, prefix, digits, finite);
   }
 
   std::wstring_view m_fmt;

@@ -96,12 +96,12 @@ std::vector<kvgen::IconGroup> IconVariants() {
 }
 
 void WritePeSeeds(const fs::path& dir) {
-  kvgen::PeSpec dll;
+  kvgen::PeRecipe dll;
   dll.versions = {FullVersion()};
   dll.icons = {IconVariants()[0], IconVariants()[1]};
   Write(dir, "dll_version_icons", kvgen::BuildPe(dll));
 
-  kvgen::PeSpec exe;
+  kvgen::PeRecipe exe;
   exe.machine = kvgen::kMachineThumb;
   exe.dll = false;
   exe.versions = VersionVariants();
@@ -110,11 +110,11 @@ void WritePeSeeds(const fs::path& dir) {
   exe.versions[3].resource_id = 4;
   Write(dir, "exe_versions", kvgen::BuildPe(exe));
 
-  kvgen::PeSpec plain;
+  kvgen::PeRecipe plain;
   plain.machine = kvgen::kMachineX86;
   Write(dir, "no_resources", kvgen::BuildPe(plain));
 
-  kvgen::PeSpec icons;
+  kvgen::PeRecipe icons;
   icons.icons = {IconVariants()[2]};
   icons.trailing_bytes = 64;
   icons.fill_byte = 0xCC;
@@ -127,9 +127,9 @@ void WriteIconSeeds(const fs::path& dir) {
   for (const auto& group : IconVariants()) {
     Write(dir, "ico" + std::to_string(i++), kvgen::BuildIcoFile(group));
   }
-  kvgen::PeSpec spec;
-  spec.icons = IconVariants();
-  const auto image = ce::PeImage::Parse(kvgen::BuildPe(spec));
+  kvgen::PeRecipe recipe;
+  recipe.icons = IconVariants();
+  const auto image = ce::PeImage::Parse(kvgen::BuildPe(recipe));
   if (!image) {
     std::fprintf(stderr, "the PE writer's image does not parse\n");
     g_failed = true;

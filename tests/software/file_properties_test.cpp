@@ -136,10 +136,10 @@ TEST(FileTimeTest, LocalDateAndTimeInTheLocaleFormats) {
 class VersionPageTest : public ::testing::Test {
  protected:
   void WriteBoth(const std::vector<kvgen::VersionString>& strings) {
-    kvgen::PeSpec spec;
-    spec.versions = {VersionWith(strings)};
-    m_image.Write(L"\\Windows\\prog.exe", kvgen::BuildPe(spec));
-    m_image.Write(L"\\Windows\\prog.dll", kvgen::BuildPe(spec));
+    kvgen::PeRecipe recipe;
+    recipe.versions = {VersionWith(strings)};
+    m_image.Write(L"\\Windows\\prog.exe", kvgen::BuildPe(recipe));
+    m_image.Write(L"\\Windows\\prog.dll", kvgen::BuildPe(recipe));
   }
   bool Load(const std::wstring& path) { return LoadVersionPage(&m_image.Fs(), path, m_data); }
   TempImage m_image;
@@ -188,11 +188,11 @@ TEST_F(VersionPageTest, BlankCompanyNameIsDroppedOnlyForPrograms) {
 TEST_F(VersionPageTest, WhichFilesHaveAVersionTab) {
   kvgen::VersionResource varFirst = VersionWith({{L"FileVersion", L"1.0"}});
   varFirst.var_file_info_first = true;
-  kvgen::PeSpec spec;
-  spec.versions = {varFirst};
-  m_image.Write(L"\\var.dll", kvgen::BuildPe(spec));
-  m_image.Write(L"\\plain.exe", kvgen::BuildPe(kvgen::PeSpec{}));
-  m_image.Write(L"\\plain.dll", kvgen::BuildPe(kvgen::PeSpec{}));
+  kvgen::PeRecipe recipe;
+  recipe.versions = {varFirst};
+  m_image.Write(L"\\var.dll", kvgen::BuildPe(recipe));
+  m_image.Write(L"\\plain.exe", kvgen::BuildPe(kvgen::PeRecipe{}));
+  m_image.Write(L"\\plain.dll", kvgen::BuildPe(kvgen::PeRecipe{}));
   m_image.Write(L"\\text.txt", 10);
 
   ASSERT_TRUE(Load(L"\\var.dll"));  // a tab, but nothing on it

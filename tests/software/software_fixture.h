@@ -87,9 +87,9 @@ inline kvgen::VersionResource VersionWith(std::vector<kvgen::VersionString> stri
 }
 
 inline std::vector<std::uint8_t> LibraryWith(std::vector<kvgen::VersionString> strings) {
-  kvgen::PeSpec spec;
-  spec.versions.push_back(VersionWith(std::move(strings)));
-  return kvgen::BuildPe(spec);
+  kvgen::PeRecipe recipe;
+  recipe.versions.push_back(VersionWith(std::move(strings)));
+  return kvgen::BuildPe(recipe);
 }
 
 }  // namespace korvane::test

@@ -45,9 +45,9 @@ TEST_F(VersionInfoTest, ReadsEveryTableAndPairInFileOrder) {
   german.key = L"040704B0";
   german.strings = {{L"FileVersion", L"2.0"}, {L"Comments", L"x"}};
   v.string_tables.push_back(german);
-  kvgen::PeSpec spec;
-  spec.versions = {v};
-  m_image.Write(L"\\Windows\\lib.dll", kvgen::BuildPe(spec));
+  kvgen::PeRecipe recipe;
+  recipe.versions = {v};
+  m_image.Write(L"\\Windows\\lib.dll", kvgen::BuildPe(recipe));
 
   ASSERT_TRUE(Load(L"\\windows\\LIB.DLL"));
   ASSERT_EQ(m_info.Tables().size(), 2u);
@@ -69,10 +69,10 @@ TEST_F(VersionInfoTest, FindsTheSignatureWhereverTheWindowsEnd) {
        {std::size_t{4054}, std::size_t{4058}, std::size_t{4062}, std::size_t{4090},
         std::size_t{4094}, std::size_t{8150}, std::size_t{8154}, std::size_t{8158}}) {
     SCOPED_TRACE(key);
-    kvgen::PeSpec spec;
-    spec.versions = {VersionWith({{L"FileVersion", L"1.2.3.4"}})};
-    spec.padding_before_resource_data = kvgen::PaddingForVersionKeyAt(spec, key);
-    m_image.Write(L"\\far.dll", kvgen::BuildPe(spec));
+    kvgen::PeRecipe recipe;
+    recipe.versions = {VersionWith({{L"FileVersion", L"1.2.3.4"}})};
+    recipe.padding_before_resource_data = kvgen::PaddingForVersionKeyAt(recipe, key);
+    m_image.Write(L"\\far.dll", kvgen::BuildPe(recipe));
     ASSERT_TRUE(Load(L"\\far.dll"));
     EXPECT_EQ(m_info.BlockOffset(), key - 6);
     EXPECT_EQ(m_info.GetString(L"FileVersion"), L"1.2.3.4");
@@ -82,23 +82,23 @@ TEST_F(VersionInfoTest, FindsTheSignatureWhereverTheWindowsEnd) {
 TEST_F(VersionInfoTest, FirstChildVarFileInfoGivesABlockWithoutStrings) {
   kvgen::VersionResource v = VersionWith({{L"FileVersion", L"1.0"}});
   v.var_file_info_first = true;
-  kvgen::PeSpec spec;
-  spec.versions = {v};
-  m_image.Write(L"\\var.dll", kvgen::BuildPe(spec));
+  kvgen::PeRecipe recipe;
+  recipe.versions = {v};
+  m_image.Write(L"\\var.dll", kvgen::BuildPe(recipe));
   EXPECT_TRUE(Load(L"\\var.dll"));
   EXPECT_TRUE(m_info.Tables().empty());
   EXPECT_EQ(m_info.GetString(L"FileVersion"), L"");
 }
 
 TEST_F(VersionInfoTest, FailsWithoutAReadableBlock) {
-  kvgen::PeSpec noVersion;
+  kvgen::PeRecipe noVersion;
   m_image.Write(L"\\plain.dll", kvgen::BuildPe(noVersion));
   m_image.Write(L"\\text.dll", 9000);
   m_image.MakeFolder(L"\\folder.dll");
   kvgen::PeLayout layout;
-  kvgen::PeSpec spec;
-  spec.versions = {VersionWith({{L"FileVersion", L"1.0"}})};
-  Bytes cut = kvgen::BuildPe(spec, &layout);
+  kvgen::PeRecipe recipe;
+  recipe.versions = {VersionWith({{L"FileVersion", L"1.0"}})};
+  Bytes cut = kvgen::BuildPe(recipe, &layout);
   cut.resize(layout.version_block_offsets[0] + layout.version_block_sizes[0] - 2);
   m_image.Write(L"\\cut.dll", cut);
   // A block longer than the work buffer cannot be read in one piece.

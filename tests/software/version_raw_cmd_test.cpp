@@ -36,10 +36,10 @@ TEST(VersionRawCommandTest, PrintsEachTableByIndex) {
   second.key = L"040704B0";
   second.strings = {{L"FileVersion", L"2.0"}};
   v.string_tables.push_back(second);
-  kvgen::PeSpec spec;
-  spec.versions = {v};
-  spec.padding_before_resource_data = kvgen::PaddingForVersionKeyAt(spec, 4094);
-  image.Write(L"\\two.dll", kvgen::BuildPe(spec));
+  kvgen::PeRecipe recipe;
+  recipe.versions = {v};
+  recipe.padding_before_resource_data = kvgen::PaddingForVersionKeyAt(recipe, 4094);
+  image.Write(L"\\two.dll", kvgen::BuildPe(recipe));
   image.Write(L"\\none.dll", 5000);
   const std::string two = (image.Root() / "two.dll").string();
   const std::string none = (image.Root() / "none.dll").string();

@@ -53,21 +53,21 @@ class VersionCommand : public ::testing::Test {
   fs::path m_dir;
 };
 
-kvgen::PeSpec TwoTables() {
+kvgen::PeRecipe TwoTables() {
   kvgen::VersionResource v;
   v.file_version[0] = 2, v.file_version[1] = 0, v.file_version[2] = 3, v.file_version[3] = 4;
   v.string_tables = {
       {L"040904B0", {{L"CompanyName", L"Brellwick"}, {L"Comments", L"a\tb\nc\r\\d"}}},
       {L"040704e4", {{L"SpecialBuild", L""}}}};
-  kvgen::PeSpec spec;
-  spec.versions = {v};
-  return spec;
+  kvgen::PeRecipe recipe;
+  recipe.versions = {v};
+  return recipe;
 }
 
 TEST_F(VersionCommand, PrintsStringsThenFixedVersionPerFile) {
-  kvgen::PeSpec fixed_only = TwoTables();
+  kvgen::PeRecipe fixed_only = TwoTables();
   fixed_only.versions[0].string_tables.clear();
-  kvgen::PeSpec none = TwoTables();
+  kvgen::PeRecipe none = TwoTables();
   none.versions.clear();
   const std::string a = Write("a.dll", kvgen::BuildPe(TwoTables()));
   const std::string b = Write("b.dll", kvgen::BuildPe(fixed_only));
@@ -93,13 +93,13 @@ TEST_F(VersionCommand, PrintsStringsThenFixedVersionPerFile) {
 TEST_F(VersionCommand, AgreesWithPefileOnWriterFiles) {
   if (RunCommand("/usr/bin/python3 -c 'import pefile'").code != 0)
     GTEST_SKIP() << "python3-pefile not installed";
-  kvgen::PeSpec one_table = TwoTables();
+  kvgen::PeRecipe one_table = TwoTables();
   auto& strings = one_table.versions[0].string_tables[0].strings;
   strings.insert(strings.begin() + 1, {L"SpecialBuild", L""});
   one_table.versions[0].string_tables.resize(1);
-  kvgen::PeSpec lengths_in_bytes = one_table;
+  kvgen::PeRecipe lengths_in_bytes = one_table;
   lengths_in_bytes.versions[0].string_value_length_in_bytes = true;
-  kvgen::PeSpec var_first = one_table;
+  kvgen::PeRecipe var_first = one_table;
   var_first.versions[0].var_file_info_first = true;
   var_first.machine = kvgen::kMachineX86;
   const std::string files = Write("a.dll", kvgen::BuildPe(one_table)) + " " +

@@ -50,12 +50,12 @@ kvgen::VersionResource FullVersion() {
   return v;
 }
 
-kvgen::PeSpec FullSpec() {
-  kvgen::PeSpec spec;
-  spec.versions = {FullVersion()};
-  spec.icons = {{1, 0x0409, 0x3366CC, kvgen::IconPattern::kFramed, 8, {16, 32}},
-                {2, 0x0409, 0xCC3300, kvgen::IconPattern::kChecker, 4, {16, 32}}};
-  return spec;
+kvgen::PeRecipe FullRecipe() {
+  kvgen::PeRecipe recipe;
+  recipe.versions = {FullVersion()};
+  recipe.icons = {{1, 0x0409, 0x3366CC, kvgen::IconPattern::kFramed, 8, {16, 32}},
+                  {2, 0x0409, 0xCC3300, kvgen::IconPattern::kChecker, 4, {16, 32}}};
+  return recipe;
 }
 
 Pairs PairsOf(const kvgen::VersionStringTable& t) {
@@ -74,13 +74,13 @@ ce::VersionData ReadOnlyVersion(const Bytes& file) {
 }
 
 TEST(PeWriter, HeadersAndSectionsReadBack) {
-  kvgen::PeSpec spec = FullSpec();
+  kvgen::PeRecipe recipe = FullRecipe();
   for (const auto& [machine, dll] :
        {std::pair{kvgen::kMachineArm, true}, std::pair{kvgen::kMachineX86, false},
         std::pair{kvgen::kMachineThumb, true}}) {
-    spec.machine = machine;
-    spec.dll = dll;
-    const auto image = ce::PeImage::Parse(kvgen::BuildPe(spec));
+    recipe.machine = machine;
+    recipe.dll = dll;
+    const auto image = ce::PeImage::Parse(kvgen::BuildPe(recipe));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->Machine(), machine);
     EXPECT_EQ(image->IsDll(), dll);
@@ -94,13 +94,13 @@ TEST(PeWriter, HeadersAndSectionsReadBack) {
   }
 }
 
-TEST(PeWriter, SameSpecSameBytes) {
-  EXPECT_EQ(kvgen::BuildPe(FullSpec()), kvgen::BuildPe(FullSpec()));
+TEST(PeWriter, SameRecipeSameBytes) {
+  EXPECT_EQ(kvgen::BuildPe(FullRecipe()), kvgen::BuildPe(FullRecipe()));
 }
 
 TEST(PeWriter, EveryVersionFieldRoundTrips) {
   const kvgen::VersionResource v = FullVersion();
-  const ce::VersionData d = ReadOnlyVersion(kvgen::BuildPe(FullSpec()));
+  const ce::VersionData d = ReadOnlyVersion(kvgen::BuildPe(FullRecipe()));
   ASSERT_TRUE(d.fixed);
   EXPECT_EQ(d.fixed->signature, ce::VS_FFI_SIGNATURE);
   EXPECT_EQ(d.fixed->FileVersionText(), L"4.20.1081.7");
@@ -143,11 +143,11 @@ TEST(PeWriter, VersionBlockVariantsRoundTrip) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    kvgen::PeSpec spec;
-    spec.versions = {FullVersion()};
-    c.change(spec.versions[0]);
-    const kvgen::VersionResource& v = spec.versions[0];
-    const ce::VersionData d = ReadOnlyVersion(kvgen::BuildPe(spec));
+    kvgen::PeRecipe recipe;
+    recipe.versions = {FullVersion()};
+    c.change(recipe.versions[0]);
+    const kvgen::VersionResource& v = recipe.versions[0];
+    const ce::VersionData d = ReadOnlyVersion(kvgen::BuildPe(recipe));
     EXPECT_EQ(d.fixed.has_value(), v.include_fixed);
     ASSERT_EQ(d.string_tables.size(), 2u);
     EXPECT_EQ(d.string_tables[0].strings, PairsOf(v.string_tables[0]));
@@ -157,22 +157,22 @@ TEST(PeWriter, VersionBlockVariantsRoundTrip) {
 }
 
 TEST(PeWriter, NoStringTablesMeansNoStringFileInfo) {
-  kvgen::PeSpec spec;
-  spec.versions = {FullVersion()};
-  spec.versions[0].string_tables.clear();
-  const ce::VersionData d = ReadOnlyVersion(kvgen::BuildPe(spec));
+  kvgen::PeRecipe recipe;
+  recipe.versions = {FullVersion()};
+  recipe.versions[0].string_tables.clear();
+  const ce::VersionData d = ReadOnlyVersion(kvgen::BuildPe(recipe));
   EXPECT_FALSE(d.has_string_file_info);
   EXPECT_TRUE(d.fixed);
   EXPECT_EQ(d.translations.size(), 2u);
 }
 
 TEST(PeWriter, SeveralVersionResourcesInDirectoryOrder) {
-  kvgen::PeSpec spec;
-  spec.versions = {FullVersion(), FullVersion()};
-  spec.versions[0].resource_id = 2;
-  spec.versions[0].string_tables = {{L"041104B0", {{L"ProductName", L"second"}}}};
-  spec.versions[1].resource_id = 1;
-  const Bytes file = kvgen::BuildPe(spec);
+  kvgen::PeRecipe recipe;
+  recipe.versions = {FullVersion(), FullVersion()};
+  recipe.versions[0].resource_id = 2;
+  recipe.versions[0].string_tables = {{L"041104B0", {{L"ProductName", L"second"}}}};
+  recipe.versions[1].resource_id = 1;
+  const Bytes file = kvgen::BuildPe(recipe);
   const auto image = ce::PeImage::Parse(file);
   ASSERT_TRUE(image);
   const auto all = ce::ReadVersionResources(*image);
@@ -186,7 +186,7 @@ TEST(PeWriter, SeveralVersionResourcesInDirectoryOrder) {
 }
 
 TEST(PeWriter, VerQueryValuePaths) {
-  const Bytes file = kvgen::BuildPe(FullSpec());
+  const Bytes file = kvgen::BuildPe(FullRecipe());
   const auto block = ce::GetFileVersionInfo(std::span<const std::uint8_t>(file));
   ASSERT_TRUE(block);
   EXPECT_EQ(block->size(), ce::GetFileVersionInfoSize(std::span<const std::uint8_t>(file)));
@@ -249,8 +249,8 @@ class PeFiles : public ::testing::Test {
 
 TEST_F(PeFiles, DevicePathsReadThroughTheCurrentDevice) {
   kvgen::PeLayout layout;
-  Write("good.dll", kvgen::BuildPe(FullSpec(), &layout));
-  kvgen::PeSpec no_version = FullSpec();
+  Write("good.dll", kvgen::BuildPe(FullRecipe(), &layout));
+  kvgen::PeRecipe no_version = FullRecipe();
   no_version.versions.clear();
   Write("plain.dll", kvgen::BuildPe(no_version));
   Write("text.dll", Bytes{'h', 'e', 'l', 'l', 'o'});
@@ -283,7 +283,7 @@ TEST_F(PeFiles, DevicePathsReadThroughTheCurrentDevice) {
 }
 
 TEST_F(PeFiles, HostFilesForTools) {
-  Write("good.dll", kvgen::BuildPe(FullSpec()));
+  Write("good.dll", kvgen::BuildPe(FullRecipe()));
   EXPECT_TRUE(ce::GetHostFileVersionInfo((m_dir / "fs" / "Windows" / "good.dll").string()));
   ce::SetLastError(0);
   EXPECT_FALSE(ce::GetHostFileVersionInfo((m_dir / "nothing.dll").string()));
@@ -291,7 +291,7 @@ TEST_F(PeFiles, HostFilesForTools) {
 }
 
 TEST_F(PeFiles, InstalledReaderServesPaths) {
-  const Bytes file = kvgen::BuildPe(FullSpec());
+  const Bytes file = kvgen::BuildPe(FullRecipe());
   ce::SetVersionFileReader([&](const std::wstring& path, ce::DWORD* error) -> std::optional<Bytes> {
     if (path == L"\\Windows\\korv.dll") return file;
     *error = ce::ERROR_PATH_NOT_FOUND;
@@ -305,7 +305,7 @@ TEST_F(PeFiles, InstalledReaderServesPaths) {
 
 // A cut file must never yield a different reading, only less of it.
 TEST(PeWriter, TruncatedFilesFailCleanly) {
-  const Bytes full = kvgen::BuildPe(FullSpec());
+  const Bytes full = kvgen::BuildPe(FullRecipe());
   const ce::VersionData whole = ReadOnlyVersion(full);
   for (std::size_t size = 0; size < full.size(); size += 3) {
     const Bytes cut(full.begin(), full.begin() + std::ptrdiff_t(size));
@@ -321,7 +321,7 @@ TEST(PeWriter, TruncatedFilesFailCleanly) {
     }
     for (int i = 0; i < 2; ++i) {
       if (const auto icon = ce::ExtractIcon(*image, i, 16)) {
-        EXPECT_EQ(icon->rgba, kvgen::IconPixels(FullSpec().icons[std::size_t(i)], 16)) << size;
+        EXPECT_EQ(icon->rgba, kvgen::IconPixels(FullRecipe().icons[std::size_t(i)], 16)) << size;
       }
     }
   }
@@ -377,54 +377,54 @@ TEST(PeWriter, HostileChildLengthsEndTheirLevelOnly) {
 }
 
 TEST(PeWriter, PaddingPlacesTheVersionKeyAcrossA4KBoundary) {
-  kvgen::PeSpec spec = FullSpec();
+  kvgen::PeRecipe recipe = FullRecipe();
   const std::size_t key_at = 4096 - 10;
-  spec.padding_before_resource_data = kvgen::PaddingForVersionKeyAt(spec, key_at);
-  spec.trailing_bytes = 5000;
+  recipe.padding_before_resource_data = kvgen::PaddingForVersionKeyAt(recipe, key_at);
+  recipe.trailing_bytes = 5000;
   kvgen::PeLayout layout;
-  const Bytes file = kvgen::BuildPe(spec, &layout);
+  const Bytes file = kvgen::BuildPe(recipe, &layout);
   const Bytes key = ce::WideToUtf16Le(L"VS_VERSION_INFO", true);
   ASSERT_GE(file.size(), key_at + key.size());
   EXPECT_TRUE(std::equal(key.begin(), key.end(), file.begin() + std::ptrdiff_t(key_at)));
   EXPECT_EQ(layout.version_block_offsets[0] + 6, key_at);
   EXPECT_EQ(file.size(), layout.rsrc_offset + layout.rsrc_size + 5000);
   EXPECT_EQ(ReadOnlyVersion(file).string_tables.size(), 2u);
-  EXPECT_THROW(kvgen::PaddingForVersionKeyAt(spec, 100), std::invalid_argument);
+  EXPECT_THROW(kvgen::PaddingForVersionKeyAt(recipe, 100), std::invalid_argument);
 }
 
 TEST(PeWriter, IconsDecodeToTheDrawnPixels) {
-  kvgen::PeSpec spec;
+  kvgen::PeRecipe recipe;
   const kvgen::IconPattern patterns[] = {kvgen::IconPattern::kSolid, kvgen::IconPattern::kChecker,
                                          kvgen::IconPattern::kFramed};
   std::uint16_t id = 10;
   for (int bpp : {4, 8, 32}) {
     for (auto pattern : patterns) {
-      spec.icons.push_back({id, 0x0409, 0x10C080u + 0x1020u * id, pattern, bpp, {16, 32}});
+      recipe.icons.push_back({id, 0x0409, 0x10C080u + 0x1020u * id, pattern, bpp, {16, 32}});
       ++id;
     }
   }
-  spec.icons.push_back(
+  recipe.icons.push_back(
       {id++, 0x0409, 0x00FF00, kvgen::IconPattern::kChecker, 8, {32}});  // scaled down
-  const Bytes file = kvgen::BuildPe(spec);
-  ASSERT_EQ(ce::CountIconGroups(std::span<const std::uint8_t>(file)), int(spec.icons.size()));
-  for (std::size_t i = 0; i + 1 < spec.icons.size(); ++i) {
+  const Bytes file = kvgen::BuildPe(recipe);
+  ASSERT_EQ(ce::CountIconGroups(std::span<const std::uint8_t>(file)), int(recipe.icons.size()));
+  for (std::size_t i = 0; i + 1 < recipe.icons.size(); ++i) {
     for (int size : {16, 32}) {
       SCOPED_TRACE(::testing::Message() << "group " << i << " size " << size);
       const auto icon = ce::ExtractIcon(std::span<const std::uint8_t>(file), int(i), size);
       ASSERT_TRUE(icon);
       EXPECT_EQ(icon->width, size);
-      EXPECT_EQ(icon->rgba, kvgen::IconPixels(spec.icons[i], size));
+      EXPECT_EQ(icon->rgba, kvgen::IconPixels(recipe.icons[i], size));
     }
   }
   const auto scaled =
-      ce::ExtractIcon(std::span<const std::uint8_t>(file), int(spec.icons.size() - 1), 16);
+      ce::ExtractIcon(std::span<const std::uint8_t>(file), int(recipe.icons.size() - 1), 16);
   ASSERT_TRUE(scaled);
   EXPECT_EQ(scaled->rgba.size(), 16u * 16 * 4);
   EXPECT_EQ(scaled->rgba[0], 0);  // checker square (0,0) is green
   EXPECT_EQ(scaled->rgba[1], 255);
 
   ce::SetLastError(0);
-  EXPECT_FALSE(ce::ExtractIcon(std::span<const std::uint8_t>(file), int(spec.icons.size()), 16));
+  EXPECT_FALSE(ce::ExtractIcon(std::span<const std::uint8_t>(file), int(recipe.icons.size()), 16));
   EXPECT_EQ(ce::GetLastError(), ce::DWORD(ce::ERROR_RESOURCE_TYPE_NOT_FOUND));
   EXPECT_FALSE(ce::ExtractIcon(std::span<const std::uint8_t>(file), 0, 24));
 }
@@ -439,12 +439,12 @@ TEST(PeWriter, IcoFilesUseTheSameDecoder) {
   }
 }
 
-TEST(PeWriter, RejectsBadIconSpecs) {
-  kvgen::PeSpec spec;
-  spec.icons = {{1, 0x0409, 0, kvgen::IconPattern::kSolid, 24, {16}}};
-  EXPECT_THROW(kvgen::BuildPe(spec), std::invalid_argument);
-  spec.icons = {{1, 0x0409, 0, kvgen::IconPattern::kSolid, 8, {0}}};
-  EXPECT_THROW(kvgen::BuildPe(spec), std::invalid_argument);
+TEST(PeWriter, RejectsBadIconDescriptions) {
+  kvgen::PeRecipe recipe;
+  recipe.icons = {{1, 0x0409, 0, kvgen::IconPattern::kSolid, 24, {16}}};
+  EXPECT_THROW(kvgen::BuildPe(recipe), std::invalid_argument);
+  recipe.icons = {{1, 0x0409, 0, kvgen::IconPattern::kSolid, 8, {0}}};
+  EXPECT_THROW(kvgen::BuildPe(recipe), std::invalid_argument);
 }
 
 }  // namespace

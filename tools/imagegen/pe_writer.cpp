@@ -228,7 +228,7 @@ using ResourceTree =
 
 struct ResourcePlan {
   ResourceTree tree;
-  std::vector<Buffer> blobs;  // version blocks first, in spec order
+  std::vector<Buffer> blobs;  // version blocks first, in recipe order
 };
 
 void AddLeaf(ResourcePlan& plan, std::uint16_t type, std::uint16_t name, std::uint16_t lang,
@@ -239,12 +239,12 @@ void AddLeaf(ResourcePlan& plan, std::uint16_t type, std::uint16_t name, std::ui
   plan.blobs.push_back(std::move(data));
 }
 
-ResourcePlan PlanResources(const PeSpec& spec) {
+ResourcePlan PlanResources(const PeRecipe& recipe) {
   ResourcePlan plan;
-  for (const auto& v : spec.versions)
+  for (const auto& v : recipe.versions)
     AddLeaf(plan, kRtVersion, v.resource_id, v.language, BuildVersionBlock(v));
   std::uint16_t next_icon = 1;
-  for (const auto& g : spec.icons) {
+  for (const auto& g : recipe.icons) {
     CheckIconGroup(g);
     Buffer dir;
     Put16(dir, 0);
@@ -361,18 +361,19 @@ std::vector<std::uint8_t> BuildVersionBlock(const VersionResource& v) {
   return VersionNode(L"VS_VERSION_INFO", 0, fixed, std::uint16_t(fixed.size()), children);
 }
 
-std::vector<std::uint8_t> BuildPe(const PeSpec& spec, PeLayout* layout) {
-  const ResourcePlan plan = PlanResources(spec);
-  const bool has_rsrc = !plan.blobs.empty() || spec.padding_before_resource_data > 0;
+std::vector<std::uint8_t> BuildPe(const PeRecipe& recipe, PeLayout* layout) {
+  const ResourcePlan plan = PlanResources(recipe);
+  const bool has_rsrc = !plan.blobs.empty() || recipe.padding_before_resource_data > 0;
   const std::uint32_t headers_size = kFileAlignment;
   const std::uint32_t text_va = kSectionAlignment;
-  const std::uint32_t text_vsize = std::uint32_t(std::max<std::size_t>(spec.text.size(), 1));
-  const std::uint32_t text_raw = std::uint32_t(AlignUp(spec.text.size(), kFileAlignment));
+  const std::uint32_t text_vsize = std::uint32_t(std::max<std::size_t>(recipe.text.size(), 1));
+  const std::uint32_t text_raw = std::uint32_t(AlignUp(recipe.text.size(), kFileAlignment));
   const std::uint32_t rsrc_va = text_va + std::uint32_t(AlignUp(text_vsize, kSectionAlignment));
   const std::uint32_t rsrc_at = headers_size + text_raw;
   BuiltResources rsrc;
   if (has_rsrc)
-    rsrc = BuildResourceSection(plan, rsrc_va, spec.padding_before_resource_data, spec.fill_byte);
+    rsrc =
+        BuildResourceSection(plan, rsrc_va, recipe.padding_before_resource_data, recipe.fill_byte);
   const std::uint32_t rsrc_vsize = std::uint32_t(rsrc.bytes.size());
   const std::uint32_t rsrc_raw = std::uint32_t(AlignUp(rsrc.bytes.size(), kFileAlignment));
   const std::uint16_t section_count = has_rsrc ? 2 : 1;
@@ -387,13 +388,13 @@ std::vector<std::uint8_t> BuildPe(const PeSpec& spec, PeLayout* layout) {
   b[1] = 'Z';
   Set32(b, 0x3C, kPeHeaderOffset);
   Append(b, {'P', 'E', 0, 0});
-  Put16(b, spec.machine);
+  Put16(b, recipe.machine);
   Put16(b, section_count);
   Put32(b, kPeTimeDateStamp);
   Put32(b, 0);
   Put32(b, 0);
   Put16(b, kOptionalHeaderSize);
-  Put16(b, std::uint16_t(0x010E | (spec.dll ? 0x2000 : 0)));
+  Put16(b, std::uint16_t(0x010E | (recipe.dll ? 0x2000 : 0)));
 
   const std::size_t opt = b.size();
   Put16(b, 0x10B);
@@ -405,7 +406,7 @@ std::vector<std::uint8_t> BuildPe(const PeSpec& spec, PeLayout* layout) {
   Put32(b, text_va);  // entry point
   Put32(b, text_va);
   Put32(b, rsrc_va);
-  Put32(b, spec.dll ? 0x10000000u : 0x00010000u);
+  Put32(b, recipe.dll ? 0x10000000u : 0x00010000u);
   Put32(b, kSectionAlignment);
   Put32(b, kFileAlignment);
   for (std::uint16_t v : {4, 20, 0, 0, 4, 20}) Put16(b, v);
@@ -429,17 +430,17 @@ std::vector<std::uint8_t> BuildPe(const PeSpec& spec, PeLayout* layout) {
   if (has_rsrc)
     PutSectionHeader(b, ".rsrc\0\0", rsrc_vsize, rsrc_va, rsrc_raw, rsrc_at, 0x40000040);
   b.resize(headers_size, 0);
-  Append(b, spec.text);
+  Append(b, recipe.text);
   b.resize(rsrc_at, 0);
   Append(b, rsrc.bytes);
   b.resize(rsrc_at + rsrc_raw, 0);
-  b.resize(b.size() + spec.trailing_bytes, spec.fill_byte);
+  b.resize(b.size() + recipe.trailing_bytes, recipe.fill_byte);
 
   if (layout) {
     *layout = PeLayout{};
     layout->rsrc_offset = has_rsrc ? rsrc_at : 0;
     layout->rsrc_size = rsrc_raw;
-    for (std::size_t i = 0; i < spec.versions.size(); ++i) {
+    for (std::size_t i = 0; i < recipe.versions.size(); ++i) {
       layout->version_block_offsets.push_back(rsrc_at + rsrc.blob_offsets[i]);
       layout->version_block_sizes.push_back(plan.blobs[i].size());
     }
@@ -447,9 +448,10 @@ std::vector<std::uint8_t> BuildPe(const PeSpec& spec, PeLayout* layout) {
   return b;
 }
 
-std::size_t PaddingForVersionKeyAt(const PeSpec& spec, std::size_t key_offset, std::size_t index) {
-  if (index >= spec.versions.size()) throw std::invalid_argument("no such version resource");
-  PeSpec unpadded = spec;
+std::size_t PaddingForVersionKeyAt(const PeRecipe& recipe, std::size_t key_offset,
+                                   std::size_t index) {
+  if (index >= recipe.versions.size()) throw std::invalid_argument("no such version resource");
+  PeRecipe unpadded = recipe;
   unpadded.padding_before_resource_data = 0;
   PeLayout layout;
   BuildPe(unpadded, &layout);

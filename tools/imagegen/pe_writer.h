@@ -1,7 +1,7 @@
 // Writes small, valid PE32 images in memory: a .text section with a few
 // bytes and a .rsrc section with version resources and icon groups. Used
 // for the DLLs and EXEs of the sample device and for test fixtures.
-// Output is deterministic: the same spec gives the same bytes.
+// Output is deterministic: the same recipe gives the same bytes.
 #pragma once
 
 #include <cstddef>
@@ -75,7 +75,7 @@ struct IconGroup {
   std::vector<int> sizes = {16, 32};
 };
 
-struct PeSpec {
+struct PeRecipe {
   std::uint16_t machine = kMachineArm;
   bool dll = true;  // DLL or EXE characteristics and image base
   std::vector<std::uint8_t> text = {0x1E, 0xFF, 0x2F, 0xE1};  // .text contents
@@ -98,7 +98,7 @@ struct PeLayout {
   std::vector<std::size_t> version_block_sizes;
 };
 
-std::vector<std::uint8_t> BuildPe(const PeSpec& spec, PeLayout* layout = nullptr);
+std::vector<std::uint8_t> BuildPe(const PeRecipe& recipe, PeLayout* layout = nullptr);
 
 // The version block (VS_VERSIONINFO) bytes the writer stores for a resource.
 std::vector<std::uint8_t> BuildVersionBlock(const VersionResource& version);
@@ -106,7 +106,7 @@ std::vector<std::uint8_t> BuildVersionBlock(const VersionResource& version);
 // padding_before_resource_data that puts the "VS_VERSION_INFO" key (6 bytes
 // after the block start) of versions[index] at file offset key_offset.
 // Throws std::invalid_argument when the offset is before the earliest place.
-std::size_t PaddingForVersionKeyAt(const PeSpec& spec, std::size_t key_offset,
+std::size_t PaddingForVersionKeyAt(const PeRecipe& recipe, std::size_t key_offset,
                                    std::size_t index = 0);
 
 // The pixels the writer draws for a group at one size: size*size RGBA

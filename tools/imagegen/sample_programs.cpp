@@ -366,17 +366,17 @@ VersionResource MakeVersion(const Program& p) {
 
 // `padded`: grown to the table's size; copies for benchmarks stay small.
 std::vector<std::uint8_t> BuildProgram(const Program& p, bool padded) {
-  PeSpec spec;
-  spec.dll = !IsExe(p.path);
-  if (p.quirk != Quirk::kNoVersion) spec.versions.push_back(MakeVersion(p));
+  PeRecipe recipe;
+  recipe.dll = !IsExe(p.path);
+  if (p.quirk != Quirk::kNoVersion) recipe.versions.push_back(MakeVersion(p));
   if (p.icon != 0) {
     IconGroup icon;
     icon.group_id = 101;
     icon.colour = p.icon;
     icon.pattern = IconPattern::kFramed;
-    spec.icons.push_back(icon);
+    recipe.icons.push_back(icon);
   }
-  std::vector<std::uint8_t> bytes = BuildPe(spec);
+  std::vector<std::uint8_t> bytes = BuildPe(recipe);
   // The files are padded to a plausible size; the padding is an overlay
   // after the last section, which loaders and version readers ignore.
   const std::size_t target = std::size_t{p.kb} * 1024;

@@ -18,9 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 void WritePe(const fs::path& file, std::vector<kvgen::IconGroup> icons) {
-  kvgen::PeSpec spec;
-  spec.icons = std::move(icons);
-  const auto bytes = kvgen::BuildPe(spec);
+  kvgen::PeRecipe recipe;
+  recipe.icons = std::move(icons);
+  const auto bytes = kvgen::BuildPe(recipe);
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),

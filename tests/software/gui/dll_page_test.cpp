@@ -33,9 +33,9 @@ std::vector<std::uint8_t> Library(const std::wstring& description, const std::ws
   table.strings = {
       {L"CompanyName", L"Brellwick"}, {L"FileDescription", description}, {L"FileVersion", version}};
   v.string_tables = {table};
-  kvgen::PeSpec spec;
-  spec.versions = {v};
-  return kvgen::BuildPe(spec);
+  kvgen::PeRecipe recipe;
+  recipe.versions = {v};
+  return kvgen::BuildPe(recipe);
 }
 
 class DllPageTest : public SoftwareFrameTest {
