@@ -3,22 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "report/batch_report.h"
-#ifdef KORVANE_HAVE_DEFAULT_IMAGE
-#include "tools/imagegen/default_image.h"
-#endif
+#include "sample/default_image.h"
+#include "shell/batch_report.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   return korvane::RunBatchReport(
-      args,
-      [](std::string* error) -> std::filesystem::path {
-#ifdef KORVANE_HAVE_DEFAULT_IMAGE
-        return kvgen::EnsureDefaultImage(error);
-#else
-        *error = "this build has no default image: start with --device DIR";
-        return {};
-#endif
-      },
-      std::cout, std::cerr);
+      args, [](std::string* error) { return kvgen::EnsureDefaultImage(error); }, std::cout,
+      std::cerr);
 }

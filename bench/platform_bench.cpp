@@ -30,7 +30,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/version_info.h"
-#include "tools/imagegen/sample_image.h"
+#include "sample/sample_image.h"
 
 namespace {
 

@@ -17,8 +17,10 @@ struct Lib {
   std::uint32_t size;
 };
 
-korvane::RowModel MakeModel(int rows) {
-  korvane::RowModel model;
+using LibModel = korvane::RecordRowModel<Lib>;
+
+LibModel MakeModel(int rows) {
+  LibModel model;
   model.SetFields({L"Name", L"Location", L"Description", L"Version", L"Vendor", L"Size"});
   model.SetColumnMap({0, 1, 2, 3, 4, 5});
   std::mt19937 random(42);
@@ -33,15 +35,13 @@ korvane::RowModel MakeModel(int rows) {
   return model;
 }
 
-int BySize(korvane::RowModel::ItemData a, korvane::RowModel::ItemData b) {
-  const auto* x = reinterpret_cast<const Lib*>(a);
-  const auto* y = reinterpret_cast<const Lib*>(b);
-  if (x->size != y->size) return x->size < y->size ? -1 : 1;
-  return ce::CompareNoCase(x->name, y->name);
+int BySize(const Lib& x, const Lib& y) {
+  if (x.size != y.size) return x.size < y.size ? -1 : 1;
+  return ce::CompareNoCase(x.name, y.name);
 }
 
 void BM_SortByName(benchmark::State& state) {
-  korvane::RowModel model = MakeModel(static_cast<int>(state.range(0)));
+  LibModel model = MakeModel(static_cast<int>(state.range(0)));
   int direction = -1;
   for (auto _ : state) {
     model.SortByText(0, direction);
@@ -52,7 +52,7 @@ void BM_SortByName(benchmark::State& state) {
 BENCHMARK(BM_SortByName)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_SortBySize(benchmark::State& state) {
-  korvane::RowModel model = MakeModel(static_cast<int>(state.range(0)));
+  LibModel model = MakeModel(static_cast<int>(state.range(0)));
   int direction = -1;
   for (auto _ : state) {
     model.Sort(BySize, direction);
@@ -64,14 +64,13 @@ BENCHMARK(BM_SortBySize)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Baseline: the same records in a plain vector, sorted the same way.
 void BM_PlainStableSortBySize(benchmark::State& state) {
-  korvane::RowModel model = MakeModel(static_cast<int>(state.range(0)));
+  LibModel model = MakeModel(static_cast<int>(state.range(0)));
   std::vector<const Lib*> libs;
-  for (std::size_t r = 0; r < model.RowCount(); ++r) libs.push_back(model.RecordAt<Lib>(r));
+  for (std::size_t r = 0; r < model.RowCount(); ++r) libs.push_back(model.RecordAt(r));
   bool ascending = true;
   for (auto _ : state) {
     std::stable_sort(libs.begin(), libs.end(), [&](const Lib* a, const Lib* b) {
-      const int c = BySize(reinterpret_cast<korvane::RowModel::ItemData>(a),
-                           reinterpret_cast<korvane::RowModel::ItemData>(b));
+      const int c = BySize(*a, *b);
       return ascending ? c < 0 : c > 0;
     });
     ascending = !ascending;

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "devviewer/device_tree.h"
-#include "tools/imagegen/default_image.h"
+#include "sample/default_image.h"
 
 namespace quorra {
 

@@ -2,11 +2,11 @@
 
 #include <wx/wx.h>
 
-#include "framework/suite_services.h"
-#include "report/format_helpers.h"
+#include "common/format_helpers.h"
+#include "common/suite_services.h"
+#include "framework/dialog_builder.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
-#include "ui/dialog_builder.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
 
@@ -44,7 +44,7 @@ const bool kAdvanceRegistered = [] {
 
 }  // namespace
 
-CColumnCustomizeDlg::CColumnCustomizeDlg(wxWindow* parent, int moduleId) : m_editor(moduleId) {
+CColumnCustomizeDlg::CColumnCustomizeDlg(wxWindow* parent, const ColumnSet* set) : m_editor(set) {
   const DialogTemplate* t = FindDialogTemplate(kColumnCustomizeTemplate);
   Create(parent, wxID_ANY, t ? wxString(t->caption) : wxString("Advance"));
   SetBackgroundColour(*wxWHITE);
@@ -123,8 +123,8 @@ void CColumnCustomizeDlg::Finish(int code) {
     SetReturnCode(code);
 }
 
-bool RunColumnCustomizeDlg(wxWindow* parent, int moduleId) {
-  CColumnCustomizeDlg dialog(parent, moduleId);
+bool RunColumnCustomizeDlg(wxWindow* parent, const ColumnSet* set) {
+  CColumnCustomizeDlg dialog(parent, set);
   return dialog.ShowModal() == wxID_OK;
 }
 

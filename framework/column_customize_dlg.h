@@ -20,7 +20,7 @@ class CColumnCustomizeDlg : public wxDialog {
   static constexpr int kMoveDownId = 1037;
   static constexpr int kSaveId = 1038;
 
-  CColumnCustomizeDlg(wxWindow* parent, int moduleId);
+  CColumnCustomizeDlg(wxWindow* parent, const ColumnSet* set);
 
   // The text buttons.
   void OnMoveUp();
@@ -44,6 +44,6 @@ class CColumnCustomizeDlg : public wxDialog {
 
 // Runs the dialog; true when the order was changed and stored, so the page
 // rebuilds its columns.
-bool RunColumnCustomizeDlg(wxWindow* parent, int moduleId);
+bool RunColumnCustomizeDlg(wxWindow* parent, const ColumnSet* set);
 
 }  // namespace korvane

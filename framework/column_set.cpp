@@ -4,9 +4,8 @@
 #include <cwchar>
 #include <numeric>
 
-#include "framework/module_table.h"
-#include "framework/suite_services.h"
-#include "shell/settings_store.h"
+#include "common/settings_store.h"
+#include "common/suite_services.h"
 
 namespace korvane {
 
@@ -16,47 +15,8 @@ const ColumnField* ColumnSet::Field(int index) const {
   return nullptr;
 }
 
-const ColumnSet* ColumnSet::ForModule(int moduleId) {
-  static const ColumnSet kSets[] = {
-      {kDlls,
-       L"dc",
-       {{0, L"Name", 150},
-        {1, L"Location", 150},
-        {2, L"Description", 150},
-        {3, L"Version", 150},
-        {4, L"Vendor", 150},
-        {5, L"Size", 80}}},
-      {kActiveX,
-       L"ac",
-       {{0, L"Name", 200},
-        {1, L"ProgID", 200},
-        {2, L"ClassID", 200},
-        {3, L"Location", 200},
-        {4, L"Version", 200},
-        {5, L"Size", 200}}},
-      {kMediaFiles,
-       L"mc",
-       {{0, L"Name", 100},
-        {1, L"Location", 100},
-        {2, L"Type", 100},
-        {3, L"Size", 100},
-        {4, L"Modified", 100}}},
-      {kStorageCard,
-       L"fc",
-       {{0, L"Name", 93},
-        {1, L"Total", 54},
-        {2, L"Free", 54},
-        {3, L"Used", 54},
-        {4, L"Used (%)", 75}}},
-  };
-  for (const auto& set : kSets)
-    if (set.moduleId == moduleId) return &set;
-  return nullptr;
-}
-
-void ReadColumnOrder(ce::Registry* registry, int moduleId, std::wstring& order) {
+void ReadColumnOrder(ce::Registry* registry, const ColumnSet* set, std::wstring& order) {
   order = kDefaultColumnOrder;
-  const ColumnSet* set = ColumnSet::ForModule(moduleId);
   if (!set || !registry) return;
   SettingsStore store(*registry);
   ce::RegKey key = store.OpenSettingsKey(true);
@@ -66,12 +26,21 @@ void ReadColumnOrder(ce::Registry* registry, int moduleId, std::wstring& order) 
   store.CloseKey(key);
 }
 
-void ReadColumnOrder(int moduleId, std::wstring& order) {
-  ReadColumnOrder(SuiteRegistry(), moduleId, order);
+void ReadColumnOrder(const ColumnSet* set, std::wstring& order) {
+  ReadColumnOrder(SuiteRegistry(), set, order);
 }
 
-bool WriteColumnOrder(ce::Registry* registry, int moduleId, std::wstring_view order) {
-  const ColumnSet* set = ColumnSet::ForModule(moduleId);
+std::wstring StoredColumnOrder(ce::Registry* registry, const ColumnSet& set) {
+  std::wstring order = kDefaultColumnOrder;
+  if (!registry) return order;
+  SettingsStore store(*registry);
+  ce::RegKey key = store.OpenSettingsKey(false);
+  std::wstring text;
+  if (key && store.ReadString(key, set.orderCode, text) && !text.empty()) order = std::move(text);
+  return order;
+}
+
+bool WriteColumnOrder(ce::Registry* registry, const ColumnSet* set, std::wstring_view order) {
   if (!set || !registry) return false;
   SettingsStore store(*registry);
   ce::RegKey key = store.OpenSettingsKey(true);
@@ -89,7 +58,8 @@ std::vector<int> BuildColumnMap(std::wstring_view order, int highestFieldIndex) 
     const wchar_t c = order[i];
     if (c < L'0' || c > L'9') continue;
     const int field = c - L'0';
-    if (field <= highestFieldIndex) map.push_back(field);
+    if (field <= highestFieldIndex && std::find(map.begin(), map.end(), field) == map.end())
+      map.push_back(field);
   }
   return map;
 }
@@ -146,18 +116,17 @@ bool LoadColumnWidths(ce::Registry* registry, std::wstring_view code, std::vecto
   return true;
 }
 
-ColumnOrderEditor::ColumnOrderEditor(int moduleId) : m_nModule(moduleId) {}
+ColumnOrderEditor::ColumnOrderEditor(const ColumnSet* set) : m_pSet(set) {}
 
 void ColumnOrderEditor::Load(ce::Registry* registry) {
   m_rows.clear();
   m_nSelected = -1;
   m_bChanged = false;
-  const ColumnSet* set = ColumnSet::ForModule(m_nModule);
-  if (!set) return;
+  if (!m_pSet) return;
   std::wstring order;
-  ReadColumnOrder(registry, m_nModule, order);
-  for (int field : BuildColumnMap(order, set->HighestFieldIndex()))
-    m_rows.push_back({set->Field(field)->title, field});
+  ReadColumnOrder(registry, m_pSet, order);
+  for (int field : BuildColumnMap(order, m_pSet->HighestFieldIndex()))
+    if (const ColumnField* f = m_pSet->Field(field)) m_rows.push_back({f->title, field});
 }
 
 bool ColumnOrderEditor::Move(int delta) {
@@ -177,7 +146,7 @@ std::wstring ColumnOrderEditor::OrderText() const {
 
 bool ColumnOrderEditor::Save(ce::Registry* registry) const {
   if (!m_bChanged) return false;
-  return WriteColumnOrder(registry, m_nModule, OrderText());
+  return WriteColumnOrder(registry, m_pSet, OrderText());
 }
 
 }  // namespace korvane

@@ -22,33 +22,33 @@ struct ColumnField {
   int width;  // pixels when the column is built
 };
 
-// One customizable list: its module, its setting code ("dc") and its fields
-// in table order.
+// One customizable list (its module's descriptor holds it): its setting
+// code ("dc") and its fields in table order.
 struct ColumnSet {
-  int moduleId;
   const wchar_t* orderCode;
   std::vector<ColumnField> fields;
 
   int HighestFieldIndex() const { return static_cast<int>(fields.size()) - 1; }
   const ColumnField* Field(int index) const;
-
-  // The set of module 4, 5, 7 or 10; nullptr for every other module.
-  static const ColumnSet* ForModule(int moduleId);
 };
 
 // The stored order of a customizable list (opening, and creating, the
 // settings key); the default order when the key, the value or a non-empty
-// text is missing, and for every other module.
-void ReadColumnOrder(ce::Registry* registry, int moduleId, std::wstring& order);
+// text is missing, and for a list without a set.
+void ReadColumnOrder(ce::Registry* registry, const ColumnSet* set, std::wstring& order);
 // The same on the suite's registry.
-void ReadColumnOrder(int moduleId, std::wstring& order);
-// Writes the order of module 4, 5, 7 or 10; false when the key cannot be
-// opened or the value not written, or for any other module.
-bool WriteColumnOrder(ce::Registry* registry, int moduleId, std::wstring_view order);
+void ReadColumnOrder(const ColumnSet* set, std::wstring& order);
+// The same order without creating anything: what a batch report reads, so
+// that it leaves the image's registry untouched.
+std::wstring StoredColumnOrder(ce::Registry* registry, const ColumnSet& set);
+// Writes the order of a list; false when the key cannot be opened or the
+// value not written, or without a set.
+bool WriteColumnOrder(ce::Registry* registry, const ColumnSet* set, std::wstring_view order);
 
 // Display position -> field index. Digits that are not a field index are
 // skipped and the columns after them move up, so position i of the map is
-// always the i-th column the list really has.
+// always the i-th column the list really has. A field named twice is shown
+// once, at its first place.
 std::vector<int> BuildColumnMap(std::wstring_view order, int highestFieldIndex);
 // The map of a list that shows its fields in table order.
 std::vector<int> IdentityColumnMap(int fieldCount);
@@ -77,7 +77,8 @@ class ColumnOrderEditor {
     int field;
   };
 
-  explicit ColumnOrderEditor(int moduleId);
+  // `set` may be null: a list without a field table has no rows.
+  explicit ColumnOrderEditor(const ColumnSet* set);
 
   // The module's stored order; no rows for a module without a field table.
   void Load(ce::Registry* registry);
@@ -99,7 +100,7 @@ class ColumnOrderEditor {
  private:
   bool Move(int delta);
 
-  int m_nModule;
+  const ColumnSet* m_pSet;
   std::vector<Row> m_rows;
   int m_nSelected = -1;
   bool m_bChanged = false;

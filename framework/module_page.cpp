@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "framework/module_table.h"
+#include "common/module_ids.h"
+#include "framework/dialog_builder.h"
 #include "resources/dialog_templates.h"
-#include "ui/dialog_builder.h"
 #include "ui/id_map.h"
 
 namespace korvane {

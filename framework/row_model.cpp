@@ -44,11 +44,16 @@ std::wstring RowModel::CellText(std::size_t row, std::size_t column) const {
   return FieldText(row, std::size_t(field));
 }
 
-std::size_t RowModel::AddRow(std::vector<std::wstring> cells, ItemData data, int image) {
+std::size_t RowModel::AddRow(std::vector<std::wstring> cells, int image) {
+  return AddRowWithRecord(std::move(cells), nullptr, image);
+}
+
+std::size_t RowModel::AddRowWithRecord(std::vector<std::wstring> cells,
+                                       std::shared_ptr<const void> record, int image) {
   Row row;
   row.cells = std::move(cells);
-  row.data = data;
   row.image = image;
+  row.record = std::move(record);
   m_rows.push_back(std::move(row));
   Changed();
   return m_rows.size() - 1;
@@ -90,23 +95,12 @@ void RowModel::SetFieldText(std::size_t row, std::size_t field, std::wstring tex
   cells[field] = std::move(text);
 }
 
-int RowModel::FindItemData(ItemData data) const {
-  for (std::size_t i = 0; i < m_rows.size(); ++i)
-    if (m_rows[i].data == data) return static_cast<int>(i);
-  return -1;
-}
-
 void RowModel::Select(int row) {
   m_nSelected = row >= 0 && std::size_t(row) < m_rows.size() ? row : -1;
 }
 
 void RowModel::SetFocusRow(int row) {
   m_nFocus = row >= 0 && std::size_t(row) < m_rows.size() ? row : -1;
-}
-
-void RowModel::Sort(const Compare& compare, int direction) {
-  SortRows([&](std::size_t a, std::size_t b) { return compare(m_rows[a].data, m_rows[b].data); },
-           direction);
 }
 
 void RowModel::SortByText(std::size_t field, int direction) {

@@ -1,28 +1,23 @@
-// The rows behind a list: one record and the cell texts of every field per
-// row, the columns in display order (a column map over the fields), the
-// row images, the selection and the sorting. A virtual list shows it, and
+// The rows behind a list: the cell texts of every field per row, the
+// columns in display order (a column map over the fields), the row images,
+// the selection and the sorting; RecordRowModel adds one typed record per
+// row. A virtual list shows it, and
 // reports read it in the same order, so the list control never holds data
 // of its own.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "report/report_table.h"
+#include "common/report_table.h"
 
 namespace korvane {
 
 class RowModel : public ReportTable {
  public:
-  // What a row carries for its page: usually the address of its record.
-  using ItemData = std::uintptr_t;
-  // Three-way comparison of two rows' item data: negative, zero, positive.
-  using Compare = std::function<int(ItemData a, ItemData b)>;
-
   // The page's fields (titles, in table order) and their default widths.
   void SetFields(std::vector<std::wstring> titles, std::vector<int> widths = {});
   std::size_t FieldCount() const { return m_fieldTitles.size(); }
@@ -41,32 +36,16 @@ class RowModel : public ReportTable {
   std::size_t RowCount() const override { return m_rows.size(); }
   std::wstring CellText(std::size_t row, std::size_t column) const override;
 
-  // Appends a row; `cells` are indexed by field (missing ones are empty).
-  // Returns its position.
-  std::size_t AddRow(std::vector<std::wstring> cells, ItemData data = 0, int image = -1);
-  // A row that owns its record; the record goes with the row.
-  template <class Record>
-  std::size_t AddRecord(std::unique_ptr<Record> record, std::vector<std::wstring> cells,
-                        int image = -1) {
-    const auto data = reinterpret_cast<ItemData>(record.get());
-    const std::size_t row = AddRow(std::move(cells), data, image);
-    m_rows[row].owned = std::shared_ptr<const void>(std::move(record));
-    return row;
-  }
-  template <class Record>
-  const Record* RecordAt(std::size_t row) const {
-    return row < m_rows.size() ? reinterpret_cast<const Record*>(m_rows[row].data) : nullptr;
-  }
+  // Appends a row without a record; `cells` are indexed by field (missing
+  // ones are empty). Returns its position.
+  std::size_t AddRow(std::vector<std::wstring> cells, int image = -1);
   void DeleteRow(std::size_t row);
   void Clear();
 
   const std::wstring& FieldText(std::size_t row, std::size_t field) const;
   void SetFieldText(std::size_t row, std::size_t field, std::wstring text);
-  ItemData GetItemData(std::size_t row) const { return m_rows[row].data; }
   int RowImage(std::size_t row) const { return m_rows[row].image; }
   void SetRowImage(std::size_t row, int image) { m_rows[row].image = image; }
-  // The position of the row carrying `data`, or -1.
-  int FindItemData(ItemData data) const;
 
   // -1 when no row is selected.
   int Selection() const { return m_nSelected; }
@@ -74,25 +53,31 @@ class RowModel : public ReportTable {
   int Focus() const { return m_nFocus; }
   void SetFocusRow(int row);
 
-  // Sorts the rows with a comparator in the suite's convention (row a
-  // follows row b exactly when compare(a, b) * direction is negative, so
-  // -1 sorts ascending); rows that compare equal keep their order. The
-  // selected and focused rows move with their records.
-  void Sort(const Compare& compare, int direction);
-  // The cells of `field` compared without regard to case.
+  // The cells of `field` compared without regard to case, in the suite's
+  // convention (row a follows row b exactly when compare(a, b) * direction
+  // is negative, so -1 sorts ascending); rows that compare equal keep their
+  // order. The selected and focused rows move with their rows.
   void SortByText(std::size_t field, int direction);
 
   // Changes that a list showing the model must follow (row count, order).
   std::function<void()> m_fnChanged;
 
+ protected:
+  // For RecordRowModel, which alone knows the records' type.
+  std::size_t AddRowWithRecord(std::vector<std::wstring> cells, std::shared_ptr<const void> record,
+                               int image);
+  const void* RowRecord(std::size_t row) const {
+    return row < m_rows.size() ? m_rows[row].record.get() : nullptr;
+  }
+  // Sorts by a three-way comparison of row positions (see SortByText).
+  void SortRows(const std::function<int(std::size_t, std::size_t)>& compare, int direction);
+
  private:
   struct Row {
     std::vector<std::wstring> cells;
-    ItemData data = 0;
     int image = -1;
-    std::shared_ptr<const void> owned;
+    std::shared_ptr<const void> record;
   };
-  void SortRows(const std::function<int(std::size_t, std::size_t)>& compare, int direction);
   void Changed() const {
     if (m_fnChanged) m_fnChanged();
   }
@@ -103,6 +88,42 @@ class RowModel : public ReportTable {
   std::vector<Row> m_rows;
   int m_nSelected = -1;
   int m_nFocus = -1;
+};
+
+// A row model whose rows each own one record of type `Record`; a record
+// goes with its row when rows are sorted or deleted.
+template <class Record>
+class RecordRowModel : public RowModel {
+ public:
+  // Three-way comparison of two rows' records: negative, zero, positive.
+  using Compare = std::function<int(const Record& a, const Record& b)>;
+
+  std::size_t AddRecord(std::unique_ptr<Record> record, std::vector<std::wstring> cells,
+                        int image = -1) {
+    return AddRowWithRecord(std::move(cells), std::shared_ptr<const Record>(std::move(record)),
+                            image);
+  }
+  // The record of `row`; nullptr past the end or for a row added without one.
+  const Record* RecordAt(std::size_t row) const {
+    return static_cast<const Record*>(RowRecord(row));
+  }
+  // The position of the row holding `record`, or -1.
+  int FindRecord(const Record* record) const {
+    for (std::size_t i = 0; i < RowCount(); ++i)
+      if (RecordAt(i) == record) return static_cast<int>(i);
+    return -1;
+  }
+  // Sorts by the records in the convention of SortByText.
+  void Sort(const Compare& compare, int direction) {
+    SortRows(
+        [&](std::size_t a, std::size_t b) {
+          const Record* ra = RecordAt(a);
+          const Record* rb = RecordAt(b);
+          if (!ra || !rb) return ra ? 1 : rb ? -1 : 0;
+          return compare(*ra, *rb);
+        },
+        direction);
+  }
 };
 
 }  // namespace korvane

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "common/format_helpers.h"
+#include "common/suite_services.h"
 #include "framework/column_set.h"
-#include "framework/suite_services.h"
-#include "report/format_helpers.h"
 
 namespace korvane {
 namespace {
@@ -288,11 +288,6 @@ void CVirtualListCtrl::SelectRow(int row) {
   m_pModel->Select(row);
   m_pModel->SetFocusRow(row);
   ShowModelSelection();
-}
-
-RowModel::ItemData CVirtualListCtrl::ItemDataAt(int row) const {
-  if (!m_pModel || row < 0 || std::size_t(row) >= m_pModel->RowCount()) return 0;
-  return m_pModel->GetItemData(std::size_t(row));
 }
 
 wxString CVirtualListCtrl::OnGetItemText(long item, long column) const {

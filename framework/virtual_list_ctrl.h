@@ -77,10 +77,9 @@ class CVirtualListCtrl : public wxListCtrl {
   void SetRowImages(const wxImageList* images);
   wxImageList* RowImages() const { return m_images.get(); }
 
-  // Selection and item data come from the model.
+  // The selection comes from the model (so do the rows' records).
   int SelectedRow() const;
   void SelectRow(int row);
-  RowModel::ItemData ItemDataAt(int row) const;
 
   // What the list paints (also what tests read).
   wxString OnGetItemText(long item, long column) const override;

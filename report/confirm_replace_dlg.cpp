@@ -4,9 +4,9 @@
 #include <wx/stattext.h>
 #include <wx/wx.h>
 
+#include "framework/dialog_builder.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
-#include "ui/dialog_builder.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
 

@@ -5,11 +5,11 @@
 
 #include <vector>
 
+#include "framework/dialog_builder.h"
 #include "report/report_writer.h"
 #include "report/save_report_file.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
-#include "ui/dialog_builder.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
 

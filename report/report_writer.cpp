@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "framework/suite_services.h"
+#include "common/suite_services.h"
 #include "platform/ansi.h"
 #include "platform/current_device.h"
 #include "platform/registry.h"

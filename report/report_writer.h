@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/report_table.h"
+#include "common/report_table.h"
 
 namespace ce {
 class Registry;

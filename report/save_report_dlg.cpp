@@ -8,16 +8,15 @@
 #include <wx/wupdlock.h>
 #include <wx/wx.h>
 
-#include "framework/message_box.h"
+#include "common/message_box.h"
+#include "common/module_ids.h"
+#include "framework/dialog_builder.h"
 #include "framework/module_page.h"
-#include "framework/module_table.h"
 #include "report/confirm_replace_dlg.h"
 #include "report/folder_picker_dlg.h"
 #include "report/report_writer.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
-#include "shell/module_host.h"
-#include "ui/dialog_builder.h"
 #include "ui/id_map.h"
 
 namespace korvane {
@@ -70,19 +69,15 @@ std::wstring TextOf(wxWindow* w) {
   return edit ? edit->GetValue().ToStdWstring() : std::wstring();
 }
 
-// The dialogs of the Save flow come into use once wx is up (after every
-// static object exists).
+// The replace question of the Save flow comes into use once wx is up
+// (after every static object exists).
 class SaveFlowModule : public wxModule {
  public:
   bool OnInit() override {
-    CModuleHost::SetSaveFlow(RunSaveFlow);
     SetReplaceQuestion(&m_question);
     return true;
   }
-  void OnExit() override {
-    SetReplaceQuestion(nullptr);
-    CModuleHost::SetSaveFlow({});
-  }
+  void OnExit() override { SetReplaceQuestion(nullptr); }
 
  private:
   DialogReplaceQuestion m_question;
@@ -198,7 +193,7 @@ bool CSaveReportDlg::Accept() {
   return true;
 }
 
-void RunSaveFlow(CModulePage& page, int moduleId) {
+void RunSaveFlow(CModulePage& page, const ModuleDescriptor& module) {
   SaveReportChoice choice;
   {
     CSaveReportDlg dialog(page.GetWindow());
@@ -206,7 +201,7 @@ void RunSaveFlow(CModulePage& page, int moduleId) {
     choice = dialog.Choice();
   }
   wxBusyCursor wait;
-  SaveChosenReport(choice, moduleId,
+  SaveChosenReport(choice, module,
                    [&page](int id, int format, const std::wstring& path, std::wstring& title) {
                      return page.SaveReport(id, format, path, title);
                    });

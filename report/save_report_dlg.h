@@ -11,6 +11,7 @@
 namespace korvane {
 
 class CModulePage;
+struct ModuleDescriptor;
 
 class CSaveReportDlg : public wxDialog {
  public:
@@ -45,6 +46,6 @@ class CSaveReportDlg : public wxDialog {
 };
 
 // Command 32782 on `page`: the dialog, the page's report, the opening.
-void RunSaveFlow(CModulePage& page, int moduleId);
+void RunSaveFlow(CModulePage& page, const ModuleDescriptor& module);
 
 }  // namespace korvane

@@ -2,18 +2,19 @@
 
 #include <span>
 
-#include "framework/message_box.h"
-#include "framework/suite_services.h"
+#include "common/format_helpers.h"
+#include "common/message_box.h"
+#include "common/settings_store.h"
+#include "common/shell_helpers.h"
+#include "common/suite_services.h"
+#include "framework/module_descriptor.h"
 #include "platform/current_device.h"
 #include "platform/filesystem.h"
 #include "platform/locale.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/text.h"
-#include "report/format_helpers.h"
 #include "report/report_writer.h"
-#include "report/shell_helpers.h"
-#include "shell/settings_store.h"
 
 namespace korvane {
 namespace {
@@ -48,10 +49,6 @@ std::wstring DateAndTime(const ce::LocaleInfo& locale, const ce::SYSTEMTIME& st)
 }
 
 std::wstring SizeText(std::uint64_t size) { return FormatSize(size, 1); }
-
-bool IsSavingModule(int moduleId) {
-  return moduleId == 0 || moduleId == 2 || (moduleId >= 4 && moduleId <= 12);
-}
 
 }  // namespace
 
@@ -214,10 +211,11 @@ bool OpenSavedReport(const SaveReportChoice& choice) {
   return ShellOpen(kFileExplorerProgram, choice.folder, false);
 }
 
-bool SaveChosenReport(const SaveReportChoice& choice, int moduleId, const PageSaveReport& save) {
-  if (!IsSavingModule(moduleId) || !save) return false;
+bool SaveChosenReport(const SaveReportChoice& choice, const ModuleDescriptor& module,
+                      const PageSaveReport& save) {
+  if (!module.HasReport() || !save) return false;
   std::wstring title = choice.header;
-  if (!save(moduleId, choice.format, choice.FullPath(), title)) return false;
+  if (!save(module.id, choice.format, choice.FullPath(), title)) return false;
   OpenSavedReport(choice);
   return true;
 }

@@ -21,6 +21,8 @@ struct WIN32_FIND_DATA;
 
 namespace korvane {
 
+struct ModuleDescriptor;
+
 // ---- The device the Save flow works on ----
 
 // The suite's registry and shell when the program installed them, else
@@ -130,7 +132,8 @@ bool OpenSavedReport(const SaveReportChoice& choice);
 // report for modules that have one, then the opening. True when written.
 using PageSaveReport =
     std::function<bool(int moduleId, int format, const std::wstring& path, std::wstring& title)>;
-bool SaveChosenReport(const SaveReportChoice& choice, int moduleId, const PageSaveReport& save);
+bool SaveChosenReport(const SaveReportChoice& choice, const ModuleDescriptor& module,
+                      const PageSaveReport& save);
 
 // ---- The folder chooser ----
 

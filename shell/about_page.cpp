@@ -2,9 +2,9 @@
 
 #include <wx/wx.h>
 
-#include "framework/module_table.h"
-#include "report/format_helpers.h"
-#include "report/shell_helpers.h"
+#include "common/format_helpers.h"
+#include "common/module_ids.h"
+#include "common/shell_helpers.h"
 #include "resources/dialog_templates.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"

@@ -1,9 +1,8 @@
-// The launcher's fifteen entries, in module order.
+// The launcher's fifteen entries, in module order: a view of the modules'
+// descriptors.
 #pragma once
 
-#include <array>
-
-#include "framework/module_table.h"
+#include <vector>
 
 namespace korvane {
 
@@ -13,14 +12,10 @@ struct LauncherEntry {
   int moduleId;
 };
 
-const std::array<LauncherEntry, kModuleCount>& LauncherEntries();
+const std::vector<LauncherEntry>& LauncherEntries();
 
 // The launcher layouts: 1 list (small icons), 0 large icons.
 inline constexpr int kLauncherList = 1;
 inline constexpr int kLauncherIcons = 0;
-
-// Where the small launcher images come from: bitmap 147 images 0-7, icon
-// 173, then these images of the shared bitmap 136.
-inline constexpr std::array<int, 6> kLauncherSharedImages = {10, 0, 13, 2, 6, 1};
 
 }  // namespace korvane

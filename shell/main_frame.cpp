@@ -1,14 +1,14 @@
 #include "shell/main_frame.h"
 
-#include <algorithm>
-
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/wx.h>
 
-#include "framework/module_table.h"
+#include <algorithm>
+
+#include "common/module_ids.h"
 #include "framework/page_messages.h"
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
@@ -74,27 +74,34 @@ wxBitmap ToolBitmap(int command) {
 
 CMainFrame* CMainFrame::Main() { return g_mainFrame; }
 
-void ShowCommand(int cmd, bool show, bool enable) {
-  if (CMainFrame* frame = CMainFrame::Main()) frame->ShowCommand(cmd, show, enable);
-}
+namespace {
 
-void EnableCommand(int cmd, bool enable) {
-  if (CMainFrame* frame = CMainFrame::Main()) frame->EnableCommand(cmd, enable);
-}
+// The main frame as the pages see it.
+class MainFrameCommands : public FrameCommands {
+ public:
+  void ShowCommand(int cmd, bool show, bool enable) override {
+    if (CMainFrame* frame = CMainFrame::Main()) frame->ShowCommand(cmd, show, enable);
+  }
+  void EnableCommand(int cmd, bool enable) override {
+    if (CMainFrame* frame = CMainFrame::Main()) frame->EnableCommand(cmd, enable);
+  }
+  void PostDevicesChanged() override {
+    if (CMainFrame* frame = CMainFrame::Main())
+      frame->CallAfter([frame] { frame->OnDevicesChanged(); });
+  }
+  void PostHostReshow(int moduleId) override {
+    if (CMainFrame* frame = CMainFrame::Main()) frame->Host()->PostHostReshow(moduleId);
+  }
+};
+MainFrameCommands g_frameCommands;
 
-void PostFrameDevicesChanged() {
-  if (CMainFrame* frame = CMainFrame::Main())
-    frame->CallAfter([frame] { frame->OnDevicesChanged(); });
-}
-
-void PostHostReshow(int moduleId) {
-  if (CMainFrame* frame = CMainFrame::Main()) frame->Host()->PostHostReshow(moduleId);
-}
+}  // namespace
 
 CMainFrame::CMainFrame()
     : wxFrame(nullptr, wxID_ANY, LoadString(IDS_APP_TITLE)),
       m_deviceTimer(this, timer::kDeviceQuiet) {
   g_mainFrame = this;
+  SetFrameCommands(&g_frameCommands);
   m_pHost = new CModuleHost(this);
   for (std::size_t i = 0; i < m_pszTooltips.size(); ++i)
     m_pszTooltips[i] = LoadString(MainToolbar()[i].tooltipId);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/frame_commands.h"
 #include "resources/menus.h"
 #include "shell/device_listener.h"
 #include "shell/toolbar_state.h"
@@ -81,16 +82,5 @@ class CMainFrame : public wxFrame {
   DeviceChangeListener m_listener;
   wxTimer m_deviceTimer;
 };
-
-// The frame's ShowCommand and EnableCommand for pages and the host; both do
-// nothing without a main window.
-void ShowCommand(int cmd, bool show, bool enable);
-void EnableCommand(int cmd, bool enable);
-// WM_FRAME_DEVICES_CHANGED: the cached Storage Card, Device Manager and
-// Network pages are refreshed once the caller's handler is done.
-void PostFrameDevicesChanged();
-// WM_HOST_RESHOW: the host shows `moduleId` again (the Network page when its
-// number of connections changes).
-void PostHostReshow(int moduleId);
 
 }  // namespace korvane

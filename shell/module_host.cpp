@@ -3,21 +3,22 @@
 #include <wx/utils.h>
 #include <wx/wx.h>
 
+#include "common/settings_store.h"
+#include "common/shell_helpers.h"
+#include "common/suite_services.h"
 #include "framework/page_messages.h"
-#include "framework/suite_services.h"
-#include "report/shell_helpers.h"
+#include "report/save_report_dlg.h"
 #include "resources/command_ids.h"
 #include "shell/command_table.h"
 #include "shell/launcher_table.h"
 #include "shell/main_frame.h"
-#include "shell/settings_store.h"
+#include "shell/module_list.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
 
 namespace korvane {
 namespace {
 
-CModuleHost::SaveFlow g_saveFlow;
 constexpr int kTabRowHeight = 23;
 
 int ReadStoredLauncherView() {
@@ -26,8 +27,6 @@ int ReadStoredLauncherView() {
 }
 
 }  // namespace
-
-void CModuleHost::SetSaveFlow(SaveFlow flow) { g_saveFlow = std::move(flow); }
 
 CModuleHost::CModuleHost(wxWindow* parent)
     : wxWindow(parent, ui::WxId(ctl::kFirstPane), wxDefaultPosition, wxDefaultSize,
@@ -133,7 +132,7 @@ void CModuleHost::ShowModule(int moduleId) {
   }
   m_pCurrentPage = page;
 
-  const bool tabbed = moduleId == kNetwork && SetUpTabs(*page);
+  const bool tabbed = ShowsInHostTabs(moduleId) && SetUpTabs(*page);
   if (IsAutoRefreshModule(moduleId)) StartAutoRefresh();
   if (!page->IsLoaded()) page->Refresh(true);
   m_pLauncher->Hide();
@@ -142,6 +141,8 @@ void CModuleHost::ShowModule(int moduleId) {
   ShowCommand(cmd::kRefresh, true, true);
   ShowCommand(cmd::kChangeView, false, false);
   ShowCommand(cmd::kGoBack, true, false);
+  if (const ModuleDescriptor* module = FindModule(moduleId))
+    for (int command : module->toolbarCommands) ShowCommand(command, true, true);
   page->Activate(true);
 }
 
@@ -283,7 +284,8 @@ bool CModuleHost::HandleCommand(int command) {
       if (page) page->Customize();
       break;
     case HostAction::Save:
-      if (page && g_saveFlow) g_saveFlow(*page, current);
+      if (const ModuleDescriptor* module = FindModule(current); page && module)
+        RunSaveFlow(*page, *module);
       break;
     case HostAction::Open:
       if (page) page->PostPageMessage(WM_PAGE_OPEN, 0, 0);

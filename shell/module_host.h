@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "common/module_ids.h"
 #include "framework/module_page.h"
-#include "framework/module_table.h"
 #include "shell/module_policy.h"
 
 namespace korvane {
@@ -49,10 +49,6 @@ class CModuleHost : public wxWindow {
   bool IsAutoRefreshing() const { return m_bAutoRefresh; }
   wxListCtrl* LauncherList() const { return m_pLauncher; }
   wxNotebook* TabStrip() const { return m_pTabs; }
-
-  // The save-report flow for command 32782 (the page and its module id).
-  using SaveFlow = std::function<void(CModulePage&, int)>;
-  static void SetSaveFlow(SaveFlow flow);
 
  private:
   void CreateLauncher();

@@ -1,22 +1,28 @@
 #include "shell/module_policy.h"
 
-#include "framework/module_table.h"
+#include "shell/module_list.h"
 
 namespace korvane {
+namespace {
 
-bool KeepsPageCached(int m) {
-  return m == kDlls || m == kMediaFiles || m == kInstalledSoftware || m == kAppFiles ||
-         m == kDeviceManager;
+bool ModuleHas(int moduleId, ModuleFlag flag) {
+  const ModuleDescriptor* module = FindModule(moduleId);
+  return module && module->Has(flag);
 }
 
-bool IsAutoRefreshModule(int m) { return m == kMemory || m == kPower || m == kNetwork; }
+}  // namespace
 
-bool RefreshesOnDeviceChange(int m) {
-  return m == kPower || m == kStorageCard || m == kDeviceManager;
+bool KeepsPageCached(int m) { return ModuleHas(m, kCachedPage); }
+bool IsAutoRefreshModule(int m) { return ModuleHas(m, kAutoRefresh); }
+bool RefreshesOnDeviceChange(int m) { return ModuleHas(m, kDeviceChangeRefresh); }
+bool HasPageView(int m) { return ModuleHas(m, kPageView); }
+bool ShowsInHostTabs(int m) { return ModuleHas(m, kHostTabs); }
+
+std::vector<int> DevicesChangedModules() {
+  std::vector<int> modules;
+  for (const ModuleDescriptor* module : AllModules())
+    if (module->Has(kDevicesChangedRefresh)) modules.push_back(module->id);
+  return modules;
 }
-
-bool HasPageView(int m) { return m == kSystemInfo || m == kAppFiles; }
-
-std::vector<int> DevicesChangedModules() { return {kStorageCard, kDeviceManager, kNetwork}; }
 
 }  // namespace korvane

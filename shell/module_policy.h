@@ -1,5 +1,6 @@
 // Which modules the host keeps, refreshes on its timer, refreshes on a
-// device change, or drives through a view.
+// device change, shows in its tabs or drives through a view: views of the
+// modules' descriptors.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +17,8 @@ bool IsAutoRefreshModule(int moduleId);
 bool RefreshesOnDeviceChange(int moduleId);
 // Pages with a view of keys, values or both.
 bool HasPageView(int moduleId);
+// Pages shown inside the host's tab strip.
+bool ShowsInHostTabs(int moduleId);
 // Cached modules the frame refreshes on WM_FRAME_DEVICES_CHANGED, in order.
 std::vector<int> DevicesChangedModules();
 

@@ -7,8 +7,10 @@
 
 #include <cstdlib>
 
-#include "framework/message_box.h"
-#include "framework/suite_services.h"
+#include "common/message_box.h"
+#include "common/settings_store.h"
+#include "common/suite_services.h"
+#include "framework/dialog_builder.h"
 #include "platform/sync.h"
 #include "platform/text.h"
 #include "platform/top_level_window.h"
@@ -17,9 +19,6 @@
 #include "resources/dialog_templates.h"
 #include "resources/string_table.h"
 #include "shell/main_frame.h"
-#include "shell/settings_store.h"
-#include "tools/imagegen/default_image.h"
-#include "ui/dialog_builder.h"
 #include "ui/shared_resources.h"
 #include "ui/wx_message_box.h"
 
@@ -41,7 +40,8 @@ double ScaleForScreen() {
 
 }  // namespace
 
-CSuiteApp::CSuiteApp() = default;
+CSuiteApp::CSuiteApp(DefaultImageFinder findDefaultImage)
+    : m_findDefaultImage(std::move(findDefaultImage)) {}
 CSuiteApp::~CSuiteApp() = default;
 
 bool CSuiteApp::OnInit() {
@@ -66,11 +66,10 @@ bool CSuiteApp::OnInit() {
   SetMessageBoxSink(&g_messageBoxes);
   std::filesystem::path dir = m_options.device;
   if (dir.empty()) {
-#ifdef KORVANE_HAVE_DEFAULT_IMAGE
-    dir = kvgen::EnsureDefaultImage(&error);
-#else
-    error = "no device image: start with --device DIR";
-#endif
+    if (m_findDefaultImage)
+      dir = m_findDefaultImage(&error);
+    else
+      error = "no device image: start with --device DIR";
     if (dir.empty()) {
       SuiteMessageBox(ce::Utf8ToWide(error), L"", MB_OK | MB_ICONERROR);
       return false;
@@ -133,8 +132,8 @@ int CSuiteApp::OnExit() {
   return wxApp::OnExit();
 }
 
-int RunSuite(int argc, char** argv) {
-  wxApp::SetInstance(new CSuiteApp());
+int RunSuite(int argc, char** argv, DefaultImageFinder findDefaultImage) {
+  wxApp::SetInstance(new CSuiteApp(std::move(findDefaultImage)));
   return wxEntry(argc, argv);
 }
 

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "common/default_image_finder.h"
 #include "shell/suite_device.h"
 #include "shell/suite_options.h"
 
 namespace ce {
 class NamedMutex;
 class TopLevelWindowPublication;
-}
+}  // namespace ce
 
 namespace korvane {
 
@@ -23,7 +24,7 @@ class CMainFrame;
 
 class CSuiteApp : public wxApp {
  public:
-  CSuiteApp();
+  explicit CSuiteApp(DefaultImageFinder findDefaultImage = {});
   ~CSuiteApp() override;
   bool OnInit() override;
   int OnExit() override;
@@ -36,9 +37,11 @@ class CSuiteApp : public wxApp {
   // Lets a second start find the frame by its title and bring it forward.
   std::unique_ptr<ce::TopLevelWindowPublication> m_pFramePublication;
   std::unique_ptr<SuiteDevice> m_device;
+  DefaultImageFinder m_findDefaultImage;
 };
 
-// The program's main().
-int RunSuite(int argc, char** argv);
+// The program's main(); `findDefaultImage` finds the image when no
+// --device is given.
+int RunSuite(int argc, char** argv, DefaultImageFinder findDefaultImage);
 
 }  // namespace korvane

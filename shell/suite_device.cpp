@@ -1,6 +1,6 @@
 #include "shell/suite_device.h"
 
-#include "framework/suite_services.h"
+#include "common/suite_services.h"
 #include "platform/current_device.h"
 #include "platform/device_image.h"
 #include "platform/sync.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "report/format_helpers.h"
+#include "common/format_helpers.h"
 
 namespace korvane {
 

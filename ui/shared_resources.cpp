@@ -8,9 +8,8 @@
 #include <cmath>
 #include <memory>
 
-#include "report/shell_helpers.h"
+#include "common/shell_helpers.h"
 #include "resources/command_ids.h"
-#include "shell/launcher_table.h"
 
 namespace korvane::ui {
 namespace {
@@ -66,34 +65,30 @@ wxBitmap ThemeOr(const char* themeName, const wxArtID& artId, int size, const wx
   return bmp.IsOk() ? bmp : DrawnTile(size, colour, letter);
 }
 
-// The launcher's images by entry: theme icon, fallback colour, letter.
+// The launcher's images by index: theme icon, and the colour and letter of
+// the tile drawn when the theme has no such icon.
 struct Artwork {
   const char* theme;
   unsigned colour;
+  char letter;
 };
 constexpr std::array<Artwork, 15> kLauncherArt = {{
-    {"media-flash", 0x2E7D32},               // 0 storage card
-    {"utilities-system-monitor", 0x1565C0},  // 1 task manager
-    {"folder-pictures", 0xAD1457},           // 2 media files
-    {"help-about", 0x455A64},                // 3 about
-    {"network-wired", 0x00838F},             // 4 network
-    {"computer", 0x6A1B9A},                  // 5 device manager
-    {"web-browser", 0xEF6C00},               // 6 internet option
-    {"dialog-information", 0x283593},        // 7 system
-    {"media-memory", 0x558B2F},              // 8 memory
-    {"battery", 0xF9A825},                   // 9 power
-    {"application-x-sharedlib", 0x4E342E},   // 10 DLL's
-    {"application-x-executable", 0x37474F},  // 11 ActiveX
-    {"x-office-spreadsheet", 0x00695C},      // 12 databases
-    {"system-software-install", 0x1B5E20},   // 13 installed software
-    {"applications-other", 0x4527A0},        // 14 application files
+    {"media-flash", 0x2E7D32, 'S'},               // 0 storage card
+    {"utilities-system-monitor", 0x1565C0, 'T'},  // 1 task manager
+    {"folder-pictures", 0xAD1457, 'M'},           // 2 media files
+    {"help-about", 0x455A64, 'A'},                // 3 about
+    {"network-wired", 0x00838F, 'N'},             // 4 network
+    {"computer", 0x6A1B9A, 'D'},                  // 5 device manager
+    {"web-browser", 0xEF6C00, 'I'},               // 6 internet option
+    {"dialog-information", 0x283593, 'S'},        // 7 system
+    {"media-memory", 0x558B2F, 'M'},              // 8 memory
+    {"battery", 0xF9A825, 'P'},                   // 9 power
+    {"application-x-sharedlib", 0x4E342E, 'D'},   // 10 DLL's
+    {"application-x-executable", 0x37474F, 'R'},  // 11 ActiveX
+    {"x-office-spreadsheet", 0x00695C, 'D'},      // 12 databases
+    {"system-software-install", 0x1B5E20, 'I'},   // 13 installed software
+    {"applications-other", 0x4527A0, 'A'},        // 14 application files
 }};
-
-wxString InitialOfImage(int image) {
-  for (const auto& e : LauncherEntries())
-    if (e.image == image) return wxString(e.label, 1);
-  return "?";
-}
 
 }  // namespace
 
@@ -192,7 +187,7 @@ wxImageList* CreateLauncherImages(bool large) {
     const auto& art = kLauncherArt[static_cast<std::size_t>(i)];
     list->Add(ThemeOr(art.theme, wxArtID(), size,
                       wxColour(art.colour >> 16, (art.colour >> 8) & 0xFF, art.colour & 0xFF),
-                      InitialOfImage(i)));
+                      wxString(art.letter)));
   }
   return list;
 }

@@ -1,7 +1,7 @@
 // The suite's message boxes shown with wx, owned by the main frame.
 #pragma once
 
-#include "framework/message_box.h"
+#include "common/message_box.h"
 
 namespace korvane::ui {
 

@@ -5,22 +5,23 @@
 #include <wx/utils.h>
 #include <wx/wx.h>
 
+#include "common/message_box.h"
+#include "common/module_ids.h"
+#include "common/shell_helpers.h"
+#include "common/suite_services.h"
 #include "framework/column_customize_dlg.h"
 #include "framework/column_set.h"
-#include "framework/message_box.h"
-#include "framework/module_table.h"
-#include "framework/suite_services.h"
+#include "framework/dialog_builder.h"
+#include "framework/frame_commands.h"
+#include "framework/option_dialog.h"
 #include "framework/virtual_list_ctrl.h"
 #include "modules/software/file_property_sheet.h"
+#include "modules/software/software_modules.h"
 #include "platform/current_device.h"
-#include "report/report_writer.h"
-#include "report/shell_helpers.h"
+#include "report/module_report.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "resources/string_table.h"
-#include "shell/main_frame.h"
-#include "shell/option_dialog.h"
-#include "ui/dialog_builder.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
 
@@ -28,7 +29,6 @@ namespace korvane {
 namespace {
 
 constexpr const wchar_t* kWidthsCode = L"dcw";
-constexpr const wchar_t* kReportFileName = L"Dll.htm";
 constexpr const wchar_t* kDeleteQuestion = L"Are you sure you want to delete this file?";
 constexpr const wchar_t* kDeleteText = L"Delete";  // string 65022
 // Label row under the list, in dialog units.
@@ -66,7 +66,7 @@ void CDllPage::OnInitDialog() {
   m_pList->SetModel(&m_model);
   m_pList->SetRowImages(ui::SharedSmallImages());
   m_pList->SetSortHandler([this](int field, int direction) {
-    if (m_inventory) m_inventory->Sort(m_model, field, direction);
+    if (m_list.inventory) m_list.inventory->Sort(m_model, field, direction);
   });
   BuildColumns();
 
@@ -93,7 +93,7 @@ void CDllPage::OnInitDialog() {
 
 void CDllPage::BuildColumns() {
   std::wstring order;
-  ReadColumnOrder(kDlls, order);
+  ReadColumnOrder(DllModule().columns, order);
   SetUpDllColumns(m_model, order);
   m_pList->BuildColumns();
 }
@@ -124,24 +124,15 @@ void CDllPage::Refresh(bool reload) {
   m_bLoaded = true;
   wxBusyCursor wait;
   m_pList->Freeze();
-  m_model.Clear();
-  // The records of the old list went with the rows; a new device gets a
-  // new inventory.
-  ce::FileSystem* fs = DeviceFileSystem();
-  if (!fs)
-    m_inventory.reset();
-  else if (!m_inventory || &m_inventory->FileSystem() != fs)
-    m_inventory = std::make_unique<DllInventory>(*fs);
-  if (m_inventory) {
-    m_inventory->SetHideRom(m_bHideRom);
-    m_inventory->Refresh(m_model);
-  }
+  // The records of the old list go with the rows; a new device gets a new
+  // inventory.
+  CollectDlls(m_list, DeviceFileSystem(), m_bHideRom);
   m_pList->Sorting() = SortState{0, 1};
   m_pList->Reload();
   SetLabel(kCountId, DllCountText(m_model.RowCount()));
   m_pList->AutoSizeColumns();
   m_pList->Thaw();
-  SetLabel(kTotalId, DllTotalText(m_inventory ? m_inventory->TotalSize() : 0));
+  SetLabel(kTotalId, DllTotalText(m_list.inventory ? m_list.inventory->TotalSize() : 0));
   UpdatePropertiesCommand();
 }
 
@@ -150,18 +141,14 @@ void CDllPage::Activate(bool active) {
     if (m_pList) m_pList->SaveWidths(kWidthsCode);
     return;
   }
-  SetDefaultReportFileName(kReportFileName);
-  ShowCommand(cmd::kProperties, true, m_model.Selection() >= 0);
-  ShowCommand(cmd::kOptions, true, true);
-  ShowCommand(cmd::kCustomize, true, true);
-  ShowCommand(cmd::kSave, true, true);
+  // The host has shown the module's toolbar commands.
+  SetDefaultReportFileName(DllModule().report.fileName);
+  UpdatePropertiesCommand();
   if (m_pList) m_pList->LoadWidths(kWidthsCode);
 }
 
 bool CDllPage::SaveReport(int, int format, const std::wstring& path, std::wstring& title) {
-  title = DllReportTitle(title);
-  std::wstring target = path;
-  return WriteListReport(m_model, title, kDllRowElement, target, format, true);
+  return SaveModuleReport(DllModule().report, m_list, format, path, title);
 }
 
 void CDllPage::UpdatePropertiesCommand() {
@@ -169,17 +156,15 @@ void CDllPage::UpdatePropertiesCommand() {
 }
 
 std::wstring CDllPage::RowPath(int row) const {
-  const auto* record =
-      row >= 0 ? m_model.RecordAt<DllRecord>(static_cast<std::size_t>(row)) : nullptr;
-  return record && m_inventory ? m_inventory->FullPath(*record) : std::wstring();
+  const auto* record = row >= 0 ? m_model.RecordAt(static_cast<std::size_t>(row)) : nullptr;
+  return record && m_list.inventory ? m_list.inventory->FullPath(*record) : std::wstring();
 }
 
 void CDllPage::OpenProperties(int row) {
-  const auto* record =
-      row >= 0 ? m_model.RecordAt<DllRecord>(static_cast<std::size_t>(row)) : nullptr;
+  const auto* record = row >= 0 ? m_model.RecordAt(static_cast<std::size_t>(row)) : nullptr;
   // A library deleted behind the list's back has nothing to show.
-  if (!record || !m_inventory || !m_inventory->PathExists(*record)) return;
-  ShowFileProperties(m_inventory->FullPath(*record), GetWindow());
+  if (!record || !m_list.inventory || !m_list.inventory->PathExists(*record)) return;
+  ShowFileProperties(m_list.inventory->FullPath(*record), GetWindow());
 }
 
 void CDllPage::ShowProperties() { OpenProperties(m_model.Selection()); }
@@ -194,7 +179,7 @@ void CDllPage::ShowOptions() {
 }
 
 void CDllPage::Customize() {
-  if (RunColumnCustomizeDlg(GetWindow(), kDlls)) RebuildColumns();
+  if (RunColumnCustomizeDlg(GetWindow(), DllModule().columns)) RebuildColumns();
 }
 
 void CDllPage::RebuildColumns() {
@@ -219,16 +204,15 @@ void CDllPage::OnContextMenu(const wxPoint& at) {
 
 void CDllPage::OnContextCommand(int command) {
   const int row = m_model.Selection();
-  const auto* record =
-      row >= 0 ? m_model.RecordAt<DllRecord>(static_cast<std::size_t>(row)) : nullptr;
-  if (!record || !m_inventory || !m_inventory->PathExists(*record)) return;
+  const auto* record = row >= 0 ? m_model.RecordAt(static_cast<std::size_t>(row)) : nullptr;
+  if (!record || !m_list.inventory || !m_list.inventory->PathExists(*record)) return;
   if (command == kMenuProperties) OpenProperties(row);
   if (command == kMenuDelete) DeleteRow(row);
 }
 
 void CDllPage::DeleteRow(int row) {
   if (SuiteMessageBox(kDeleteQuestion, L"", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
-  if (!m_inventory->DeleteRow(m_model, static_cast<std::size_t>(row))) {
+  if (!m_list.inventory->DeleteRow(m_model, static_cast<std::size_t>(row))) {
     ShowLastError();
     return;
   }

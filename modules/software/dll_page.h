@@ -8,7 +8,6 @@
 #include <string>
 
 #include "framework/module_page.h"
-#include "framework/row_model.h"
 #include "modules/software/dll_scan.h"
 
 namespace korvane {
@@ -42,8 +41,8 @@ class CDllPage : public CModulePage {
   void OnContextCommand(int command);
 
   CVirtualListCtrl* List() const { return m_pList; }
-  const RowModel& Model() const { return m_model; }
-  const DllInventory* Inventory() const { return m_inventory.get(); }
+  const DllRowModel& Model() const { return m_list.model; }
+  const DllInventory* Inventory() const { return m_list.inventory.get(); }
   bool HideRom() const { return m_bHideRom; }
   // The full device path of a row, empty for no row.
   std::wstring RowPath(int row) const;
@@ -61,8 +60,8 @@ class CDllPage : public CModulePage {
   void UpdatePropertiesCommand();
   void SetLabel(int id, const std::wstring& text);
 
-  RowModel m_model;
-  std::unique_ptr<DllInventory> m_inventory;
+  DllList m_list;
+  DllRowModel& m_model = m_list.model;
   CVirtualListCtrl* m_pList = nullptr;
   bool m_bHideRom = false;
 };

@@ -3,15 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/format_helpers.h"
+#include "common/module_ids.h"
+#include "common/settings_store.h"
 #include "framework/column_set.h"
-#include "framework/module_table.h"
+#include "modules/software/software_modules.h"
 #include "modules/software/version_info.h"
 #include "platform/file_attributes.h"
 #include "platform/filesystem.h"
 #include "platform/format.h"
 #include "platform/text.h"
-#include "report/format_helpers.h"
-#include "shell/settings_store.h"
 
 namespace korvane {
 namespace {
@@ -56,7 +57,7 @@ std::wstring DllFolderText(std::wstring_view folder) {
   return std::wstring(folder);
 }
 
-void DllInventory::Refresh(RowModel& model) {
+void DllInventory::Refresh(DllRowModel& model) {
   model.Clear();
   m_folders.clear();
   m_descriptions.clear();
@@ -68,7 +69,7 @@ void DllInventory::Refresh(RowModel& model) {
 }
 
 // The root folder is "" here, so that every path is folder + "\" + name.
-void DllInventory::SearchFolder(const std::wstring& folder, RowModel& model) {
+void DllInventory::SearchFolder(const std::wstring& folder, DllRowModel& model) {
   if (folder.size() > kMaxDevicePath) return;
   ForEachEntry(m_fs, folder + L"\\" + kLibraryPattern, [&](const ce::WIN32_FIND_DATA& entry) {
     // A folder that happens to match is searched once, below, not listed.
@@ -93,7 +94,7 @@ int DllInventory::FolderId(const std::wstring& text) {
 }
 
 void DllInventory::AddRow(const std::wstring& folder, const std::wstring& name, std::uint32_t size,
-                          RowModel& model) {
+                          DllRowModel& model) {
   auto record = std::make_unique<DllRecord>();
   record->name = name;
   record->folderId = FolderId(DllFolderText(folder));
@@ -157,23 +158,17 @@ int DllInventory::Compare(int field, const DllRecord& a, const DllRecord& b) con
   }
 }
 
-void DllInventory::Sort(RowModel& model, int field, int direction) const {
-  model.Sort(
-      [this, field](RowModel::ItemData a, RowModel::ItemData b) {
-        // A row's item data is the address of its record.
-        return Compare(
-            field, *reinterpret_cast<const DllRecord*>(a),  // NOLINT(performance-no-int-to-ptr)
-            *reinterpret_cast<const DllRecord*>(b));        // NOLINT(performance-no-int-to-ptr)
-      },
-      direction);
+void DllInventory::Sort(DllRowModel& model, int field, int direction) const {
+  model.Sort([this, field](const DllRecord& a, const DllRecord& b) { return Compare(field, a, b); },
+             direction);
 }
 
 bool DllInventory::PathExists(const DllRecord& r) const {
   return m_fs.GetFileAttributes(FullPath(r)) != ce::INVALID_FILE_ATTRIBUTES;
 }
 
-bool DllInventory::DeleteRow(RowModel& model, std::size_t row, ce::DWORD* error) {
-  const DllRecord* record = model.RecordAt<DllRecord>(row);
+bool DllInventory::DeleteRow(DllRowModel& model, std::size_t row, ce::DWORD* error) {
+  const DllRecord* record = model.RecordAt(row);
   if (!record) return false;
   // The file system keeps every path inside the image and refuses ROM files.
   if (!m_fs.DeleteFile(FullPath(*record))) {
@@ -185,7 +180,7 @@ bool DllInventory::DeleteRow(RowModel& model, std::size_t row, ce::DWORD* error)
 }
 
 void SetUpDllColumns(RowModel& model, std::wstring_view order) {
-  const ColumnSet* set = ColumnSet::ForModule(kDlls);
+  const ColumnSet* set = DllModule().columns;
   std::vector<std::wstring> titles;
   std::vector<int> widths;
   for (const ColumnField& f : set->fields) {
@@ -202,10 +197,6 @@ std::wstring DllCountText(std::size_t rows) {
 
 std::wstring DllTotalText(std::uint32_t total) { return L"Total size: " + FormatSize(total, 1); }
 
-std::wstring DllReportTitle(const std::wstring& title) {
-  return title.empty() ? std::wstring(kDllReportTitle) : title;
-}
-
 bool ReadDllHideRom(ce::Registry* registry) {
   if (!registry) return false;
   SettingsStore store(*registry);
@@ -216,24 +207,22 @@ bool ReadDllHideRom(ce::Registry* registry) {
   return value != 0;
 }
 
-// The stored "dc" order as ReadColumnOrder finds it, but without creating
-// the settings key: a batch report leaves the image's registry untouched.
-std::wstring StoredDllOrder(ce::Registry* registry) {
-  std::wstring order = kDefaultColumnOrder;
-  if (!registry) return order;
-  SettingsStore store(*registry);
-  ce::RegKey key = store.OpenSettingsKey(false);
-  std::wstring text;
-  if (key && store.ReadString(key, ColumnSet::ForModule(kDlls)->orderCode, text) && !text.empty())
-    order = text;
-  return order;
+void CollectDlls(DllList& list, ce::FileSystem* fs, bool hideRom) {
+  list.model.Clear();
+  if (!fs) {
+    list.inventory.reset();
+    return;
+  }
+  if (!list.inventory || &list.inventory->FileSystem() != fs)
+    list.inventory = std::make_unique<DllInventory>(*fs);
+  list.inventory->SetHideRom(hideRom);
+  list.inventory->Refresh(list.model);
 }
 
 std::unique_ptr<DllList> CollectDllList(ce::Registry* registry, ce::FileSystem& fs) {
-  auto list = std::make_unique<DllList>(fs);
-  SetUpDllColumns(list->model, StoredDllOrder(registry));
-  list->inventory.SetHideRom(ReadDllHideRom(registry));
-  list->inventory.Refresh(list->model);
+  auto list = std::make_unique<DllList>();
+  SetUpDllColumns(list->model, StoredColumnOrder(registry, *DllModule().columns));
+  CollectDlls(*list, &fs, ReadDllHideRom(registry));
   return list;
 }
 

@@ -2,8 +2,8 @@
 // "*.DLL", one record per library with its version strings, the folder list
 // and string tables the records refer to, the comparators of the six
 // columns, and deletion of a library inside the device image. No display
-// needed: the page shows the row model filled here, and the batch report
-// collects through CollectDllList.
+// needed: the page shows the row model filled here, and the module's
+// report (the page's Save and korvane-report alike) reads the same list.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/module_descriptor.h"
 #include "framework/row_model.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
@@ -46,6 +47,8 @@ struct DllRecord {
   std::uint32_t size = 0;
 };
 
+using DllRowModel = RecordRowModel<DllRecord>;
+
 class DllInventory {
  public:
   explicit DllInventory(ce::FileSystem& fs) : m_fs(fs) {}
@@ -57,7 +60,7 @@ class DllInventory {
   // Empties `model` and the tables, then walks the file system from "\"
   // and appends one row per library (its record as item data), in listing
   // order, depth first. The model's fields and column map are left alone.
-  void Refresh(RowModel& model);
+  void Refresh(DllRowModel& model);
 
   // Of the last Refresh: libraries counted and their total size (32-bit,
   // wrapping as on the device).
@@ -79,7 +82,7 @@ class DllInventory {
   // Three-way comparison for the column showing `field` (ascending order).
   int Compare(int field, const DllRecord& a, const DllRecord& b) const;
   // Sorts the model by `field` in the suite's convention (-1 ascending).
-  void Sort(RowModel& model, int field, int direction) const;
+  void Sort(DllRowModel& model, int field, int direction) const;
 
   // Whether the row's path can still be looked up.
   bool PathExists(const DllRecord& r) const;
@@ -87,12 +90,12 @@ class DllInventory {
   // false with the system's error (also the last error) when the file
   // system refuses (ROM, read-only, gone, a path outside the image).
   // Count and total keep their values until the next Refresh.
-  bool DeleteRow(RowModel& model, std::size_t row, ce::DWORD* error = nullptr);
+  bool DeleteRow(DllRowModel& model, std::size_t row, ce::DWORD* error = nullptr);
 
  private:
-  void SearchFolder(const std::wstring& folder, RowModel& model);
+  void SearchFolder(const std::wstring& folder, DllRowModel& model);
   void AddRow(const std::wstring& folder, const std::wstring& name, std::uint32_t size,
-              RowModel& model);
+              DllRowModel& model);
   int FolderId(const std::wstring& text);
   static std::wstring Lookup(const std::vector<std::wstring>& table, int id);
 
@@ -117,20 +120,21 @@ void SetUpDllColumns(RowModel& model, std::wstring_view order);
 std::wstring DllCountText(std::size_t rows);
 std::wstring DllTotalText(std::uint32_t total);
 
-// The report title: "DLL's" when `title` is empty.
-std::wstring DllReportTitle(const std::wstring& title);
-
-// The list as the page's first refresh shows it, for the batch report:
-// columns in the stored order ("dc") and ROM libraries hidden as the
-// image's "hr4" says.
-struct DllList {
-  explicit DllList(ce::FileSystem& fs) : inventory(fs) {}
-  DllInventory inventory;
-  RowModel model;
+// What the page shows and the report writes: the inventory of the last
+// collection and its rows.
+struct DllList : ModuleRecords {
+  std::unique_ptr<DllInventory> inventory;  // none without a file system
+  DllRowModel model;
 };
-// Nothing is written to the registry.
+// The module's one collector, for the page's Refresh and korvane-report:
+// empties the model and lists every library of `fs` (none without a file
+// system), hiding ROM libraries when `hideRom`; the model's fields and
+// column map are left alone. A new file system gets a new inventory.
+void CollectDlls(DllList& list, ce::FileSystem* fs, bool hideRom);
+// The list as the page's first refresh shows it, for korvane-report: the
+// columns in the stored order ("dc") and ROM libraries hidden as "hr4"
+// says. Nothing is written to the registry.
 std::unique_ptr<DllList> CollectDllList(ce::Registry* registry, ce::FileSystem& fs);
-std::wstring StoredDllOrder(ce::Registry* registry);
 
 // The stored hide-ROM option of the module ("hr4"); false when absent.
 bool ReadDllHideRom(ce::Registry* registry);

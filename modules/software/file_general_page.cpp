@@ -5,9 +5,9 @@
 #include <wx/dcbuffer.h>
 #include <wx/stattext.h>
 
+#include "framework/dialog_builder.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
-#include "ui/dialog_builder.h"
 #include "ui/shared_resources.h"
 
 namespace korvane {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/format_helpers.h"
 #include "modules/software/version_info.h"
 #include "platform/current_device.h"
 #include "platform/file_attributes.h"
@@ -11,7 +12,6 @@
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/version_info.h"
-#include "report/format_helpers.h"
 
 namespace korvane {
 namespace {

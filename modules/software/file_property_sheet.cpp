@@ -2,12 +2,12 @@
 
 #include <wx/sizer.h>
 
+#include "framework/dialog_builder.h"
 #include "modules/software/file_general_page.h"
 #include "modules/software/file_properties.h"
 #include "modules/software/file_version_page.h"
 #include "platform/current_device.h"
 #include "resources/dialog_templates.h"
-#include "ui/dialog_builder.h"
 #include "ui/id_map.h"
 
 namespace korvane {

@@ -2,9 +2,9 @@
 
 #include <wx/stattext.h>
 
+#include "framework/dialog_builder.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
-#include "ui/dialog_builder.h"
 #include "ui/id_map.h"
 
 namespace korvane {

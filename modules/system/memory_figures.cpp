@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "report/format_helpers.h"
+#include "common/format_helpers.h"
 
 namespace korvane {
 namespace {

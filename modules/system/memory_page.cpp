@@ -3,10 +3,10 @@
 #include <wx/stattext.h>
 #include <wx/wx.h>
 
+#include "common/module_ids.h"
+#include "common/shell_helpers.h"
 #include "framework/gauge_bar_ctrl.h"
-#include "framework/module_table.h"
 #include "modules/system/memory_source.h"
-#include "report/shell_helpers.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
 

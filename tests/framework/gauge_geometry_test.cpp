@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/module_ids.h"
 #include "framework/link_press.h"
-#include "framework/module_table.h"
 #include "framework/page_messages.h"
 
 namespace korvane {
@@ -105,13 +105,7 @@ TEST(LinkPress, TapInsideFiresOnceDragOutsideNever) {
   EXPECT_FALSE(t.PenUp(true));
 }
 
-TEST(ModuleTable, ReportNamesAndViewCycle) {
-  EXPECT_STREQ(FindModule(kDlls)->reportFileName, L"Dll.htm");
-  EXPECT_STREQ(FindModule(kStorageCard)->reportFileName, L"stoarge.htm");
-  EXPECT_EQ(FindModule(kAbout)->dialogTemplate, 100);
-  for (int m : {kMemory, kPower, kInternetOption, kAbout}) EXPECT_FALSE(HasReport(m)) << m;
-  EXPECT_EQ(FindModule(15), nullptr);
-  EXPECT_EQ(FindModule(-1), nullptr);
+TEST(ModuleTable, ViewCycle) {
   EXPECT_EQ(NextView(1), 2);
   EXPECT_EQ(NextView(2), 3);
   EXPECT_EQ(NextView(3), 1);

@@ -13,7 +13,7 @@
 
 #include "platform/pe_image.h"
 #include "platform/text.h"
-#include "tools/imagegen/pe_writer.h"
+#include "sample/pe_writer.h"
 
 namespace {
 

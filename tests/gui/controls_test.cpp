@@ -5,14 +5,14 @@
 
 #include <atomic>
 
+#include "common/settings_store.h"
+#include "common/suite_services.h"
 #include "framework/gauge_bar_ctrl.h"
 #include "framework/link_label_ctrl.h"
-#include "framework/suite_services.h"
+#include "framework/option_dialog.h"
 #include "gui_support.h"
 #include "platform/registry.h"
 #include "resources/command_ids.h"
-#include "shell/option_dialog.h"
-#include "shell/settings_store.h"
 #include "ui/id_map.h"
 #include "ui/list_helpers.h"
 #include "ui/shared_resources.h"

@@ -1,14 +1,14 @@
 #include <wx/stattext.h>
 
+#include "common/module_ids.h"
+#include "common/settings_store.h"
 #include "framework/gauge_bar_ctrl.h"
 #include "framework/link_label_ctrl.h"
-#include "framework/module_table.h"
 #include "framework/page_messages.h"
 #include "gui_support.h"
 #include "modules/system/memory_page.h"
 #include "platform/registry.h"
 #include "resources/command_ids.h"
-#include "shell/settings_store.h"
 #include "shell_requests.h"
 #include "ui/id_map.h"
 

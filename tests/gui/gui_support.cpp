@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include "modules/system/memory_source.h"
-#include "tools/imagegen/sample_image.h"
+#include "sample/sample_image.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/message_box.h"
+#include "common/message_box.h"
 #include "framework/module_page.h"
-#include "modules/system/memory_figures.h"
 #include "gui_test_main.h"
+#include "modules/system/memory_figures.h"
 #include "shell/main_frame.h"
 #include "shell/module_host.h"
 #include "shell/suite_device.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/imagegen/sample_image.h"
+#include "sample/sample_image.h"
 
 namespace {
 

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/module_table.h"
+#include "common/module_ids.h"
+#include "common/settings_store.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "shell/settings_store.h"
+#include "shell/module_list.h"
 
 namespace korvane {
 namespace {
+
+const ColumnSet* Columns(int moduleId) { return FindModule(moduleId)->columns; }
 
 std::optional<std::wstring> SettingsValue(ce::Registry& registry, const wchar_t* name) {
   ce::RegKey key;
@@ -49,7 +52,7 @@ TEST(ColumnSet, FieldTablesOfTheFourLists) {
        {93, 54, 54, 54, 75}},
   };
   for (const auto& c : cases) {
-    const ColumnSet* set = ColumnSet::ForModule(c.module);
+    const ColumnSet* set = Columns(c.module);
     ASSERT_NE(set, nullptr) << c.module;
     EXPECT_EQ(std::wstring(set->orderCode), c.code);
     ASSERT_EQ(set->fields.size(), c.titles.size());
@@ -59,13 +62,13 @@ TEST(ColumnSet, FieldTablesOfTheFourLists) {
       EXPECT_EQ(set->fields[i].width, c.widths[i]);
     }
   }
-  for (int other : {0, 2, 6, 9, 11, 14, -1, 15}) EXPECT_EQ(ColumnSet::ForModule(other), nullptr);
+  for (int other : {0, 1, 2, 3, 6, 8, 9, 11, 12, 13, 14}) EXPECT_EQ(Columns(other), nullptr);
 }
 
 TEST(ColumnOrder, StoredTextOrDefault) {
   ce::Registry registry;
   std::wstring order = L"junk";
-  ReadColumnOrder(&registry, kDlls, order);
+  ReadColumnOrder(&registry, Columns(kDlls), order);
   EXPECT_EQ(order, L"01234567890");
   // Reading creates the settings key.
   ce::RegKey key;
@@ -74,22 +77,22 @@ TEST(ColumnOrder, StoredTextOrDefault) {
   SetSettingsValue(registry, L"dc", L"501234");
   SetSettingsValue(registry, L"ac", L"");  // an empty text counts as missing
   SetSettingsValue(registry, L"fc", L"43210");
-  ReadColumnOrder(&registry, kDlls, order);
+  ReadColumnOrder(&registry, Columns(kDlls), order);
   EXPECT_EQ(order, L"501234");
-  ReadColumnOrder(&registry, kActiveX, order);
+  ReadColumnOrder(&registry, Columns(kActiveX), order);
   EXPECT_EQ(order, L"01234567890");
-  ReadColumnOrder(&registry, kStorageCard, order);
+  ReadColumnOrder(&registry, Columns(kStorageCard), order);
   EXPECT_EQ(order, L"43210");
   // Other modules never read a value, even one that happens to exist.
   SetSettingsValue(registry, L"dbc", L"10");
-  ReadColumnOrder(&registry, kDatabases, order);
+  ReadColumnOrder(&registry, Columns(kDatabases), order);
   EXPECT_EQ(order, L"01234567890");
-  ReadColumnOrder(nullptr, kDlls, order);
+  ReadColumnOrder(nullptr, Columns(kDlls), order);
   EXPECT_EQ(order, L"01234567890");
 
-  EXPECT_TRUE(WriteColumnOrder(&registry, kMediaFiles, L"40123"));
+  EXPECT_TRUE(WriteColumnOrder(&registry, Columns(kMediaFiles), L"40123"));
   EXPECT_EQ(SettingsValue(registry, L"mc"), L"40123");
-  EXPECT_FALSE(WriteColumnOrder(&registry, kDatabases, L"0"));
+  EXPECT_FALSE(WriteColumnOrder(&registry, Columns(kDatabases), L"0"));
 }
 
 TEST(ColumnOrder, ColumnMapFromOrderText) {
@@ -167,7 +170,7 @@ TEST(ColumnWidths, SavedAsPathNamedValue) {
 
 TEST(ColumnOrderEditor, MovingSizeToTheTopStores501234) {
   ce::Registry registry;
-  ColumnOrderEditor editor(kDlls);
+  ColumnOrderEditor editor(Columns(kDlls));
   editor.Load(&registry);
   ASSERT_EQ(editor.Rows().size(), 6u);
   EXPECT_EQ(editor.Rows()[5].title, L"Size");
@@ -181,9 +184,9 @@ TEST(ColumnOrderEditor, MovingSizeToTheTopStores501234) {
 
   // The page then builds "Size" first, 80 pixels wide.
   std::wstring order;
-  ReadColumnOrder(&registry, kDlls, order);
+  ReadColumnOrder(&registry, Columns(kDlls), order);
   const auto map = BuildColumnMap(order, 5);
-  const ColumnField* first = ColumnSet::ForModule(kDlls)->Field(map[0]);
+  const ColumnField* first = Columns(kDlls)->Field(map[0]);
   EXPECT_EQ(std::wstring(first->title), L"Size");
   EXPECT_EQ(first->width, 80);
 
@@ -196,7 +199,7 @@ TEST(ColumnOrderEditor, MovingSizeToTheTopStores501234) {
 TEST(ColumnOrderEditor, EdgesChangeNothing) {
   ce::Registry registry;
   SetSettingsValue(registry, L"fc", L"43210");
-  ColumnOrderEditor editor(kStorageCard);
+  ColumnOrderEditor editor(Columns(kStorageCard));
   editor.Load(&registry);
   ASSERT_EQ(editor.OrderText(), L"43210");
 
@@ -218,7 +221,7 @@ TEST(ColumnOrderEditor, EdgesChangeNothing) {
   EXPECT_EQ(editor.OrderText(), L"42310");
   EXPECT_EQ(editor.Selected(), 2);
 
-  ColumnOrderEditor none(kDatabases);
+  ColumnOrderEditor none(Columns(kDatabases));
   none.Load(&registry);
   EXPECT_TRUE(none.Rows().empty());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "framework/sort_header.h"
 
 namespace korvane {
@@ -10,7 +12,18 @@ namespace {
 struct Lib {
   std::wstring name;
   unsigned size;
+  std::shared_ptr<int> keep;  // lets a test see when the record is freed
 };
+
+// A row's record comes back only as the model's own record type: there is
+// no RecordAt<Other> to ask for a different one.
+template <class Model, class Other>
+concept RecordAsOther = requires(const Model& m) {
+  m.template RecordAt<Other>(0);
+};
+static_assert(!RecordAsOther<RecordRowModel<Lib>, int>);
+static_assert(
+    std::is_same_v<decltype(std::declval<const RecordRowModel<Lib>&>().RecordAt(0)), const Lib*>);
 
 // Three libraries over the DLL's fields, shown as Size, Name, Location.
 class RowModelTest : public ::testing::Test {
@@ -24,7 +37,7 @@ class RowModelTest : public ::testing::Test {
     Add(L"c.dll", L"\\Windows", 100);
   }
   void Add(const wchar_t* name, const wchar_t* folder, unsigned size) {
-    model.AddRecord(std::make_unique<Lib>(Lib{name, size}),
+    model.AddRecord(std::make_unique<Lib>(Lib{name, size, nullptr}),
                     {name, folder, L"", L"", L"", std::to_wstring(size)});
   }
   std::vector<std::wstring> Names() const {
@@ -32,12 +45,10 @@ class RowModelTest : public ::testing::Test {
     for (std::size_t r = 0; r < model.RowCount(); ++r) names.push_back(model.FieldText(r, 0));
     return names;
   }
-  static int BySize(RowModel::ItemData a, RowModel::ItemData b) {
-    const auto* x = reinterpret_cast<const Lib*>(a);
-    const auto* y = reinterpret_cast<const Lib*>(b);
-    return x->size < y->size ? -1 : x->size > y->size ? 1 : 0;
+  static int BySize(const Lib& x, const Lib& y) {
+    return x.size < y.size ? -1 : x.size > y.size ? 1 : 0;
   }
-  RowModel model;
+  RecordRowModel<Lib> model;
 };
 
 TEST_F(RowModelTest, ReportsColumnsAndCellsInDisplayOrder) {
@@ -71,7 +82,7 @@ TEST_F(RowModelTest, SortsBothWaysKeepingTiesAndSelection) {
   EXPECT_EQ(model.FieldText(model.Selection(), 0), L"c.dll");
   // Records travel with their rows.
   for (std::size_t r = 0; r < model.RowCount(); ++r)
-    EXPECT_EQ(model.RecordAt<Lib>(r)->name, model.FieldText(r, 0));
+    EXPECT_EQ(model.RecordAt(r)->name, model.FieldText(r, 0));
 
   model.SortByText(0, -1);  // without regard to case
   EXPECT_EQ(Names(), (std::vector<std::wstring>{L"A.dll", L"b.dll", L"c.dll"}));
@@ -82,10 +93,7 @@ TEST_F(RowModelTest, SortsBothWaysKeepingTiesAndSelection) {
 TEST_F(RowModelTest, DeletingRowsMovesSelectionAndFreesRecords) {
   auto record = std::make_shared<int>(0);
   std::weak_ptr<int> watch = record;
-  struct Holder {
-    std::shared_ptr<int> keep;
-  };
-  model.AddRecord(std::make_unique<Holder>(Holder{std::move(record)}), {L"d.dll"});
+  model.AddRecord(std::make_unique<Lib>(Lib{L"d.dll", 0, std::move(record)}), {L"d.dll"});
   EXPECT_FALSE(watch.expired());
 
   model.Select(2);
@@ -94,7 +102,8 @@ TEST_F(RowModelTest, DeletingRowsMovesSelectionAndFreesRecords) {
   EXPECT_EQ(model.FieldText(1, 0), L"c.dll");
   model.DeleteRow(1);
   EXPECT_EQ(model.Selection(), -1);
-  EXPECT_EQ(model.FindItemData(model.GetItemData(1)), 1);
+  EXPECT_EQ(model.FindRecord(model.RecordAt(1)), 1);
+  EXPECT_EQ(model.FindRecord(nullptr), -1);
   model.DeleteRow(1);
   EXPECT_TRUE(watch.expired());
   model.DeleteRow(7);  // nothing there

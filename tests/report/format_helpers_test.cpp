@@ -1,4 +1,4 @@
-#include "report/format_helpers.h"
+#include "common/format_helpers.h"
 
 #include <gtest/gtest.h>
 

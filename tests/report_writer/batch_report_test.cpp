@@ -1,10 +1,11 @@
-#include "report/batch_report.h"
+#include "shell/batch_report.h"
 // Before any system header: the file-system header names ::stat, which
 // <sys/stat.h> also declares as a function.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/atomic_file.h"
@@ -13,6 +14,7 @@
 #include "report/report_writer.h"
 #include "report/save_report_file.h"
 #include "report_test_support.h"
+#include "shell/module_list.h"
 
 namespace korvane {
 namespace {
@@ -85,7 +87,7 @@ TEST_F(BatchReportTest, OutputFileHoldsTheBytesTheSaveFlowWrites) {
   ce::ParseError error;
   auto image = ce::DeviceImage::Open(m_image.Path(), &error);
   ASSERT_TRUE(image) << error.ToString();
-  const BatchReportModule* module = FindBatchReport(L"dll");
+  const ModuleDescriptor* module = FindModuleByCliName(L"dll");
   ASSERT_TRUE(module);
   const std::wstring text = BatchReportText(*module, *image, kReportHtml, L"");
   RecordingSink sink;
@@ -138,10 +140,22 @@ TEST_F(BatchReportTest, ListsTheModulesItKnows) {
 }
 
 TEST(BatchReportNameTest, NamesComeFromTheDefaultReportFileNames) {
-  EXPECT_EQ(BatchReportName(4), L"dll");
-  EXPECT_EQ(BatchReportName(10), L"stoarge");
-  EXPECT_EQ(BatchReportName(1), L"");
-  EXPECT_EQ(BatchReportName(99), L"");
+  // Every module with a report is named after its file name, lower-cased
+  // and without the extension; the names tell the modules apart.
+  std::set<std::wstring> names;
+  for (const ModuleDescriptor* module : AllModules()) {
+    if (!module->HasReport()) {
+      EXPECT_EQ(module->report.cliName, nullptr) << module->id;
+      continue;
+    }
+    std::wstring expected = module->report.fileName;
+    expected = ce::ToLower(expected.substr(0, expected.rfind(L'.')));
+    EXPECT_EQ(module->report.cliName, expected);
+    EXPECT_TRUE(names.insert(module->report.cliName).second) << module->id;
+  }
+  EXPECT_EQ(names.size(), 11u);
+  EXPECT_EQ(FindModuleByCliName(L"STOARGE"), FindModule(kStorageCard));
+  EXPECT_EQ(FindModuleByCliName(L"memory"), nullptr);
 }
 
 #ifdef KORVANE_REPORT_EXE

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "framework/message_box.h"
+#include "common/message_box.h"
+#include "common/report_table.h"
 #include "platform/text.h"
-#include "report/report_table.h"
 
 namespace korvane::test {
 

@@ -6,16 +6,17 @@
 
 #include <fstream>
 
-#include "framework/suite_services.h"
+#include "common/settings_store.h"
+#include "common/shell_helpers.h"
+#include "common/suite_services.h"
 #include "platform/atomic_file.h"
 #include "platform/filesystem.h"
 #include "platform/locale.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "report/report_writer.h"
-#include "report/shell_helpers.h"
 #include "report_test_support.h"
-#include "shell/settings_store.h"
+#include "shell/module_list.h"
 
 namespace korvane {
 namespace {
@@ -252,22 +253,23 @@ TEST_F(SaveFlowTest, PageSavesOnlyForReportModulesAndResultIsOpenedOnRequest) {
   choice.fileName = L"Dll.htm";
   choice.folder = L"\\Temp\\";
   choice.header = L"Mine";
-  for (int module : {1, 3, 13, 14}) EXPECT_FALSE(SaveChosenReport(choice, module, page));
+  for (int module : {1, 3, 13, 14})
+    EXPECT_FALSE(SaveChosenReport(choice, *FindModule(module), page));
   EXPECT_TRUE(calls.empty());
 
   // Both boxes clear: saved, nothing opened.
-  EXPECT_TRUE(SaveChosenReport(choice, 4, page));
+  EXPECT_TRUE(SaveChosenReport(choice, *FindModule(kDlls), page));
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].path, L"\\Temp\\Dll.htm");
   EXPECT_EQ(calls[0].title, L"Mine");
   EXPECT_TRUE(m_shell->Requests().empty());
 
   choice.openAfter = choice.openWithBrowser = true;
-  EXPECT_TRUE(SaveChosenReport(choice, 4, page));
+  EXPECT_TRUE(SaveChosenReport(choice, *FindModule(kDlls), page));
   choice.openWithBrowser = false;
-  EXPECT_TRUE(SaveChosenReport(choice, 4, page));
+  EXPECT_TRUE(SaveChosenReport(choice, *FindModule(kDlls), page));
   result = false;  // not written: nothing is opened
-  EXPECT_FALSE(SaveChosenReport(choice, 4, page));
+  EXPECT_FALSE(SaveChosenReport(choice, *FindModule(kDlls), page));
   const auto requests = m_shell->Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].file, L"\\windows\\iexplore.exe");

@@ -1,4 +1,4 @@
-#include "shell/settings_store.h"
+#include "common/settings_store.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -21,10 +21,14 @@ TEST(GetToken, SeparatorsAndCollapsing) {
   const Case cases[] = {
       {L"a;;b", 1, true, L"b"},  // a run of separators is one cut
       {L";x", 0, true, L""},     // leading separator: empty first token
-      {L";x", 1, true, L"x"},          {L"abc", 0, true, L"abc"},     {L"abc", 1, false, L""},
-      {L"120;80;60;", 2, true, L"60"}, {L"120;80;60;", 3, true, L""},  // trailing separator: empty
-                                                                       // last token
-      {L"120;80;60;", 4, false, L""},  {L"", 0, false, L""},
+      {L";x", 1, true, L"x"},
+      {L"abc", 0, true, L"abc"},
+      {L"abc", 1, false, L""},
+      {L"120;80;60;", 2, true, L"60"},
+      {L"120;80;60;", 3, true, L""},  // trailing separator: empty
+                                      // last token
+      {L"120;80;60;", 4, false, L""},
+      {L"", 0, false, L""},
   };
   for (const auto& c : cases) {
     std::wstring token = L"unchanged";

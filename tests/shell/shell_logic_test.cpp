@@ -2,13 +2,14 @@
 
 #include <set>
 
-#include "framework/module_table.h"
+#include "common/module_ids.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "resources/menus.h"
 #include "resources/string_table.h"
 #include "shell/command_table.h"
 #include "shell/launcher_table.h"
+#include "shell/module_list.h"
 #include "shell/module_policy.h"
 #include "shell/suite_options.h"
 #include "shell/toolbar_state.h"

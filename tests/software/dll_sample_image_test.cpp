@@ -10,8 +10,8 @@
 #include "platform/pe_image.h"
 #include "platform/text.h"
 #include "platform/version_info.h"
+#include "sample/sample_image.h"
 #include "software_fixture.h"
-#include "tools/imagegen/sample_image.h"
 
 namespace korvane::test {
 namespace {
@@ -48,14 +48,14 @@ TEST(DllSampleImageTest, ListsEveryLibraryWithItsVersionStrings) {
   }
   ASSERT_GT(onDisk.size(), 20u);
 
-  DllList list(fs);
+  DllList list;
   SetUpDllColumns(list.model, L"01234567890");
-  list.inventory.Refresh(list.model);
+  CollectDlls(list, &fs, false);
   std::set<std::wstring> listed;
   int withVersion = 0;
   for (std::size_t r = 0; r < list.model.RowCount(); ++r) {
-    const DllRecord& record = *list.model.RecordAt<DllRecord>(r);
-    const std::wstring path = list.inventory.FullPath(record);
+    const DllRecord& record = *list.model.RecordAt(r);
+    const std::wstring path = list.inventory->FullPath(record);
     listed.insert(path);
     const auto bytes = fs.ReadFile(path, 1 << 24);
     ASSERT_TRUE(bytes);
@@ -71,12 +71,12 @@ TEST(DllSampleImageTest, ListsEveryLibraryWithItsVersionStrings) {
     }
     SCOPED_TRACE(ce::WideToUtf8(path));
     if (!description.empty() && VarFileInfoFirst(*bytes)) {
-      EXPECT_EQ(list.inventory.Description(record), L"");
+      EXPECT_EQ(list.inventory->Description(record), L"");
       continue;
     }
-    EXPECT_EQ(list.inventory.Description(record), description);
-    EXPECT_EQ(list.inventory.Vendor(record), vendor);
-    EXPECT_EQ(list.inventory.Version(record), version);
+    EXPECT_EQ(list.inventory->Description(record), description);
+    EXPECT_EQ(list.inventory->Vendor(record), vendor);
+    EXPECT_EQ(list.inventory->Version(record), version);
     if (!version.empty()) ++withVersion;
   }
   EXPECT_EQ(listed, onDisk);

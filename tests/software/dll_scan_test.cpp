@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "modules/software/software_modules.h"
 #include "platform/file_attributes.h"
 #include "platform/registry.h"
 #include "software_fixture.h"
@@ -39,7 +40,7 @@ class DllScanTest : public ::testing::Test {
     for (std::size_t r = 0; r < m_model.RowCount(); ++r) out.push_back(m_model.FieldText(r, field));
     return out;
   }
-  const DllRecord& Record(std::size_t row) const { return *m_model.RecordAt<DllRecord>(row); }
+  const DllRecord& Record(std::size_t row) const { return *m_model.RecordAt(row); }
   std::size_t RowOf(const std::wstring& name) const {
     for (std::size_t r = 0; r < m_model.RowCount(); ++r)
       if (Record(r).name == name) return r;
@@ -55,7 +56,7 @@ class DllScanTest : public ::testing::Test {
 
   static constexpr const wchar_t* kDefaultColumnOrderText = L"01234567890";
   TempImage m_image;
-  RowModel m_model;
+  DllRowModel m_model;
   std::unique_ptr<DllInventory> m_inventory;
 };
 
@@ -200,8 +201,8 @@ TEST(DllListTest, CollectsWithTheStoredOrderAndHideRom) {
   EXPECT_EQ(list->model.ColumnTitle(1), L"Name");
   EXPECT_EQ(list->model.CellText(0, 1), L"ram.dll");
   EXPECT_EQ(list->model.CellText(0, 0), L"20 bytes");
-  EXPECT_EQ(DllReportTitle(L""), L"DLL's");
-  EXPECT_EQ(DllReportTitle(L"Mine"), L"Mine");
+  EXPECT_EQ(DllModule().report.TitleOr(L""), L"DLL's");
+  EXPECT_EQ(DllModule().report.TitleOr(L"Mine"), L"Mine");
 }
 
 }  // namespace

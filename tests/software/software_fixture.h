@@ -14,7 +14,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/text.h"
-#include "tools/imagegen/pe_writer.h"
+#include "sample/pe_writer.h"
 
 namespace korvane::test {
 

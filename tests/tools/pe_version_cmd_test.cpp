@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "tools/imagegen/pe_writer.h"
+#include "sample/pe_writer.h"
 
 namespace {
 

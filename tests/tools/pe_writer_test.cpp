@@ -1,7 +1,7 @@
 // The PE writer's images read back through the platform's PE, version and
 // icon readers: every field the writer puts in must come out again, and
 // damaged copies of its files must fail cleanly.
-#include "tools/imagegen/pe_writer.h"
+#include "sample/pe_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

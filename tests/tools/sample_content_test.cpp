@@ -21,7 +21,7 @@
 #include "platform/pe_image.h"
 #include "platform/text.h"
 #include "platform/version_info.h"
-#include "tools/imagegen/sample_image.h"
+#include "sample/sample_image.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // which the stat() function that <gtest/gtest.h> brings in would hide.
 #include "platform/device_image.h"
 // clang-format on
-#include "tools/imagegen/sample_image.h"
+#include "sample/sample_image.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,7 +21,7 @@
 
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "tools/imagegen/default_image.h"
+#include "sample/default_image.h"
 
 namespace {
 

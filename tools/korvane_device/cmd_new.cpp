@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/imagegen/sample_image.h"
+#include "sample/sample_image.h"
 #include "tools/korvane_device/command.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/imagegen/sample_image.h"
+#include "sample/sample_image.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

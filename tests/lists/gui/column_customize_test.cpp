@@ -3,12 +3,15 @@
 
 #include <functional>
 
+#include "common/module_ids.h"
 #include "framework/column_customize_dlg.h"
-#include "framework/module_table.h"
 #include "lists_fixture.h"
+#include "shell/module_list.h"
 
 namespace korvane {
 namespace {
+
+const ColumnSet* Columns(int moduleId) { return FindModule(moduleId)->columns; }
 
 std::vector<std::pair<wxString, long>> Rows(wxListView& list) {
   std::vector<std::pair<wxString, long>> rows;
@@ -20,7 +23,7 @@ std::vector<std::pair<wxString, long>> Rows(wxListView& list) {
 void Select(wxListView& list, long row) { list.Select(row); }
 
 TEST_F(ListsGui, AdvanceMovesSizeToTheTopAndSaves) {
-  CColumnCustomizeDlg dialog(frame, kDlls);
+  CColumnCustomizeDlg dialog(frame, Columns(kDlls));
   EXPECT_EQ(dialog.GetTitle(), "Advance");
   wxListView& list = *dialog.List();
   ASSERT_EQ(list.GetColumnCount(), 1);
@@ -38,12 +41,12 @@ TEST_F(ListsGui, AdvanceMovesSizeToTheTopAndSaves) {
   EXPECT_EQ(Setting(L"dc"), L"501234");
 
   // The next dialog shows the stored order.
-  CColumnCustomizeDlg again(frame, kDlls);
+  CColumnCustomizeDlg again(frame, Columns(kDlls));
   EXPECT_EQ(again.List()->GetItemText(0), "Size");
 }
 
 TEST_F(ListsGui, AdvanceEdgesAndSaveWithoutMoveAreCancel) {
-  CColumnCustomizeDlg dialog(frame, kMediaFiles);
+  CColumnCustomizeDlg dialog(frame, Columns(kMediaFiles));
   wxListView& list = *dialog.List();
   ASSERT_EQ(list.GetItemCount(), 5);
   const auto before = Rows(list);
@@ -57,7 +60,7 @@ TEST_F(ListsGui, AdvanceEdgesAndSaveWithoutMoveAreCancel) {
   EXPECT_EQ(dialog.GetReturnCode(), wxID_CANCEL);
   EXPECT_EQ(Setting(L"mc"), std::nullopt);
 
-  CColumnCustomizeDlg other(frame, kDatabases);
+  CColumnCustomizeDlg other(frame, Columns(kDatabases));
   EXPECT_EQ(other.List()->GetItemCount(), 0);
   other.OnCancel();
   EXPECT_EQ(other.GetReturnCode(), wxID_CANCEL);
@@ -82,10 +85,11 @@ class DriveAdvance : public wxExpectModalBase<CColumnCustomizeDlg, DriveAdvance>
 
 TEST_F(ListsGui, AdvanceRunsModallyThroughTheTextButtons) {
   bool rebuilt = true;
-  wxTEST_DIALOG(rebuilt = RunColumnCustomizeDlg(frame, kStorageCard),
+  wxTEST_DIALOG(rebuilt = RunColumnCustomizeDlg(frame, Columns(kStorageCard)),
                 DriveAdvance([](CColumnCustomizeDlg& d) { d.OnSave(); }));
   EXPECT_FALSE(rebuilt);  // nothing moved
-  wxTEST_DIALOG(rebuilt = RunColumnCustomizeDlg(frame, kStorageCard), DriveAdvance([](auto& d) {
+  wxTEST_DIALOG(rebuilt = RunColumnCustomizeDlg(frame, Columns(kStorageCard)),
+                DriveAdvance([](auto& d) {
                   d.List()->Select(4);
                   d.OnMoveUp();
                   d.OnSave();

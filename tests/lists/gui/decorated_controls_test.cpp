@@ -10,7 +10,7 @@
 #include "lists_fixture.h"
 #include "platform/filesystem.h"
 #include "platform/text.h"
-#include "tools/imagegen/pe_writer.h"
+#include "sample/pe_writer.h"
 
 namespace korvane {
 namespace {

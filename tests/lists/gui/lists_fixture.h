@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/suite_services.h"
+#include "common/suite_services.h"
 #include "platform/registry.h"
 
 namespace korvane {

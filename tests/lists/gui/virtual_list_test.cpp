@@ -12,7 +12,7 @@ struct Lib {
 };
 
 // DLL's-like model: Name, Location, Size; shown as Size, Name, Location.
-void FillLibraries(RowModel& model, int rows) {
+void FillLibraries(RecordRowModel<Lib>& model, int rows) {
   model.SetFields({L"Name", L"Location", L"Size"}, {150, 150, 80});
   model.SetColumnMap({2, 0, 1});
   for (int i = 0; i < rows; ++i) {
@@ -38,7 +38,7 @@ wxString ColumnText(wxListCtrl& list, int column) {
 }
 
 TEST_F(ListsGui, VirtualListShowsTheModelAndSortsItTwice) {
-  RowModel model;
+  RecordRowModel<Lib> model;
   FillLibraries(model, 20000);
   auto* list = new CVirtualListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(460, 300));
   list->SetModel(&model);
@@ -46,11 +46,9 @@ TEST_F(ListsGui, VirtualListShowsTheModelAndSortsItTwice) {
   list->SetSortHandler([&](int field, int direction) {
     ASSERT_EQ(field, 2);  // column 0 shows Size
     model.Sort(
-        [](RowModel::ItemData a, RowModel::ItemData b) {
-          const auto* x = reinterpret_cast<const Lib*>(a);
-          const auto* y = reinterpret_cast<const Lib*>(b);
-          return x->size < y->size ? -1 : x->size > y->size ? 1 : 0;
-        },
+        [](const Lib& x, const Lib& y) { return x.size < y.size   ? -1
+                                                : x.size > y.size ? 1
+                                                                  : 0; },
         direction);
   });
 
@@ -73,24 +71,24 @@ TEST_F(ListsGui, VirtualListShowsTheModelAndSortsItTwice) {
   EXPECT_EQ(list->OnGetItemText(5, 0), wxString(model.FieldText(5, 2)));
 
   list->SelectRow(3);
-  const auto chosen = list->ItemDataAt(3);
+  const Lib* chosen = model.RecordAt(3);
   EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 3);
 
-  auto sizeAt = [&](int row) { return reinterpret_cast<const Lib*>(list->ItemDataAt(row))->size; };
+  auto sizeAt = [&](int row) { return model.RecordAt(static_cast<std::size_t>(row))->size; };
   list->SortByColumn(0);
   EXPECT_EQ(sizeAt(0), 0u);
   EXPECT_EQ(sizeAt(19999), 999u);
   EXPECT_EQ(ColumnImage(*list, 0), list->ArrowImage(SortArrow::Up));
   // The selection stayed with its record, in the model and on screen.
   ASSERT_GE(list->SelectedRow(), 0);
-  EXPECT_EQ(list->ItemDataAt(list->SelectedRow()), chosen);
+  EXPECT_EQ(model.RecordAt(static_cast<std::size_t>(list->SelectedRow())), chosen);
   EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), list->SelectedRow());
   EXPECT_EQ(list->GetNextItem(list->SelectedRow(), wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), -1);
 
   list->SortByColumn(0);
   EXPECT_EQ(sizeAt(0), 999u);
   EXPECT_EQ(ColumnImage(*list, 0), list->ArrowImage(SortArrow::Down));
-  EXPECT_EQ(list->ItemDataAt(list->SelectedRow()), chosen);
+  EXPECT_EQ(model.RecordAt(static_cast<std::size_t>(list->SelectedRow())), chosen);
 
   // Another column: ascending by its text, the first column's arrow goes.
   list->SetSortHandler(nullptr);
@@ -120,7 +118,7 @@ TEST_F(ListsGui, VirtualListShowsTheModelAndSortsItTwice) {
 }
 
 TEST_F(ListsGui, TitlesFitTheirColumnsButTheModelKeepsThem) {
-  RowModel model;
+  RecordRowModel<Lib> model;
   FillLibraries(model, 3);
   model.SetFields({L"A rather long column title", L"Location", L"Size"}, {30, 150, 80});
   model.SetColumnMap({0, 1});
@@ -135,7 +133,7 @@ TEST_F(ListsGui, TitlesFitTheirColumnsButTheModelKeepsThem) {
 }
 
 TEST_F(ListsGui, WidthsSavedAndLoadedThroughTheSettings) {
-  RowModel model;
+  RecordRowModel<Lib> model;
   FillLibraries(model, 0);
   auto* list = new CVirtualListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(460, 300));
   list->SetModel(&model);

@@ -13,19 +13,19 @@
 #include <sstream>
 
 #include "../report_test_support.h"
-#include "framework/module_table.h"
+#include "common/module_ids.h"
+#include "common/settings_store.h"
 #include "platform/atomic_file.h"
 #include "platform/device_image.h"
 #include "platform/registry.h"
-#include "report/batch_report.h"
 #include "report/report_writer.h"
 #include "report/save_report_dlg.h"
 #include "resources/command_ids.h"
+#include "sample/sample_image.h"
+#include "shell/batch_report.h"
 #include "shell/main_frame.h"
 #include "shell/module_host.h"
-#include "shell/settings_store.h"
 #include "shell/suite_device.h"
-#include "tools/imagegen/sample_image.h"
 #include "ui/shared_resources.h"
 
 namespace korvane {

@@ -12,10 +12,11 @@
 #include <functional>
 
 #include "../report_test_support.h"
+#include "common/module_ids.h"
+#include "common/settings_store.h"
+#include "common/suite_services.h"
 #include "framework/module_page.h"
-#include "framework/module_table.h"
 #include "framework/row_model.h"
-#include "framework/suite_services.h"
 #include "platform/atomic_file.h"
 #include "platform/current_device.h"
 #include "platform/device_image.h"
@@ -23,7 +24,7 @@
 #include "report/confirm_replace_dlg.h"
 #include "report/folder_picker_dlg.h"
 #include "report/report_writer.h"
-#include "shell/settings_store.h"
+#include "shell/module_list.h"
 #include "ui/id_map.h"
 
 namespace korvane {
@@ -169,7 +170,7 @@ TEST_F(SaveFlowGuiTest, SaveWritesTheFileAndAsksBeforeReplacingIt) {
     ChooseType(d, kReportXml);
     ASSERT_TRUE(d.Accept());
   };
-  { wxTEST_DIALOG(RunSaveFlow(*m_pPage, kDlls), Fill<CSaveReportDlg>(wxID_OK, fill)); }
+  { wxTEST_DIALOG(RunSaveFlow(*m_pPage, *FindModule(kDlls)), Fill<CSaveReportDlg>(wxID_OK, fill)); }
   const std::string expected =
       ReportFileBytes(ListReportText(m_pPage->Model(), L"Tests", L"row", kReportXml, true));
   EXPECT_EQ(DeviceFile("Temp/report.xml"), expected);
@@ -185,7 +186,7 @@ TEST_F(SaveFlowGuiTest, SaveWritesTheFileAndAsksBeforeReplacingIt) {
   Put("fs/Temp/report.xml", "keep me");
   wxString asked;
   {
-    wxTEST_DIALOG(RunSaveFlow(*m_pPage, kDlls), Fill<CSaveReportDlg>(wxID_OK, fill),
+    wxTEST_DIALOG(RunSaveFlow(*m_pPage, *FindModule(kDlls)), Fill<CSaveReportDlg>(wxID_OK, fill),
                   Fill<CConfirmReplaceDlg>(
                       wxID_CANCEL, [&](CConfirmReplaceDlg& d) { asked = d.ControlText(1067); }));
   }
@@ -194,14 +195,14 @@ TEST_F(SaveFlowGuiTest, SaveWritesTheFileAndAsksBeforeReplacingIt) {
   EXPECT_EQ(sink.shown.size(), 1u);
 
   {
-    wxTEST_DIALOG(RunSaveFlow(*m_pPage, kDlls), Fill<CSaveReportDlg>(wxID_OK, fill),
+    wxTEST_DIALOG(RunSaveFlow(*m_pPage, *FindModule(kDlls)), Fill<CSaveReportDlg>(wxID_OK, fill),
                   Answer<CConfirmReplaceDlg>(wxID_OK));
   }
   EXPECT_EQ(DeviceFile("Temp/report.xml"), expected);
 }
 
 TEST_F(SaveFlowGuiTest, CancelWritesNothingAndBrowserGetsTheFullPath) {
-  { wxTEST_DIALOG(RunSaveFlow(*m_pPage, kDlls), Answer<CSaveReportDlg>(wxID_CANCEL)); }
+  { wxTEST_DIALOG(RunSaveFlow(*m_pPage, *FindModule(kDlls)), Answer<CSaveReportDlg>(wxID_CANCEL)); }
   EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "fs/My Documents/Dll.htm"));
   ce::RegKey key;
   m_image->GetRegistry().OpenKey(ce::RootKey::CurrentUser, kSettingsKeyPath, key);
@@ -209,7 +210,7 @@ TEST_F(SaveFlowGuiTest, CancelWritesNothingAndBrowserGetsTheFullPath) {
 
   RecordingSink sink;
   {
-    wxTEST_DIALOG(RunSaveFlow(*m_pPage, kDlls),
+    wxTEST_DIALOG(RunSaveFlow(*m_pPage, *FindModule(kDlls)),
                   Fill<CSaveReportDlg>(wxID_OK, [](CSaveReportDlg& d) {
                     dynamic_cast<wxCheckBox*>(d.Control(1056))->SetValue(true);
                     d.OnCheckBox(1056);

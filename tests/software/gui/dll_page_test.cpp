@@ -7,20 +7,22 @@
 
 #include <fstream>
 
+#include "common/module_ids.h"
 #include "framework/column_customize_dlg.h"
-#include "framework/module_table.h"
 #include "framework/virtual_list_ctrl.h"
 #include "modules/software/file_general_page.h"
 #include "modules/software/file_property_sheet.h"
 #include "modules/software/file_version_page.h"
+#include "modules/software/software_modules.h"
 #include "platform/current_device.h"
 #include "platform/device_image.h"
 #include "platform/text.h"
-#include "report/batch_report.h"
 #include "report/report_writer.h"
 #include "resources/command_ids.h"
+#include "sample/pe_writer.h"
+#include "shell/batch_report.h"
+#include "shell/module_list.h"
 #include "software_gui.h"
-#include "tools/imagegen/pe_writer.h"
 
 namespace korvane::test {
 namespace {
@@ -90,7 +92,7 @@ TEST_F(DllPageTest, CustomizedOrderIsSavedAndRebuildsTheColumns) {
   CDllPage* page = OpenDlls();
   ASSERT_NE(page, nullptr);
   {
-    CColumnCustomizeDlg dialog(page->GetWindow(), kDlls);
+    CColumnCustomizeDlg dialog(page->GetWindow(), DllModule().columns);
     dialog.List()->Select(5);
     Pump();
     for (int i = 0; i < 5; ++i) dialog.OnMoveUp();
@@ -99,7 +101,7 @@ TEST_F(DllPageTest, CustomizedOrderIsSavedAndRebuildsTheColumns) {
   }
   page->RebuildColumns();
   std::wstring order;
-  ReadColumnOrder(kDlls, order);
+  ReadColumnOrder(DllModule().columns, order);
   EXPECT_EQ(order, L"501234");
   EXPECT_EQ(page->Model().ColumnTitle(0), L"Size");
   EXPECT_EQ(page->List()->GetColumnCount(), 6);
@@ -183,7 +185,7 @@ TEST_F(DllPageTest, SavedReportsMatchTheBatchReports) {
   CDllPage* page = OpenDlls();
   ASSERT_NE(page, nullptr);
   std::filesystem::create_directories(m_dir / "fs" / "My Documents");
-  const BatchReportModule* batch = FindBatchReport(L"dll");
+  const ModuleDescriptor* batch = FindModuleByCliName(L"dll");
   ASSERT_NE(batch, nullptr);
   for (int format : {0, 1}) {
     const std::wstring name = format == 0 ? L"Dll.htm" : L"Dll.xml";

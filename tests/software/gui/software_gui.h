@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/message_box.h"
+#include "common/message_box.h"
 #include "platform/device_image.h"
 #include "shell/main_frame.h"
 #include "shell/module_host.h"

@@ -1,0 +1,32 @@
+#include "framework/column_set.h"
+#include "modules/hardware/hardware_modules.h"
+#include "resources/command_ids.h"
+
+namespace korvane {
+
+const ModuleDescriptor& StorageCardModule() {
+  static const ColumnSet kColumns = {L"fc",
+                                     {{0, L"Name", 93},
+                                      {1, L"Total", 54},
+                                      {2, L"Free", 54},
+                                      {3, L"Used", 54},
+                                      {4, L"Used (%)", 75}}};
+  static const ModuleDescriptor kDescriptor = [] {
+    ModuleDescriptor d;
+    d.id = kStorageCard;
+    d.menuText = L"Storage Card";
+    d.launcherText = L"Storage Card";
+    d.launcherImage = 0;
+    d.command = cmd::kStorageCard;
+    d.dialogTemplate = 208;
+    d.pageClass = L"CStorageCardPage";
+    d.flags = kDeviceChangeRefresh | kDevicesChangedRefresh;
+    d.columns = &kColumns;
+    d.report.fileName = L"stoarge.htm";
+    d.report.cliName = L"stoarge";
+    return d;
+  }();
+  return kDescriptor;
+}
+
+}  // namespace korvane

@@ -1,0 +1,22 @@
+// A module's report through its descriptor: the one path by which the
+// page's Save and korvane-report turn the module's records into text.
+#pragma once
+
+#include <string>
+
+#include "framework/module_descriptor.h"
+
+namespace korvane {
+
+// The report text of `records`; an empty `title` takes the module's own
+// title, and `title` receives the title used.
+std::wstring ModuleReportText(const ModuleReport& report, const ModuleRecords& records, int format,
+                              std::wstring& title);
+
+// A page's SaveReport: the text written to the device path `path` with
+// SaveReportFile (which asks before replacing a file). False for a module
+// whose report is not built.
+bool SaveModuleReport(const ModuleReport& report, const ModuleRecords& records, int format,
+                      const std::wstring& path, std::wstring& title);
+
+}  // namespace korvane

@@ -1,0 +1,10 @@
+// The descriptor of the About module.
+#pragma once
+
+#include "framework/module_descriptor.h"
+
+namespace korvane {
+
+const ModuleDescriptor& AboutModule();  // About
+
+}  // namespace korvane

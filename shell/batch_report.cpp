@@ -1,0 +1,174 @@
+#include "shell/batch_report.h"
+
+#include <ostream>
+
+#include "common/suite_services.h"
+#include "platform/atomic_file.h"
+#include "platform/current_device.h"
+#include "platform/text.h"
+#include "report/module_report.h"
+#include "report/report_writer.h"
+#include "shell/module_list.h"
+
+namespace korvane {
+namespace {
+
+// The image's services stand in for the suite's while a report is made,
+// as the program's start-up would set them; whatever was current before
+// comes back afterwards.
+class InstalledDevice {
+ public:
+  explicit InstalledDevice(ce::DeviceImage& image)
+      : m_pDevice(ce::CurrentDevice()),
+        m_pRegistry(SuiteRegistry()),
+        m_pShell(SuiteShell()),
+        m_strName(DeviceName()) {
+    ce::SetCurrentDevice(&image);
+    SetSuiteRegistry(&image.GetRegistry());
+    SetSuiteShell(&image.GetShell());
+    SetDeviceName(ReadDeviceName(image.GetRegistry()));
+  }
+  ~InstalledDevice() {
+    SetDeviceName(m_strName);
+    SetSuiteShell(m_pShell);
+    SetSuiteRegistry(m_pRegistry);
+    ce::SetCurrentDevice(m_pDevice);
+  }
+  InstalledDevice(const InstalledDevice&) = delete;
+  InstalledDevice& operator=(const InstalledDevice&) = delete;
+
+ private:
+  ce::DeviceImage* m_pDevice;
+  ce::Registry* m_pRegistry;
+  ce::Shell* m_pShell;
+  std::wstring m_strName;
+};
+
+struct Options {
+  std::string device;
+  std::string module;
+  std::string format;
+  std::string title;
+  std::string output;
+  bool haveTitle = false;
+};
+
+constexpr const char* kUsage =
+    "usage: korvane-report [--device DIR] --module NAME --format html|xml [--title TEXT] -o "
+    "FILE\n"
+    "       korvane-report --list-modules\n";
+
+// Fills `options`; false with the problem in *problem.
+bool ParseArgs(const std::vector<std::string>& args, Options& options, std::string* problem) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string* target = nullptr;
+    if (arg == "--device")
+      target = &options.device;
+    else if (arg == "--module")
+      target = &options.module;
+    else if (arg == "--format")
+      target = &options.format;
+    else if (arg == "--title")
+      target = &options.title, options.haveTitle = true;
+    else if (arg == "-o")
+      target = &options.output;
+    if (!target) {
+      *problem = "unknown argument '" + arg + "'";
+      return false;
+    }
+    if (i + 1 >= args.size()) {
+      *problem = arg + " needs a value";
+      return false;
+    }
+    *target = args[++i];
+  }
+  if (options.module.empty())
+    *problem = "--module is required";
+  else if (options.format != "html" && options.format != "xml")
+    *problem = "--format must be html or xml";
+  else if (options.output.empty())
+    *problem = "-o is required (a file, or - for standard output)";
+  return problem->empty();
+}
+
+std::string KnownNames() {
+  std::string names;
+  for (const ModuleDescriptor* m : BatchReportModules())
+    names += (names.empty() ? "" : ", ") + ce::WideToUtf8(m->report.cliName);
+  return names.empty() ? std::string("none yet") : names;
+}
+
+}  // namespace
+
+std::vector<const ModuleDescriptor*> BatchReportModules() {
+  std::vector<const ModuleDescriptor*> modules;
+  for (const ModuleDescriptor* module : AllModules())
+    if (module->HasReport() && module->report.IsBuilt()) modules.push_back(module);
+  return modules;
+}
+
+std::wstring BatchReportText(const ModuleDescriptor& module, ce::DeviceImage& image, int format,
+                             const std::wstring& title) {
+  if (!module.report.IsBuilt()) return {};
+  InstalledDevice installed(image);
+  std::unique_ptr<ModuleRecords> records = module.report.collect(image);
+  std::wstring shownTitle = title;
+  return ModuleReportText(module.report, *records, format, shownTitle);
+}
+
+int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinder& defaultImage,
+                   std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && args[0] == "--list-modules") {
+    for (const ModuleDescriptor* m : BatchReportModules())
+      out << ce::WideToUtf8(m->report.cliName) << "\n";
+    return 0;
+  }
+  Options options;
+  std::string problem;
+  if (!ParseArgs(args, options, &problem)) {
+    err << "korvane-report: " << problem << "\n" << kUsage;
+    return 2;
+  }
+  const ModuleDescriptor* module = FindModuleByCliName(ce::Utf8ToWide(options.module));
+  if (!module || !module->report.IsBuilt()) {
+    err << "korvane-report: unknown module '" << options.module << "' (known: " << KnownNames()
+        << ")\n";
+    return 1;
+  }
+  std::filesystem::path dir = options.device;
+  if (dir.empty()) {
+    dir = defaultImage ? defaultImage(&problem) : std::filesystem::path();
+    if (dir.empty()) {
+      err << "korvane-report: no device image: "
+          << (problem.empty() ? "start with --device DIR" : problem) << "\n";
+      return 1;
+    }
+  }
+  ce::ParseError parseError;
+  std::unique_ptr<ce::DeviceImage> image = ce::DeviceImage::Open(dir, &parseError);
+  if (!image) {
+    err << "korvane-report: cannot read the device image " << dir.string() << ": "
+        << parseError.ToString() << "\n";
+    return 1;
+  }
+  const int format = options.format == "xml" ? kReportXml : kReportHtml;
+  const std::string bytes =
+      ReportFileBytes(BatchReportText(*module, *image, format, ce::Utf8ToWide(options.title)));
+  if (options.output == "-") {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      err << "korvane-report: cannot write to standard output\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (int e = ce::WriteFileAtomically(options.output, bytes); e != 0) {
+    err << "korvane-report: cannot write " << options.output << ": " << ce::ErrnoText(e) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace korvane

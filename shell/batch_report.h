@@ -1,0 +1,37 @@
+// The batch form of the Save flow: a module's report written from a device
+// image without a window, byte for byte what the Save flow writes.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "common/default_image_finder.h"
+#include "framework/module_descriptor.h"
+
+namespace ce {
+class DeviceImage;
+}
+
+namespace korvane {
+
+// The modules the batch program can report (those whose report is built),
+// in module order.
+std::vector<const ModuleDescriptor*> BatchReportModules();
+// The report text of `module` on `image`: its records collected as the
+// page's first refresh collects them, written by its report function; an
+// empty title takes the module's default title.
+std::wstring BatchReportText(const ModuleDescriptor& module, ce::DeviceImage& image, int format,
+                             const std::wstring& title);
+
+// korvane-report [--device DIR] --module NAME --format html|xml
+//                [--title TEXT] -o FILE|-
+// korvane-report --list-modules   (the NAMEs, one a line)
+// `defaultImage` finds the image when --device is not given (empty path
+// and *error filled when there is none). Returns the exit code: 0 done,
+// 1 unknown module, unreadable image or unwritable output, 2 usage.
+int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinder& defaultImage,
+                   std::ostream& out, std::ostream& err);
+
+}  // namespace korvane
