@@ -28,12 +28,15 @@ const ComClass kClasses[] = {
     {kChartClsid, L"Fabrikam Chart Control", L"\\Program Files\\Fabrikam\\Chart\\fchart.dll",
      L"Fabrikam.Chart.3", L"3.0", L"\\Program Files\\Fabrikam\\Chart\\fchart.dll,0",
      L"\\Program Files\\Fabrikam\\Chart\\fchart.dll,1", true},
+    // An icon location without an index names no icon: the default one shows.
     {L"{3C4F8E12-2A6B-4D8E-B1F0-6E2D9A7C5B31}", L"Fabrikam Grid Control",
-     L"\\Program Files\\Fabrikam\\Chart\\fgrid.dll", L"Fabrikam.Grid.3", L"3.0", nullptr, nullptr,
-     true},
+     L"\\Program Files\\Fabrikam\\Chart\\fgrid.dll", L"Fabrikam.Grid.3", L"3.0",
+     L"\\Program Files\\Fabrikam\\Chart\\fgrid.dll", nullptr, true},
+    // The icon by its resource id: the list negates the number, and an
+    // index below 0 names the group by id.
     {L"{9E1B7C40-55D3-4F0A-8C6E-2B7D1A9F4E05}", L"alpha Ticker Control",
      L"\\Program Files\\Northwind\\Ledger\\nwtick.ocx", L"Northwind.Ticker.1", L"1.5",
-     L"\\Program Files\\Northwind\\Ledger\\nwtick.ocx,0", nullptr, true},
+     L"\\Program Files\\Northwind\\Ledger\\nwtick.ocx,101", nullptr, true},
     {L"{E7A2C913-0F4B-4B6D-A5C8-7D3E9B1F2A60}", L"Zeta Signature Pad", L"sigpad.ocx",
      L"Zeta.SigPad.2", L"2.0", L"sigpad.ocx,0", nullptr, true},
     {kBackupStatusClsid, L"Contoso Backup Status", nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -1,17 +1,32 @@
 #include "framework/column_set.h"
+#include "modules/software/activex_scan.h"
 #include "modules/software/software_modules.h"
+#include "platform/device_image.h"
+#include "report/report_writer.h"
 #include "resources/command_ids.h"
 
 namespace korvane {
+namespace {
+
+std::unique_ptr<ModuleRecords> CollectReportRecords(ce::DeviceImage& image) {
+  return CollectActiveXList(&image.GetRegistry(), &image.GetFileSystem());
+}
+
+std::wstring WriteReport(const ModuleRecords& records, int format, const std::wstring& title) {
+  const auto& list = dynamic_cast<const ActiveXList&>(records);
+  return ListReportText(list.model, title, kActiveXRowElement, format, true);
+}
+
+}  // namespace
 
 const ModuleDescriptor& ActiveXModule() {
   static const ColumnSet kColumns = {L"ac",
-                                     {{0, L"Name", 200},
-                                      {1, L"ProgID", 200},
-                                      {2, L"ClassID", 200},
-                                      {3, L"Location", 200},
-                                      {4, L"Version", 200},
-                                      {5, L"Size", 200}}};
+                                     {{kActiveXName, L"Name", 200},
+                                      {kActiveXProgId, L"ProgID", 200},
+                                      {kActiveXClassId, L"ClassID", 200},
+                                      {kActiveXLocation, L"Location", 200},
+                                      {kActiveXVersion, L"Version", 200},
+                                      {kActiveXSize, L"Size", 200}}};
   static const ModuleDescriptor kDescriptor = [] {
     ModuleDescriptor d;
     d.id = kActiveX;
@@ -22,9 +37,10 @@ const ModuleDescriptor& ActiveXModule() {
     d.dialogTemplate = 135;
     d.pageClass = L"CActiveXPage";
     d.flags = 0;
+    d.toolbarCommands = {cmd::kProperties, cmd::kCustomize, cmd::kSave};
     d.columns = &kColumns;
-    d.report.fileName = L"ActiveX.htm";
-    d.report.cliName = L"activex";
+    d.report = {L"ActiveX.htm",     L"activex",           kActiveXReportTitle,
+                kActiveXRowElement, CollectReportRecords, WriteReport};
     return d;
   }();
   return kDescriptor;
