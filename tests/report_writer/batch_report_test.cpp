@@ -11,6 +11,7 @@
 #include "platform/atomic_file.h"
 #include "platform/device_image.h"
 #include "platform/filesystem.h"
+#include "platform/text.h"
 #include "report/report_writer.h"
 #include "report/save_report_file.h"
 #include "report_test_support.h"
@@ -136,7 +137,14 @@ TEST_F(BatchReportTest, BadRequestsFailWithAMessage) {
 
 TEST_F(BatchReportTest, ListsTheModulesItKnows) {
   EXPECT_EQ(Run({"--list-modules"}), 0);
-  EXPECT_EQ(m_out.str(), "dll\n");
+  // Every module whose report is built, one a line, in module order; the
+  // list grows as modules land.
+  std::string expected;
+  for (const ModuleDescriptor* module : AllModules())
+    if (module->HasReport() && module->report.IsBuilt())
+      expected += ce::WideToUtf8(module->report.cliName) + "\n";
+  EXPECT_EQ(m_out.str(), expected);
+  EXPECT_NE(m_out.str().find("dll\nactivex\n"), std::string::npos) << m_out.str();
 }
 
 TEST(BatchReportNameTest, NamesComeFromTheDefaultReportFileNames) {
