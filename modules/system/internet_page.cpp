@@ -21,10 +21,10 @@ using Page = CInternetOptionsPage;
 void AddSection(DialogTemplate& t, int top, int heading, const wchar_t* title,
                 const wchar_t* description) {
   using K = ControlKind;
-  t.controls.push_back(Ctl(heading, K::Static, title, 3, top, 156, 9));
+  t.controls.push_back(Ctl(heading, K::Static, title, 3, top, 156, 8));
   t.controls.push_back(
-      Ctl(-1, K::Bitmap, L"", 3, top + 10, 156, 2, style::kLeft, res::kSeparatorBitmap));
-  t.controls.push_back(Ctl(-1, K::Static, description, 3, top + 13, 96, 18));
+      Ctl(-1, K::Bitmap, L"", 3, top + 9, 156, 1, style::kLeft, res::kSeparatorBitmap));
+  t.controls.push_back(Ctl(-1, K::Static, description, 3, top + 11, 100, 24));
 }
 
 DialogTemplate InternetTemplate() {
@@ -33,24 +33,24 @@ DialogTemplate InternetTemplate() {
   t.id = Page::kTemplate;
   t.w = 162;
   t.h = 147;
-  AddSection(t, 2, Page::kCacheHeading, L"Temporary Internet files",
+  AddSection(t, 1, Page::kCacheHeading, L"Temporary Internet files",
              L"Web content that has been viewed or synchronized with the device.");
   t.controls.push_back(
-      Ctl(Page::kViewFiles, K::Link, L"View files", 102, 15, 57, 9, style::kRight));
+      Ctl(Page::kViewFiles, K::Link, L"View files", 104, 12, 55, 9, style::kRight));
   t.controls.push_back(
-      Ctl(Page::kDeleteFiles, K::Link, L"Delete files", 102, 25, 57, 9, style::kRight));
-  AddSection(t, 38, Page::kHistoryHeading, L"History",
+      Ctl(Page::kDeleteFiles, K::Link, L"Delete files", 104, 22, 55, 9, style::kRight));
+  AddSection(t, 39, Page::kHistoryHeading, L"History",
              L"Contains links to pages visited in the past.");
   t.controls.push_back(
-      Ctl(Page::kClearHistory, K::Link, L"Clear History", 102, 51, 57, 9, style::kRight));
-  AddSection(t, 74, Page::kCookiesHeading, L"Cookies",
+      Ctl(Page::kClearHistory, K::Link, L"Clear History", 104, 50, 55, 9, style::kRight));
+  AddSection(t, 77, Page::kCookiesHeading, L"Cookies",
              L"Contains information go between Web server and browser.");
   t.controls.push_back(
-      Ctl(Page::kClearCookies, K::Link, L"Clear Cookies", 102, 87, 57, 9, style::kRight));
-  AddSection(t, 110, Page::kAddressHeading, L"Address History",
+      Ctl(Page::kClearCookies, K::Link, L"Clear Cookies", 104, 88, 55, 9, style::kRight));
+  AddSection(t, 115, Page::kAddressHeading, L"Address History",
              L"The URLs you've visited in the past.");
   t.controls.push_back(
-      Ctl(Page::kClearAddresses, K::Link, L"Clear Address History", 72, 133, 87, 9, style::kRight));
+      Ctl(Page::kClearAddresses, K::Link, L"Clear Address History", 72, 136, 87, 9, style::kRight));
   return t;
 }
 
