@@ -54,6 +54,9 @@ void FitToText(wxWindow* w, const wxPoint& pos, const wxSize& size, std::uint32_
   if (r != wxRect(pos, size)) w->SetSize(r);
 }
 
+// Dialog units of height from which a label holds two lines of text.
+constexpr int kMultiLineUnits = 16;
+
 wxWindow* Make(wxWindow* parent, const DialogControl& c) {
   const int id = c.id < 0 ? wxID_ANY : WxId(c.id);
   const wxPoint pos = DialogUnitsToPixels(c.x, c.y);
@@ -61,10 +64,16 @@ wxWindow* Make(wxWindow* parent, const DialogControl& c) {
   const wxString text(c.text);
   wxWindow* w = nullptr;
   switch (c.kind) {
-    case ControlKind::Static:
-      w = new wxStaticText(parent, id, text, pos, size, TextAlign(c.flags) | wxST_NO_AUTORESIZE);
+    case ControlKind::Static: {
+      auto* label =
+          new wxStaticText(parent, id, text, pos, size, TextAlign(c.flags) | wxST_NO_AUTORESIZE);
+      // A label the template gives room for more than one line wraps at
+      // its width instead of running over its neighbours.
+      if (c.h >= kMultiLineUnits) label->Wrap(size.x);
+      w = label;
       FitToText(w, pos, size, c.flags);
       break;
+    }
     case ControlKind::Link:
       w = new CLinkLabel(parent, id, text, pos, size, (c.flags & style::kCentre) != 0);
       FitToText(w, pos, size, c.flags);

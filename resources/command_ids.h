@@ -71,6 +71,9 @@ inline constexpr int kSharedSmallBitmap = 136;  // 19 images, 16x16, green trans
 inline constexpr int kLauncherSmallBitmap = 147;
 inline constexpr int kLauncherLargeBitmap = 163;
 inline constexpr int kMemoryIcon = 173;
+inline constexpr int kBatteryIcon = 174;     // the Power page's battery groups
+inline constexpr int kPlugIcon = 175;        // on external power
+inline constexpr int kChargingBitmap = 186;  // in place of the main battery's percentage
 }  // namespace res
 
 }  // namespace korvane

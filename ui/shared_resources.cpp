@@ -177,6 +177,12 @@ wxBitmap ResourceBitmap(int resource, int width, int height) {
     return ThemeOr("utilities-system-monitor", wxART_INFORMATION, size, wxColour(23, 72, 127), "K");
   if (resource == res::kMemoryIcon)
     return ThemeOr("media-memory", wxART_HARDDISK, size, wxColour(85, 139, 47), "M");
+  if (resource == res::kBatteryIcon)
+    return ThemeOr("battery", wxArtID(), size, wxColour(249, 168, 37), "B");
+  if (resource == res::kPlugIcon)
+    return ThemeOr("ac-adapter", wxArtID(), size, wxColour(46, 125, 50), "~");
+  if (resource == res::kChargingBitmap)
+    return ThemeOr("battery-good-charging", wxArtID(), size, wxColour(46, 125, 50), "+");
   return DrawnTile(size, wxColour(128, 128, 128), "?");
 }
 
