@@ -49,7 +49,6 @@ class CActiveXPage : public CModulePage {
 
  private:
   void BuildColumns();
-  void LayOut();
   void OnContextMenu(const wxPoint& at);
   void OpenProperties(int row);
   void UpdatePropertiesCommand();

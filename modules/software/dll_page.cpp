@@ -13,6 +13,7 @@
 #include "framework/column_set.h"
 #include "framework/dialog_builder.h"
 #include "framework/frame_commands.h"
+#include "framework/list_page_wx.h"
 #include "framework/option_dialog.h"
 #include "framework/virtual_list_ctrl.h"
 #include "modules/software/file_property_sheet.h"
@@ -70,25 +71,10 @@ void CDllPage::OnInitDialog() {
   });
   BuildColumns();
 
-  wxWindow* page = GetWindow();
-  const int listId = m_pList->GetId();
-  page->Bind(
-      wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { UpdatePropertiesCommand(), e.Skip(); },
-      listId);
-  page->Bind(
-      wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& e) { UpdatePropertiesCommand(), e.Skip(); },
-      listId);
-  page->Bind(
-      wxEVT_LIST_ITEM_ACTIVATED,
-      [this](wxListEvent& e) { OnDoubleTap(static_cast<int>(e.GetIndex())); }, listId);
-  page->Bind(
-      wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent& e) { OnContextMenu(e.GetPoint()); }, listId);
-  m_pList->EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
-  m_pList->Bind(wxEVT_LONG_PRESS, [this](wxLongPressEvent& e) { OnContextMenu(e.GetPosition()); });
-  page->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
-    LayOut();
-    e.Skip();
-  });
+  BindListPageEvents(*this, *m_pList,
+                     {[this] { UpdatePropertiesCommand(); }, [this](int row) { OnDoubleTap(row); },
+                      [this](const wxPoint& at) { OnContextMenu(at); }});
+  LayOutListAboveLabels(*this, *m_pList, kTotalId, kCountId, kLabelRowHeight);
 }
 
 void CDllPage::BuildColumns() {
@@ -98,26 +84,9 @@ void CDllPage::BuildColumns() {
   m_pList->BuildColumns();
 }
 
-void CDllPage::LayOut() {
-  if (!m_pList) return;
-  const wxSize size = GetWindow()->GetClientSize();
-  const int labels = ui::DialogSizeToPixels(0, kLabelRowHeight).y;
-  const int listHeight = std::max(0, size.y - labels);
-  m_pList->SetSize(0, 0, size.x, listHeight);
-  if (wxWindow* total = Control(kTotalId))
-    total->SetSize(ui::Scaled(3), listHeight + 2, size.x / 2 - ui::Scaled(3), labels - 2);
-  if (wxWindow* count = Control(kCountId))
-    count->SetSize(size.x / 2, listHeight + 2, size.x / 2 - ui::Scaled(3), labels - 2);
-}
+void CDllPage::SetLabel(int id, const std::wstring& text) { SetPageLabel(*this, id, text); }
 
-void CDllPage::SetLabel(int id, const std::wstring& text) {
-  if (auto* label = ControlAs<wxStaticText>(id)) label->SetLabelText(text);
-}
-
-std::wstring CDllPage::LabelText(int id) const {
-  auto* label = ControlAs<wxStaticText>(id);
-  return label ? label->GetLabelText().ToStdWstring() : std::wstring();
-}
+std::wstring CDllPage::LabelText(int id) const { return PageLabelText(*this, id); }
 
 void CDllPage::Refresh(bool reload) {
   if (!reload || !m_pList) return;

@@ -53,7 +53,6 @@ class CDllPage : public CModulePage {
 
  private:
   void BuildColumns();
-  void LayOut();
   void OnContextMenu(const wxPoint& at);
   void OpenProperties(int row);
   void DeleteRow(int row);
