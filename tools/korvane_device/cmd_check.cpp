@@ -1,6 +1,6 @@
 // korvane-device check DIR: reads a device image as the programs do and
-// prints "ok", or every problem found (file and line, or file and JSON
-// path) with exit code 1.
+// prints how its registry was decoded and "ok", or every problem found
+// (file and line, or file and JSON path) with exit code 1.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,13 +16,19 @@ int RunCheck(const std::vector<std::string>& args) {
     std::cerr << "usage: korvane-device check DIR\n";
     return 1;
   }
-  std::vector<ce::ParseError> errors = ce::DeviceImage::Check(args[0]);
-  if (errors.empty()) {
-    std::cout << "ok\n";
-    return 0;
+  std::vector<ce::ParseError> errors;
+  const auto image = ce::DeviceImage::Open(args[0], &errors);
+  if (!image) {
+    if (errors.empty()) errors.push_back(ce::ParseError{args[0], 0, "", "cannot be opened"});
+    for (const auto& e : errors) std::cerr << e.ToString() << "\n";
+    return 1;
   }
-  for (const auto& e : errors) std::cerr << e.ToString() << "\n";
-  return 1;
+  // An ANSI registry is valid, but a stray byte in a UTF-8 one is worth
+  // seeing before the next save writes it back as read.
+  std::cout << image->RegistryFile().string() << ": read as "
+            << image->GetRegistry().SourceEncoding().Describe() << "\n";
+  std::cout << "ok\n";
+  return 0;
 }
 
 const DeviceCommand kCheck("check", "check DIR", RunCheck);
