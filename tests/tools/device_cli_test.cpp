@@ -210,20 +210,30 @@ TEST_F(DeviceCli, HostilePartsAreRefusedWithoutWaitingOrReadingOutside) {
   }
 }
 
-// A folder that cannot be listed is said to be so, not shown as empty.
-TEST_F(DeviceCli, LsSaysAFolderCannotBeRead) {
+// A folder that cannot be listed is said to be so, not shown as empty:
+// ls fails on it, and check warns about it.
+TEST_F(DeviceCli, LsAndCheckSayAFolderCannotBeRead) {
   const fs::path image = m_dir / "image";
-  fs::create_directories(image / "fs" / "Secret");
-  WriteFile(image / "fs" / "Secret" / "a.txt", "x");
-  ::chmod((image / "fs" / "Secret").c_str(), 0);
+  WriteFile(image / "registry.reg", "Windows Registry Editor Version 5.00\n");
+  WriteFile(image / "device.json", "{}");
+  fs::create_directories(image / "fs" / "Open" / "Secret");
+  WriteFile(image / "fs" / "Open" / "Secret" / "a.txt", "x");
+  ::chmod((image / "fs" / "Open" / "Secret").c_str(), 0);
   // Root reads any folder: run the program as nobody then.
   const std::string runner =
       ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
-  const ToolRun run = RunTool("ls " + Image() + " '\\Secret'", m_dir, runner);
-  ::chmod((image / "fs" / "Secret").c_str(), 0755);
-  EXPECT_EQ(run.code, 1);
-  EXPECT_TRUE(run.out.empty()) << run.out;
-  EXPECT_NE(run.err.find("Access is denied."), std::string::npos) << run.err;
+  const ToolRun ls = RunTool("ls " + Image() + " '\\Open\\Secret'", m_dir, runner);
+  const ToolRun check = RunTool("check " + Image(), m_dir, runner);
+  ::chmod((image / "fs" / "Open" / "Secret").c_str(), 0755);
+  EXPECT_EQ(ls.code, 1);
+  EXPECT_TRUE(ls.out.empty()) << ls.out;
+  EXPECT_NE(ls.err.find("Access is denied."), std::string::npos) << ls.err;
+  EXPECT_EQ(check.code, 0) << check.err;
+  EXPECT_NE(check.out.find((image / "fs" / "Open" / "Secret").string() +
+                           ": warning: the folder cannot be read"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.out.substr(check.out.size() - 3), "ok\n");
 }
 
 }  // namespace
