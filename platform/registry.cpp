@@ -427,12 +427,19 @@ LONG Registry::SaveAs(const std::filesystem::path& file) {
 }
 
 LONG Registry::Save(const std::filesystem::path& file) const {
+  // A link is saved through to its file, whose folder holds the temp files
+  // and the lock that every writer of that file shares, by whatever path.
+  std::error_code ec;
+  std::filesystem::path target = file;
+  if (std::filesystem::is_symlink(file, ec)) {
+    if (auto real = std::filesystem::canonical(file, ec); !ec) target = std::move(real);
+  }
   // Under the writers' lock no other save is in progress, so any temp file
   // of this one is left over from a save that died.
-  WriterLock writers(file);
+  WriterLock writers(target);
   if (!writers.Held()) return ErrnoToError(writers.Error());
-  RemoveStaleTempFiles(file);
-  return ErrnoToError(WriteFileAtomically(file, ExportText()));
+  RemoveStaleTempFiles(target);
+  return ErrnoToError(WriteFileAtomically(target, ExportText()));
 }
 
 std::string Registry::ExportText() const {

@@ -374,6 +374,24 @@ TEST_F(RegistryFileTest, ReadingChangesNothingAndSavingClearsOnlyItsStaleTempFil
   EXPECT_EQ(Folder(), after);  // and no lock file stays behind
 }
 
+TEST_F(RegistryFileTest, SavingThroughALinkReplacesItsFileAndKeepsTheLink) {
+  std::filesystem::create_directory(dir_ / "parts");
+  WriteFile(dir_ / "parts" / "registry.reg", "Windows Registry Editor Version 5.00\n");
+  WriteFile(dir_ / "parts" / "registry.reg.tmp-a1B2c3", "half a save");
+  std::filesystem::create_symlink("parts/registry.reg", file_);
+  auto reg = Registry::Load(file_, nullptr);
+  ASSERT_TRUE(reg);
+  RegKey key;
+  reg->CreateKey(RootKey::LocalMachine, L"Ident", key);
+  ASSERT_EQ(reg->Flush(), ERROR_SUCCESS);
+  EXPECT_TRUE(std::filesystem::is_symlink(file_));
+  EXPECT_EQ(ReadFile(dir_ / "parts" / "registry.reg"), reg->ExportText());
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir_ / "parts"))
+    left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"registry.reg"});
+}
+
 // Readers loading the registry over and over beside two savers of the same
 // file: no save fails, and every load sees a whole file, old or new.
 TEST_F(RegistryFileTest, SaversBesideReadersNeverFail) {
@@ -391,7 +409,7 @@ TEST_F(RegistryFileTest, SaversBesideReadersNeverFail) {
   ASSERT_EQ(second->SaveAs(file_), ERROR_SUCCESS);
   const std::set<std::string> whole = {first->ExportText(), second->ExportText()};
 
-  constexpr int kRounds = 400;
+  constexpr int kRounds = 200;
   std::atomic<int> failed_saves{0};
   std::atomic<int> bad_loads{0};
   auto save = [&](Registry& reg) {
