@@ -1,6 +1,10 @@
 #include "platform/device_image.h"
 
+#include <unistd.h>
+
 #include <system_error>
+
+#include "platform/image_file.h"
 
 namespace ce {
 
@@ -62,19 +66,20 @@ std::unique_ptr<DeviceImage> DeviceImage::Open(const std::filesystem::path& dir,
   } else {
     desc = LoadDeviceJson(image->json_file_, &found);
   }
-  std::filesystem::path fs_root = dir / "fs";
-  if (!std::filesystem::is_directory(fs_root, ec)) {
-    fail(fs_root.string(), "missing: the device's root folder");
+  const std::filesystem::path fs_root = dir / "fs";
+  std::string fs_error;
+  const int fs_fd = OpenImageFolder(dir, "fs", &fs_error);
+  if (fs_fd < 0) {
+    fail(fs_root.string(),
+         std::filesystem::exists(fs_root, ec) ? fs_error : "missing: the device's root folder");
   }
   if (!found.empty() || !desc) {
+    if (fs_fd >= 0) ::close(fs_fd);
     if (errors) errors->insert(errors->end(), found.begin(), found.end());
     return nullptr;
   }
 
-  if (!image->Build(fs_root, *desc)) {
-    if (errors) errors->push_back(ParseError{fs_root.string(), 0, "", "cannot be opened"});
-    return nullptr;
-  }
+  image->Build(std::make_unique<HostFileSystem>(fs_fd, fs_root, desc->files), *desc);
   return image;
 }
 
@@ -84,14 +89,15 @@ std::unique_ptr<DeviceImage> DeviceImage::Assemble(const std::filesystem::path& 
   std::unique_ptr<DeviceImage> image(new DeviceImage());
   image->dir_ = fs_root.parent_path();
   image->registry_ = registry ? std::move(registry) : std::make_unique<Registry>();
-  if (!image->Build(fs_root, desc)) return nullptr;
+  auto fs = std::make_unique<HostFileSystem>(fs_root, desc.files);
+  if (!fs->IsOpen()) return nullptr;
+  image->Build(std::move(fs), desc);
   return image;
 }
 
-bool DeviceImage::Build(const std::filesystem::path& fs_root, const DeviceDescription& desc) {
+void DeviceImage::Build(std::unique_ptr<HostFileSystem> fs, const DeviceDescription& desc) {
   faults_.Replace(desc.faults);
-  fs_ = std::make_unique<HostFileSystem>(fs_root, desc.files);
-  if (!fs_->IsOpen()) return false;
+  fs_ = std::move(fs);
   shell_ = std::make_unique<Shell>(*fs_, desc.special_folders);
   kernel_ = std::make_unique<Kernel>(desc, faults_);
   network_ = std::make_unique<Network>(desc.network, kernel_->Clock(), faults_);
@@ -101,7 +107,6 @@ bool DeviceImage::Build(const std::filesystem::path& fs_root, const DeviceDescri
   library_ = std::make_unique<DeviceLibrary>(desc.device_library, faults_);
   notifications_ = std::make_unique<DeviceNotifications>();
   notifications_->SetChangeHook([this] { ReloadDescription(); });
-  return true;
 }
 
 std::vector<ParseError> DeviceImage::Check(const std::filesystem::path& dir) {

@@ -27,9 +27,11 @@ namespace ce {
 
 class DeviceImage {
  public:
-  // Opens the image in `dir`. On failure returns nullptr and fills *error
-  // with the first problem (file and line, or file and JSON path). Nothing
-  // in the image is written.
+  // Opens the image in `dir`. registry.reg, device.json and fs/ must be
+  // inside `dir` (a link among them may not lead out), the two files regular
+  // files within kMaxImageFileBytes. On failure returns nullptr and fills
+  // *error with the first problem (file and line, or file and JSON path).
+  // Nothing in the image is written.
   static std::unique_ptr<DeviceImage> Open(const std::filesystem::path& dir, ParseError* error);
   // The same, collecting every problem found in *errors.
   static std::unique_ptr<DeviceImage> Open(const std::filesystem::path& dir,
@@ -74,7 +76,7 @@ class DeviceImage {
 
  private:
   DeviceImage() = default;
-  bool Build(const std::filesystem::path& fs_root, const DeviceDescription& desc);
+  void Build(std::unique_ptr<HostFileSystem> fs, const DeviceDescription& desc);
   void ReloadDescription();
 
   std::filesystem::path dir_;

@@ -1,13 +1,12 @@
 #include "platform/device_json.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "platform/device_json_reader.h"
+#include "platform/image_file.h"
 
 namespace ce {
 
@@ -92,26 +91,42 @@ using namespace json_read;
 
 namespace {
 
-// The parser keeps the last of two equal keys; a key written twice is
-// almost always a slip that would silently drop the first value, so it is
-// reported with its path.
-json::parser_callback_t DuplicateKeyFinder(const std::string& file, std::vector<ParseError>* out) {
+// Thrown by the parse callback when the input nests deeper than
+// kMaxJsonDepth; carries the path of the container that went too deep.
+struct TooDeep {
+  std::string path;
+};
+
+// Watches the parse as it goes: a key written twice in one object is almost
+// always a slip that would silently drop the first value (the parser keeps
+// the last), so it is reported with its path; and nesting past
+// kMaxJsonDepth stops the parse. Each level keeps only its own key or
+// index, and paths are spelled out only for an error, so memory stays
+// linear in the input however deep it nests.
+json::parser_callback_t ParseWatcher(const std::string& file, std::vector<ParseError>* out) {
   struct Frame {
-    std::string path;
     bool array = false;
     std::size_t index = 0;
     std::set<std::string> keys;
     std::string key;
   };
   auto stack = std::make_shared<std::vector<Frame>>();
-  auto child_path = [stack]() -> std::string {
-    if (stack->empty()) return "";
-    const Frame& f = stack->back();
-    if (f.array) return Reader::Index(f.path, f.index);
-    if (f.path == "files") return f.path + "[\"" + f.key + "\"]";
-    return Reader::Child(f.path, f.key);
+  // The path of the value the innermost open container is reading now.
+  auto current_path = [stack]() -> std::string {
+    std::string path;
+    for (std::size_t level = 0; level < stack->size(); ++level) {
+      const Frame& f = (*stack)[level];
+      if (f.array) {
+        path = Reader::Index(path, f.index);
+      } else if (level == 1 && path == "files") {
+        path += "[\"" + Excerpt(f.key) + "\"]";
+      } else {
+        path = Reader::Child(path, f.key);
+      }
+    }
+    return path;
   };
-  return [stack, child_path, file, out](int, json::parse_event_t event, json& parsed) {
+  return [stack, current_path, file, out](int, json::parse_event_t event, json& parsed) {
     using E = json::parse_event_t;
     auto next_element = [&] {
       if (!stack->empty() && stack->back().array) ++stack->back().index;
@@ -119,13 +134,14 @@ json::parser_callback_t DuplicateKeyFinder(const std::string& file, std::vector<
     switch (event) {
       case E::object_start:
       case E::array_start:
-        stack->push_back(Frame{child_path(), event == E::array_start, 0, {}, {}});
+        if (stack->size() >= kMaxJsonDepth) throw TooDeep{current_path()};
+        stack->push_back(Frame{event == E::array_start, 0, {}, {}});
         break;
       case E::key: {
         Frame& f = stack->back();
         f.key = parsed.get<std::string>();
         if (!f.keys.insert(f.key).second) {
-          out->push_back(ParseError{file, 0, child_path(), "key given twice"});
+          out->push_back(ParseError{file, 0, current_path(), "key given twice"});
         }
         break;
       }
@@ -147,7 +163,16 @@ std::string SyntaxMessage(const std::string& what) {
   // L, column C: syntax error while parsing ..."; keep what follows.
   auto pos = what.find(": ");
   std::string tail = pos == std::string::npos ? what : what.substr(pos + 2);
-  return tail;
+  // "...; last read: '<token>'[; expected ...]" quotes the input, and a
+  // token can be a whole unterminated string: only its start is kept.
+  static constexpr std::string_view kLastRead = "; last read: '";
+  const auto from = tail.find(kLastRead);
+  if (from == std::string::npos) return tail;
+  const std::size_t start = from + kLastRead.size();
+  std::size_t end = tail.rfind("'; expected ");
+  if (end == std::string::npos || end < start) end = tail.size() - 1;
+  return tail.substr(0, start) + Excerpt(std::string_view(tail).substr(start, end - start)) +
+         tail.substr(end);
 }
 
 }  // namespace
@@ -157,8 +182,14 @@ std::optional<DeviceDescription> ParseDeviceJson(std::string_view text, const st
   json root;
   std::vector<ParseError> duplicates;
   try {
-    root =
-        json::parse(text.begin(), text.end(), DuplicateKeyFinder(file, &duplicates), true, false);
+    root = json::parse(text.begin(), text.end(), ParseWatcher(file, &duplicates), true, false);
+  } catch (const TooDeep& deep) {
+    if (errors) {
+      errors->push_back(ParseError{
+          file, 0, deep.path,
+          "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels of objects and arrays"});
+    }
+    return std::nullopt;
   } catch (const json::parse_error& e) {
     std::size_t byte = std::min<std::size_t>(e.byte, text.size());
     int line = 1;
@@ -181,8 +212,15 @@ std::optional<DeviceDescription> ParseDeviceJson(std::string_view text, const st
     const std::string what = e.what();
     const auto tag_end = what.find("] ");
     if (errors) {
-      errors->push_back(ParseError{
-          file, 0, "", tag_end == std::string::npos ? what : what.substr(tag_end + 2)});
+      // "number overflow parsing '<digits>'": the digits are input.
+      std::string message = tag_end == std::string::npos ? what : what.substr(tag_end + 2);
+      const auto quote = message.find('\'');
+      if (quote != std::string::npos && message.back() == '\'') {
+        message = message.substr(0, quote + 1) +
+                  Excerpt(std::string_view(message).substr(quote + 1, message.size() - quote - 2)) +
+                  "'";
+      }
+      errors->push_back(ParseError{file, 0, "", message});
     }
     return std::nullopt;
   }
@@ -226,18 +264,14 @@ std::optional<DeviceDescription> ParseDeviceJson(std::string_view text, const st
 
 std::optional<DeviceDescription> LoadDeviceJson(const std::filesystem::path& file,
                                                 std::vector<ParseError>* errors) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (errors) errors->push_back(ParseError{file.string(), 0, "", "cannot be read"});
+  std::string bytes;
+  std::string why;
+  if (!ReadImageFile(file.parent_path(), file.filename().string(), kMaxImageFileBytes, bytes,
+                     &why)) {
+    if (errors) errors->push_back(ParseError{file.string(), 0, "", why});
     return std::nullopt;
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) {
-    if (errors) errors->push_back(ParseError{file.string(), 0, "", "cannot be read"});
-    return std::nullopt;
-  }
-  return ParseDeviceJson(buf.str(), file.string(), errors);
+  return ParseDeviceJson(bytes, file.string(), errors);
 }
 
 FaultTable::FaultTable(FaultMap faults) : faults_(std::move(faults)) {}

@@ -218,12 +218,17 @@ const std::map<std::string, bool>& KnownLibraryFunctions();
 // The query names `faults` may name.
 const std::vector<std::string>& KnownFaultQueries();
 
+// Deepest nesting of objects and arrays device.json may have; the sample
+// image nests eight levels.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
 // Parses device.json text. `file` names the file in the errors. Every
 // problem found is appended to *errors (at least the first); on any error
 // the result is nullopt.
 std::optional<DeviceDescription> ParseDeviceJson(std::string_view text, const std::string& file,
                                                  std::vector<ParseError>* errors);
-// Reads and parses a file; a file that cannot be read is one error.
+// Reads and parses a file; a file that cannot be read is one error. The
+// file must be a regular file inside its folder (see ReadImageFile).
 std::optional<DeviceDescription> LoadDeviceJson(const std::filesystem::path& file,
                                                 std::vector<ParseError>* errors);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -33,8 +34,10 @@ class Reader {
     if (errors_) errors_->push_back(ParseError{file_, 0, path, message});
   }
 
+  // Keys come from the file, so a long one is shortened (paths are only
+  // ever shown in errors).
   static std::string Child(const std::string& path, const std::string& key) {
-    return path.empty() ? key : path + "." + key;
+    return path.empty() ? Excerpt(key) : path + "." + Excerpt(key);
   }
   static std::string Index(const std::string& path, std::size_t i) {
     return path + "[" + std::to_string(i) + "]";
@@ -61,8 +64,17 @@ class Reader {
     return false;
   }
 
+  // A whole number written with an exponent or a decimal point (1e3, 2.0),
+  // or too large for 64 bits, arrives as a floating-point value: only a
+  // true fraction is called one.
+  static bool IsWholeNumber(const json& j) {
+    if (!j.is_number_float()) return j.is_number();
+    const double v = j.get<double>();
+    return std::isfinite(v) && std::trunc(v) == v;
+  }
+
   static std::string TypeName(const json& j) {
-    if (j.is_number_float()) return "a fraction";
+    if (j.is_number_float() && !IsWholeNumber(j)) return "a fraction";
     if (j.is_number()) return "a number";
     return std::string("a") + (j.is_object() || j.is_array() ? "n " : " ") + j.type_name();
   }
@@ -83,10 +95,13 @@ class Reader {
       const std::string& s = j.get_ref<const std::string&>();
       if (s.size() < 3 || s.size() > 18 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X') ||
           s.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos) {
-        Error(path, "expected a number or a hexadecimal \"0x...\" text, found \"" + s + "\"");
+        Error(path,
+              "expected a number or a hexadecimal \"0x...\" text, found \"" + Excerpt(s) + "\"");
         return std::nullopt;
       }
       magnitude = std::stoull(s.substr(2), nullptr, 16);
+    } else if (IsWholeNumber(j)) {
+      return WholeFloat(j.get<double>(), path, min, max);
     } else {
       Error(path, "expected a number, found " + TypeName(j));
       return std::nullopt;
@@ -101,6 +116,22 @@ class Reader {
     // Only the u64 range exceeds int64; callers of it read the bits back.
     return negative ? -static_cast<std::int64_t>(magnitude - 1) - 1
                     : static_cast<std::int64_t>(magnitude);
+  }
+
+  // A whole number the parser kept as floating point: beyond 64 bits it is
+  // out of every field's range; within, it is refused for its spelling.
+  std::optional<std::int64_t> WholeFloat(double v, const std::string& path, std::int64_t min,
+                                         std::uint64_t max) {
+    if (v < static_cast<double>(min) || v > static_cast<double>(max) || v >= 0x1p64 ||
+        v < -0x1p63) {
+      Error(path,
+            "number out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")");
+    } else {
+      Error(path,
+            "expected a whole number in plain digits, found one with an exponent or a decimal "
+            "point");
+    }
+    return std::nullopt;
   }
 
   template <typename T>
@@ -156,7 +187,7 @@ class Reader {
       if (!ft) Error(path, "expected a UTC time \"YYYY-MM-DDTHH:MM:SSZ\"");
       return ft;
     }
-    if (j.is_number_integer() || j.is_number_unsigned()) {
+    if (IsWholeNumber(j)) {
       auto v = Integer(j, path, 0, std::numeric_limits<std::uint64_t>::max());
       if (v) return FILETIME::FromValue(static_cast<std::uint64_t>(*v));
       return std::nullopt;

@@ -592,7 +592,7 @@ std::optional<DWORD> ReadAttributes(Reader& r, const json& j, const std::string&
     }
     auto it = names.find(j[i].get<std::string>());
     if (it == names.end()) {
-      r.Error(p, "unknown attribute \"" + j[i].get<std::string>() + "\"");
+      r.Error(p, "unknown attribute \"" + Excerpt(j[i].get<std::string>()) + "\"");
       ok = false;
       continue;
     }
@@ -609,7 +609,7 @@ FileOverrideTable ReadFiles(Reader& r, const json& j, const std::string& path) {
     return out;
   }
   for (const auto& [key, value] : j.items()) {
-    std::string p = path + "[\"" + key + "\"]";
+    std::string p = path + "[\"" + Excerpt(key) + "\"]";
     std::wstring device_path = Utf8ToWide(key);
     if (!SplitDevicePath(device_path)) {
       r.Error(p, "not a valid device path");

@@ -176,12 +176,14 @@ std::optional<std::string> FindChild(int dir_fd, std::wstring_view name) {
   return best;
 }
 
-std::vector<std::string> ListNames(int dir_fd) {
+// The names in a folder; nullopt (errno set) when it cannot be listed, so
+// that an unreadable folder is not taken for an empty one.
+std::optional<std::vector<std::string>> ListNames(int dir_fd) {
   std::vector<std::string> names;
   UniqueFd fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.Valid()) return names;
+  if (!fd.Valid()) return std::nullopt;
   DIR* dir = ::fdopendir(fd.Get());
-  if (dir == nullptr) return names;
+  if (dir == nullptr) return std::nullopt;
   fd.Release();
   while (const dirent* e = ::readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -237,6 +239,10 @@ bool PathWithin(const std::wstring& path, const std::wstring& folder) {
 }
 
 }  // namespace
+
+int detail::OpenInside(int dir_fd, const std::string& rel, int flags) {
+  return OpenBeneath(dir_fd, rel, flags);
+}
 
 bool NoCaseLess::operator()(std::wstring_view a, std::wstring_view b) const {
   return CompareNoCase(a, b) < 0;
@@ -350,8 +356,12 @@ struct HostFileSystem::Parent {
 
 HostFileSystem::HostFileSystem(std::filesystem::path root, const FileOverrideTable& overrides,
                                std::vector<VolumeSpace> volumes)
-    : root_(std::move(root)) {
-  root_fd_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    : HostFileSystem(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), root, overrides,
+                     std::move(volumes)) {}
+
+HostFileSystem::HostFileSystem(int root_fd, std::filesystem::path root,
+                               const FileOverrideTable& overrides, std::vector<VolumeSpace> volumes)
+    : root_(std::move(root)), root_fd_(root_fd) {
   SetOverrides(overrides);
   SetVolumes(std::move(volumes));
 }
@@ -499,8 +509,13 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FindHandle();
   }
+  const auto names = ListNames(dir->fd.Get());
+  if (!names) {
+    SetLastError(ErrorFromErrno(errno, false));
+    return FindHandle();
+  }
   std::vector<std::pair<std::string, WIN32_FIND_DATA>> found;
-  for (const std::string& host : ListNames(dir->fd.Get())) {
+  for (const std::string& host : *names) {
     const auto name = DeviceNameOf(host.c_str());
     if (!name || !MatchesPattern(name_pattern, *name)) continue;
     struct stat st {};

@@ -114,10 +114,10 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // FindFirstFile: the folder part must exist (else ERROR_PATH_NOT_FOUND);
-  // the last component is a pattern. Nothing matching gives an invalid
-  // handle and ERROR_FILE_NOT_FOUND. On success `first` holds the first
-  // entry and the handle yields the rest.
+  // FindFirstFile: the folder part must exist (else ERROR_PATH_NOT_FOUND)
+  // and be readable (else ERROR_ACCESS_DENIED); the last component is a
+  // pattern. Nothing matching gives an invalid handle and ERROR_FILE_NOT_FOUND. On success `first`
+  // holds the first entry and the handle yields the rest.
   virtual FindHandle FindFirstFile(std::wstring_view pattern, WIN32_FIND_DATA& first) = 0;
 
   // GetFileAttributes: INVALID_FILE_ATTRIBUTES and the last error
@@ -167,6 +167,10 @@ class HostFileSystem : public FileSystem {
  public:
   explicit HostFileSystem(std::filesystem::path root, const FileOverrideTable& overrides = {},
                           std::vector<VolumeSpace> volumes = {});
+  // The same over a folder already opened (O_PATH | O_DIRECTORY), which the
+  // object then owns; `root` is its path for Root().
+  HostFileSystem(int root_fd, std::filesystem::path root, const FileOverrideTable& overrides = {},
+                 std::vector<VolumeSpace> volumes = {});
   ~HostFileSystem() override;
   HostFileSystem(const HostFileSystem&) = delete;
   HostFileSystem& operator=(const HostFileSystem&) = delete;
@@ -219,6 +223,9 @@ namespace detail {
 // Makes path resolution walk component by component with O_NOFOLLOW, as on
 // kernels without openat2, so tests can cover both ways.
 void ForceComponentWalkForTesting(bool on);
+// Opens `rel` ('/'-separated) below the folder `dir_fd` with `flags` so that
+// no link leads out of it: -1 and errno (EXDEV or ELOOP for a link out).
+int OpenInside(int dir_fd, const std::string& rel, int flags);
 }  // namespace detail
 
 }  // namespace ce

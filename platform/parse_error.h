@@ -2,8 +2,23 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace ce {
+
+// Longest piece of a file's content (or of a typed argument) that an error
+// message quotes, in bytes.
+inline constexpr std::size_t kMaxQuotedBytes = 60;
+
+// `text` as an error quotes it: whole when short, else its first
+// kMaxQuotedBytes bytes (never cutting a UTF-8 sequence) and "...", so a
+// huge key or line cannot flood the output.
+inline std::string Excerpt(std::string_view text) {
+  if (text.size() <= kMaxQuotedBytes) return std::string(text);
+  std::size_t cut = kMaxQuotedBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "...";
+}
 
 struct ParseError {
   std::string file;     // host path of the file

@@ -1,6 +1,8 @@
 #include "platform/pe_image.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -247,31 +249,55 @@ std::optional<std::span<const std::uint8_t>> PeImage::ResourceData(const PeResou
   return std::span<const std::uint8_t>(m_bytes.data() + *at, res.size);
 }
 
+namespace {
+
+std::uint32_t HostErrorCode(int err) {
+  switch (err) {
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return ERROR_ACCESS_DENIED;
+    default:
+      return ERROR_INVALID_FUNCTION;
+  }
+}
+
+}  // namespace
+
+int OpenHostFile(const std::string& path, std::uint32_t* error) {
+  // Non-blocking, so that a FIFO is refused rather than waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = HostErrorCode(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = ERROR_ACCESS_DENIED;  // a folder, FIFO or device
+    ::close(fd);
+    return -1;
+  }
+  if (error) *error = ERROR_SUCCESS;
+  return fd;
+}
+
 std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::string& path,
                                                       std::uint32_t* error) {
   auto fail = [&](std::uint32_t code) -> std::optional<std::vector<std::uint8_t>> {
     if (error) *error = code;
     return std::nullopt;
   };
-  auto code_of = [](int err) -> std::uint32_t {
-    switch (err) {
-      case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
-      case ENOTDIR:
-        return ERROR_PATH_NOT_FOUND;
-      case EACCES:
-      case EPERM:
-      case EISDIR:
-        return ERROR_ACCESS_DENIED;
-      default:
-        return ERROR_INVALID_FUNCTION;
-    }
-  };
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return fail(code_of(errno));
-  struct stat st {};
-  if (fstat(fileno(file.get()), &st) != 0) return fail(code_of(errno));
-  if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+  const int fd = OpenHostFile(path, error);
+  if (fd < 0) return std::nullopt;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
+  if (!file) {
+    ::close(fd);
+    return fail(HostErrorCode(errno));
+  }
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[65536];
   for (;;) {
@@ -280,7 +306,7 @@ std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::string& path,
     bytes.insert(bytes.end(), chunk, chunk + n);
     if (n < sizeof chunk) break;
   }
-  if (std::ferror(file.get())) return fail(code_of(errno));
+  if (std::ferror(file.get())) return fail(HostErrorCode(errno));
   if (error) *error = ERROR_SUCCESS;
   return bytes;
 }

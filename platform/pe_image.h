@@ -103,8 +103,13 @@ class PeImage {
   std::string m_resource_error;
 };
 
-// Reads a whole host file (for command-line tools). Fails with nothing and
-// `error` set to an error code (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ...).
+// Opens a host file for reading (for command-line tools): only a regular
+// file, and without waiting on a FIFO. Returns the descriptor, or -1 with
+// `error` set to an error code (ERROR_FILE_NOT_FOUND; ERROR_ACCESS_DENIED
+// also for a folder, FIFO or device).
+int OpenHostFile(const std::string& path, std::uint32_t* error);
+// Reads a whole host file opened so. Fails with nothing and `error` set as
+// above.
 std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::string& path,
                                                       std::uint32_t* error = nullptr);
 

@@ -1,5 +1,6 @@
 #include "platform/reg_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -46,16 +47,54 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
-std::wstring DecodeText(std::string_view bytes) {
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+// UTF-8 (or ANSI) text decoded a line at a time: a line that is not UTF-8
+// is read as Windows-1252 and counted, so a file written by an ANSI editor
+// still reads, and one stray byte in a UTF-8 file changes only its own line.
+std::wstring DecodeLines(std::string_view bytes, RegTextEncoding& encoding) {
+  std::wstring out;
+  out.reserve(bytes.size());
+  bool utf8_beyond_ascii = false;
+  int line_no = 0;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    ++line_no;
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = bytes.substr(start, end - start);
+    if (IsValidUtf8(line)) {
+      utf8_beyond_ascii = utf8_beyond_ascii || !IsAscii(line);
+      out += Utf8ToWide(line);
+    } else {
+      if (encoding.ansi_lines++ == 0) encoding.first_ansi_line = line_no;
+      out += Windows1252ToWide(line);
+    }
+    if (end < bytes.size()) out += L'\n';
+    start = end + 1;
+  }
+  if (encoding.ansi_lines > 0) {
+    const bool bom = encoding.kind == RegTextEncoding::Kind::Utf8Bom;
+    encoding.kind = utf8_beyond_ascii || bom ? RegTextEncoding::Kind::Mixed
+                                             : RegTextEncoding::Kind::Windows1252;
+  }
+  return out;
+}
+
+std::wstring DecodeText(std::string_view bytes, RegTextEncoding& encoding) {
+  encoding = RegTextEncoding{};
   const auto* u = reinterpret_cast<const std::uint8_t*>(bytes.data());
   if (bytes.size() >= 2 && u[0] == 0xFF && u[1] == 0xFE) {
+    encoding.kind = RegTextEncoding::Kind::Utf16Le;
     return Utf16LeToWide(u + 2, bytes.size() - 2, false);
   }
   if (bytes.size() >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
-    return Utf8ToWide(bytes.substr(3));
+    encoding.kind = RegTextEncoding::Kind::Utf8Bom;
+    bytes.remove_prefix(3);
   }
-  if (IsValidUtf8(bytes)) return Utf8ToWide(bytes);
-  return Windows1252ToWide(bytes);
+  return DecodeLines(bytes, encoding);
 }
 
 bool IsBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
@@ -193,7 +232,7 @@ class RegTextParser {
     const std::size_t sep = path.find(L'\\');
     const std::wstring_view root_name = path.substr(0, sep);
     const auto root = ParseRootKey(root_name);
-    if (!root) return Fail("unknown root key '" + WideToUtf8(root_name) + "'");
+    if (!root) return Fail("unknown root key '" + Excerpt(WideToUtf8(root_name)) + "'");
     const std::wstring_view subkey =
         sep == std::wstring_view::npos ? std::wstring_view{} : path.substr(sep + 1);
     if (sep != std::wstring_view::npos && subkey.empty()) return BadKeyName(path);
@@ -209,7 +248,7 @@ class RegTextParser {
   }
 
   bool BadKeyName(std::wstring_view path) {
-    return Fail("invalid key name '" + WideToUtf8(path) +
+    return Fail("invalid key name '" + Excerpt(WideToUtf8(path)) +
                 "' (empty part, control character, part over 255 characters or over 512 levels)");
   }
 
@@ -237,7 +276,7 @@ class RegTextParser {
     if (!ReadData(data, type, bytes)) return false;
     const LONG rc = reg_.SetValue(key_, name, type, bytes.data(), static_cast<DWORD>(bytes.size()));
     if (rc != ERROR_SUCCESS) {
-      return Fail("invalid value name \"" + WideToUtf8(name) +
+      return Fail("invalid value name \"" + Excerpt(WideToUtf8(name)) +
                   "\" (control character or over 255 characters)");
     }
     return true;
@@ -408,10 +447,30 @@ constexpr const char kHeaderLine[] = "Windows Registry Editor Version 5.00\n";
 
 }  // namespace
 
-bool ParseRegText(std::string_view bytes, const std::string& name, Registry& reg,
-                  ParseError* error) {
-  const std::wstring text = DecodeText(bytes);
+bool ParseRegText(std::string_view bytes, const std::string& name, Registry& reg, ParseError* error,
+                  RegTextEncoding* encoding) {
+  RegTextEncoding local;
+  const std::wstring text = DecodeText(bytes, encoding != nullptr ? *encoding : local);
   return RegTextParser(text, name, reg, error).Run();
+}
+
+std::string RegTextEncoding::Describe() const {
+  const std::string first = "line " + std::to_string(first_ansi_line);
+  switch (kind) {
+    case Kind::Utf8:
+      return "UTF-8";
+    case Kind::Utf8Bom:
+      return "UTF-8 with a byte-order mark";
+    case Kind::Utf16Le:
+      return "UTF-16LE";
+    case Kind::Windows1252:
+      return "Windows-1252 (ANSI): " + first + " is the first that is not UTF-8";
+    case Kind::Mixed:
+      return "UTF-8, but " + std::to_string(ansi_lines) +
+             (ansi_lines == 1 ? " line is" : " lines are") +
+             " not UTF-8 and read as Windows-1252 (ANSI): the first is " + first;
+  }
+  return "unknown";
 }
 
 std::string WriteRegText(const Registry& reg) {

@@ -13,11 +13,12 @@ namespace ce {
 
 // Applies .reg text to `reg`: keys are created, "[-KEY]" and "name"=-
 // delete. The text may be UTF-16LE with a BOM, UTF-8 with or without one,
-// or ANSI (code page 1252). On a problem returns false and fills *error
-// with `name`, the line and what is wrong; `reg` may then hold part of the
-// file, so parse into a registry that is thrown away on failure.
-bool ParseRegText(std::string_view bytes, const std::string& name, Registry& reg,
-                  ParseError* error);
+// or ANSI (code page 1252), decided line by line (see RegTextEncoding),
+// which *encoding receives when given. On a problem returns false and
+// fills *error with `name`, the line and what is wrong; `reg` may then hold
+// part of the file, so parse into a registry that is thrown away on failure.
+bool ParseRegText(std::string_view bytes, const std::string& name, Registry& reg, ParseError* error,
+                  RegTextEncoding* encoding = nullptr);
 
 // The whole registry, or `key` (whose full path is `path`, starting with
 // the root's name) and its subtree, as 5.00 text with LF line ends.

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/atomic_file.h"
+#include "platform/image_file.h"
 #include "platform/reg_file.h"
 #include "platform/text.h"
 
@@ -390,35 +391,55 @@ std::unique_ptr<Registry> Registry::Parse(std::string_view bytes, const std::str
                                           ParseError* error) {
   auto reg = std::make_unique<Registry>();
   ParseError local;
-  if (!ParseRegText(bytes, name, *reg, error != nullptr ? error : &local)) return nullptr;
+  if (!ParseRegText(bytes, name, *reg, error != nullptr ? error : &local, &reg->encoding_)) {
+    return nullptr;
+  }
   return reg;
 }
 
 std::unique_ptr<Registry> Registry::Load(const std::filesystem::path& file, ParseError* error) {
   ParseError local;
   ParseError* err = error != nullptr ? error : &local;
-  RemoveStaleTempFiles(file);
   std::string bytes;
-  if (int rc = ReadWholeFile(file, bytes); rc != 0) {
-    *err = ParseError{file.string(), 0, "", "cannot read the file: " + ErrnoText(rc)};
+  std::string why;
+  if (!ReadImageFile(file.parent_path(), file.filename().string(), kMaxImageFileBytes, bytes,
+                     &why)) {
+    *err = ParseError{file.string(), 0, "", why};
     return nullptr;
   }
-  auto reg = Parse(bytes, file.string(), err);
-  if (reg) reg->file_ = file;
+  auto reg = std::make_unique<Registry>();
+  if (!ParseRegText(bytes, file.string(), *reg, err, &reg->encoding_)) return nullptr;
+  reg->file_ = file;
   return reg;
 }
 
 LONG Registry::Flush() {
   std::lock_guard lock(mutex_);
   if (file_.empty()) return ERROR_SUCCESS;
-  return ErrnoToError(WriteFileAtomically(file_, ExportText()));
+  return Save(file_);
 }
 
 LONG Registry::SaveAs(const std::filesystem::path& file) {
   std::lock_guard lock(mutex_);
-  const LONG rc = ErrnoToError(WriteFileAtomically(file, ExportText()));
+  const LONG rc = Save(file);
   if (rc == ERROR_SUCCESS) file_ = file;
   return rc;
+}
+
+LONG Registry::Save(const std::filesystem::path& file) const {
+  // A link is saved through to its file, whose folder holds the temp files
+  // and the lock that every writer of that file shares, by whatever path.
+  std::error_code ec;
+  std::filesystem::path target = file;
+  if (std::filesystem::is_symlink(file, ec)) {
+    if (auto real = std::filesystem::canonical(file, ec); !ec) target = std::move(real);
+  }
+  // Under the writers' lock no other save is in progress, so any temp file
+  // of this one is left over from a save that died.
+  WriterLock writers(target);
+  if (!writers.Held()) return ErrnoToError(writers.Error());
+  RemoveStaleTempFiles(target);
+  return ErrnoToError(WriteFileAtomically(target, ExportText()));
 }
 
 std::string Registry::ExportText() const {

@@ -62,6 +62,19 @@ struct RegValue {
   std::vector<std::uint8_t> data;  // strings as UTF-16LE with their NUL, dwords little-endian
 };
 
+// How the bytes of a .reg file were decoded. A file in UTF-8 except for
+// some lines is read line by line: those lines as Windows-1252 (ANSI), every
+// other line as UTF-8, so one stray byte garbles nothing else.
+struct RegTextEncoding {
+  enum class Kind { Utf8, Utf8Bom, Utf16Le, Windows1252, Mixed };
+  Kind kind = Kind::Utf8;
+  int first_ansi_line = 0;  // first line that is not UTF-8 (1-based), 0 when none
+  int ansi_lines = 0;       // how many lines are not UTF-8
+
+  // "UTF-8", "Windows-1252 (ANSI): line 12 is the first that is not UTF-8", ...
+  std::string Describe() const;
+};
+
 class Registry {
  public:
   // An empty registry with the three roots, held only in memory.
@@ -72,9 +85,10 @@ class Registry {
 
   // Reads a .reg file ("Windows Registry Editor Version 5.00" or "REGEDIT4";
   // UTF-16LE with BOM, UTF-8 with or without BOM, or ANSI) and makes it the
-  // backing file that Flush writes. Removes a stale temp file of an
-  // interrupted save first. On failure returns nullptr and fills *error
-  // with the file, the line and the problem.
+  // backing file that Flush writes. Reading writes nothing. The file must be
+  // a regular file inside its folder, of at most kMaxImageFileBytes (see
+  // ReadImageFile). On failure returns nullptr and fills *error with the
+  // file, the line and the problem.
   static std::unique_ptr<Registry> Load(const std::filesystem::path& file, ParseError* error);
   // Parses .reg text already in memory (for tests); `name` is used in errors.
   static std::unique_ptr<Registry> Parse(std::string_view bytes, const std::string& name,
@@ -123,10 +137,14 @@ class Registry {
 
   // Writes the whole registry to its backing file crash-safely (temp file in
   // the same folder, fsync, rename): after a crash the file is the old or
-  // the new one, never a mix. A registry without a file succeeds at once.
+  // the new one, never a mix. Saves of one file by any process take turns
+  // (WriterLock), and each first removes the temp files of saves that died.
+  // A registry without a file succeeds at once.
   LONG Flush();
   LONG SaveAs(const std::filesystem::path& file);
   const std::filesystem::path& BackingFile() const { return file_; }
+  // How Load decoded the file (UTF-8 for a registry made in memory).
+  const RegTextEncoding& SourceEncoding() const { return encoding_; }
 
   // The registry, or one key and its subtree, as a "Windows Registry Editor
   // Version 5.00" text in UTF-8: keys and values in enumeration order,
@@ -136,9 +154,12 @@ class Registry {
   std::optional<std::string> ExportText(RootKey root, std::wstring_view subkey) const;
 
  private:
+  LONG Save(const std::filesystem::path& file) const;
+
   mutable std::recursive_mutex mutex_;
   std::shared_ptr<detail::RegNode> roots_[3];
   std::filesystem::path file_;
+  RegTextEncoding encoding_;
 };
 
 }  // namespace ce

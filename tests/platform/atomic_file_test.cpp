@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <thread>
 
 namespace ce {
 namespace {
@@ -92,6 +94,44 @@ TEST_F(AtomicFileTest, RemovesOnlyItsOwnStaleTempFiles) {
             (std::vector<std::string>{"other.reg.tmp-Ab12Cd", "registry.reg", "registry.reg.tmp-",
                                       "registry.reg.tmp-folder", "registry.reg.tmp-toolong"}));
   EXPECT_EQ(RemoveStaleTempFiles(dir_ / "nowhere" / "registry.reg"), 0);
+}
+
+// A device or FIFO named as the target is written where it is: it stays
+// what it was, and no temp file is made beside it.
+TEST_F(AtomicFileTest, TargetsThatAreNotFilesAreWrittenInPlace) {
+  const auto fifo = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::string received;
+  std::thread reader([&] { ReadWholeFile(fifo, received); });
+  EXPECT_EQ(WriteFileAtomically(fifo, "through the pipe"), 0);
+  reader.join();
+  EXPECT_EQ(received, "through the pipe");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+  // A null device of our own (making one needs root).
+  const auto null_device = dir_ / "null";
+  if (::mknod(null_device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    EXPECT_EQ(WriteFileAtomically(null_device, "into nothing"), 0);
+    EXPECT_TRUE(std::filesystem::is_character_file(null_device));
+  }
+
+  std::filesystem::create_directory(dir_ / "folder");
+  EXPECT_EQ(WriteFileAtomically(dir_ / "folder", "x"), EISDIR);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder"));
+
+  std::vector<std::string> expected = {"folder", "pipe"};
+  if (std::filesystem::exists(null_device)) expected.insert(expected.begin() + 1, "null");
+  EXPECT_EQ(Entries(), expected);
+}
+
+TEST_F(AtomicFileTest, ALinkToAFileReplacesTheFileAndKeepsTheLink) {
+  std::filesystem::create_directory(dir_ / "real");
+  ASSERT_EQ(WriteFileAtomically(dir_ / "real" / "report.htm", "old"), 0);
+  std::filesystem::create_symlink("real/report.htm", dir_ / "link.htm");
+  ASSERT_EQ(WriteFileAtomically(dir_ / "link.htm", "new"), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.htm"));
+  EXPECT_EQ(Read(dir_ / "real" / "report.htm"), "new");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"link.htm", "real"}));
 }
 
 }  // namespace

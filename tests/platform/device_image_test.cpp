@@ -4,9 +4,19 @@
 #include "platform/current_device.h"
 #include "platform/device_image.h"
 #include "platform/file_attributes.h"
+#include "platform/image_file.h"
 #include "tests/platform/device_fixture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
 // clang-format on
 
 namespace ce {
@@ -109,6 +119,91 @@ TEST(DeviceImage, MissingPartsAreNamed) {
   auto errors = DeviceImage::Check(devtest::FixtureImage("no-such-image"));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].message.find("not a device image"), std::string::npos);
+}
+
+// Runs Check on another thread; a FIFO in the image must not hold it up.
+// Should it block anyway, opening each FIFO for writing releases it, so the
+// test fails instead of hanging.
+std::vector<ParseError> CheckWithoutWaiting(const std::filesystem::path& dir) {
+  std::promise<std::vector<ParseError>> done;
+  auto result = done.get_future();
+  std::thread check([&] { done.set_value(DeviceImage::Check(dir)); });
+  const bool in_time = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  EXPECT_TRUE(in_time) << "Check waited on a FIFO";
+  if (!in_time) {
+    for (const char* name : {"registry.reg", "device.json"}) {
+      ::close(::open((dir / name).c_str(), O_WRONLY | O_NONBLOCK));
+    }
+  }
+  check.join();
+  return result.get();
+}
+
+// Each of the image's own parts replaced by something hostile: refused with
+// a message naming the part, and nothing read from outside the image.
+TEST(DeviceImage, PartsThatAreNotFilesInsideTheImageAreRefused) {
+  devtest::ScratchDir outside;
+  std::ofstream(outside.Path() / "secret.json") << R"({"system": "host-secret"})";
+  std::ofstream(outside.Path() / "secret.reg") << "host-secret\n";
+  std::filesystem::create_directory(outside.Path() / "folder");
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* part;
+    std::function<void(const fs::path& part)> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"registry.reg", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }, "a FIFO"},
+      {"device.json", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }, "a FIFO"},
+      {"device.json", [](const fs::path& p) { fs::create_directory(p); }, "a folder"},
+      // Like /dev/zero; making one needs root, so elsewhere the case is left out.
+      {"registry.reg", [](const fs::path& p) { ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 5)); },
+       "a character device"},
+      {"registry.reg",
+       [&](const fs::path& p) { fs::create_symlink(outside.Path() / "secret.reg", p); },
+       "leads out of the image folder"},
+      {"device.json",
+       [&](const fs::path& p) { fs::create_symlink(outside.Path() / "secret.json", p); },
+       "leads out of the image folder"},
+      {"device.json", [](const fs::path& p) { fs::create_symlink("../../etc/passwd", p); },
+       "leads out of the image folder"},
+      {"fs", [&](const fs::path& p) { fs::create_directory_symlink(outside.Path() / "folder", p); },
+       "leads out of the image folder"},
+      {"fs", [](const fs::path& p) { std::ofstream(p) << "x"; }, "is not a folder"},
+      {"device.json",
+       [](const fs::path& p) {
+         std::ofstream(p) << "{}";
+         fs::resize_file(p, kMaxImageFileBytes + 1);  // sparse: no disk used
+       },
+       "larger than 256 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.part) + " " + c.says);
+    ImageCopy image("empty");
+    fs::remove_all(image.Path() / c.part);
+    c.make(image.Path() / c.part);
+    if (!fs::exists(fs::symlink_status(image.Path() / c.part))) continue;
+    const auto errors = CheckWithoutWaiting(image.Path());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, (image.Path() / c.part).string());
+    EXPECT_NE(errors[0].message.find(c.says), std::string::npos) << errors[0].ToString();
+    EXPECT_EQ(errors[0].ToString().find("host-secret"), std::string::npos);
+  }
+}
+
+TEST(DeviceImage, LinksThatStayInsideTheImageAreFollowed) {
+  ImageCopy image("full");
+  namespace fs = std::filesystem;
+  fs::create_directory(image.Path() / "parts");
+  for (const char* part : {"registry.reg", "device.json", "fs"}) {
+    fs::rename(image.Path() / part, image.Path() / "parts" / part);
+    fs::create_symlink(fs::path("parts") / part, image.Path() / part);
+  }
+  auto opened = OpenOrFail(image.Path());
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->GetKernel().GetSystemInfo().dwProcessorType, 4000u);
+  EXPECT_NE(opened->GetFileSystem().GetFileAttributes(L"\\Windows\\coredll.dll"),
+            INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(DeviceImage, DeviceChangeRereadsTheChangingFactsAndKeepsTheSession) {

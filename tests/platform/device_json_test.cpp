@@ -38,6 +38,11 @@ TEST(DeviceJson, BadValuesAreReportedWithTheirPath) {
       {R"({"memory": {"total_phys": 10, "avail_phys": 11}})", "memory.avail_phys", "exceeds"},
       {R"({"memory": {"total_phys": 1.5, "avail_phys": 0}})", "memory.total_phys", "fraction"},
       {R"({"memory": {"total_phys": -1, "avail_phys": 0}})", "memory.total_phys", "out of range"},
+      // Whole numbers the parser keeps as floating point are not fractions.
+      {R"({"memory": {"total_phys": 18446744073709551616, "avail_phys": 0}})", "memory.total_phys",
+       "out of range"},
+      {R"({"memory": {"total_phys": 1e3, "avail_phys": 0}})", "memory.total_phys", "plain digits"},
+      {R"({"system": {"now": 2.0}})", "system.now", "plain digits"},
       {R"({"memory": {"total_phys": "12", "avail_phys": 0}})", "memory.total_phys", "hexadecimal"},
       {R"({"store": {"store_size": 10}})", "store.free_size", "required"},
       {R"({"databases": {"object_store": [{"name": "x", "sort_orders": [{"property": 1},
@@ -112,6 +117,50 @@ TEST(DeviceJson, SyntaxErrorsGiveLineAndColumn) {
   const auto huge = ErrorsOf("{\"format\": 1e999}");
   ASSERT_EQ(huge.size(), 1u);
   EXPECT_NE(huge[0].message.find("number overflow"), std::string::npos) << huge[0].message;
+}
+
+TEST(DeviceJson, NestingIsLimitedWithThePathWhereItWentTooDeep) {
+  auto nested = [](std::size_t depth) {
+    // {"x": [[...]]}: the object is one level, each bracket another.
+    return "{\"x\": " + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+  };
+  const auto at_limit = ErrorsOf(nested(kMaxJsonDepth));
+  ASSERT_EQ(at_limit.size(), 1u);
+  EXPECT_EQ(at_limit[0].message, "unknown key");
+
+  const auto past = ErrorsOf(nested(kMaxJsonDepth + 1));
+  ASSERT_EQ(past.size(), 1u);
+  EXPECT_NE(past[0].message.find("deeper than 64"), std::string::npos) << past[0].message;
+  std::string path = "x";
+  for (std::size_t i = 1; i < kMaxJsonDepth; ++i) path += "[0]";
+  EXPECT_EQ(past[0].where, path);
+
+  // Keeping a path per level made this cost memory quadratic in the depth
+  // (gigabytes); now it stops at the limit.
+  const auto deep = ErrorsOf(std::string(1000000, '[') + std::string(1000000, ']'));
+  ASSERT_EQ(deep.size(), 1u);
+  EXPECT_NE(deep[0].message.find("deeper than"), std::string::npos);
+}
+
+// Input quoted in an error is cut to a short excerpt, however long it is.
+TEST(DeviceJson, ErrorsQuoteOnlyAnExcerptOfTheInput) {
+  const std::string huge(1000000, 'k');
+  const std::string cases[] = {
+      "{\"" + huge + "\": 1}",                                           // unknown key
+      "{\"files\": {\"\\\\" + huge + "\": {\"x\": 1}}}",                 // a files key
+      "{\"memory\": {\"total_phys\": \"" + huge + "\"}}",                // not a hex text
+      "{\"memory\": \"" + huge,                                          // unterminated string
+      "{\"format\": 1" + std::string(1000000, '0') + "}",                // overflowing number
+      "{\"files\": {\"\\\\a\": {\"attributes\": [\"" + huge + "\"]}}}",  // attribute
+  };
+  for (const std::string& json : cases) {
+    const auto errors = ErrorsOf(json);
+    ASSERT_FALSE(errors.empty()) << json.substr(0, 40);
+    for (const auto& e : errors)
+      EXPECT_LT(e.ToString().size(), 400u) << e.ToString().substr(0, 200);
+    EXPECT_NE(errors.front().ToString().find("..."), std::string::npos)
+        << errors.front().ToString().substr(0, 200);
+  }
 }
 
 TEST(DeviceJson, EveryProblemIsCollected) {

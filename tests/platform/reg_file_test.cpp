@@ -165,6 +165,56 @@ TEST(RegFileTest, ReadsEveryEncodingAndLineEnd) {
   EXPECT_EQ(Value(*reg, RootKey::LocalMachine, L"A", L"p")->data, WideToUtf16Le(L"\u20ac\u00e9"));
 }
 
+// Each line is UTF-8 when it can be, else Windows-1252: an ANSI file still
+// reads, one stray byte no longer re-decodes the whole file, and the
+// registry tells which it was.
+TEST(RegFileTest, LinesThatAreNotUtf8AloneAreReadAsAnsiAndSaidSo) {
+  using Kind = RegTextEncoding::Kind;
+  const std::string h = "Windows Registry Editor Version 5.00\n[HKLM\\A]\n";
+  const std::string name = "\"Name\"=\"M\xC3\xBCller\"\n";  // UTF-8
+  const std::string bad = "\"Bad\"=\"x\xFF\"\n";            // one byte that is not
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Kind kind;
+    int first_ansi_line;
+    const char* described;
+  } cases[] = {
+      {"utf-8", h + name, Kind::Utf8, 0, "UTF-8"},
+      {"ascii", h, Kind::Utf8, 0, "UTF-8"},
+      {"ansi", "REGEDIT4\n[HKLM\\A]\n\n\"Bad\"=\"Caf\xE9\"\n", Kind::Windows1252, 4,
+       "Windows-1252 (ANSI): line 4 is the first"},
+      {"utf-8 with a stray byte", h + name + bad + bad, Kind::Mixed, 4,
+       "2 lines are not UTF-8 and read as Windows-1252 (ANSI): the first is line 4"},
+      {"bom with a stray byte", "\xEF\xBB\xBF" + h + bad, Kind::Mixed, 3, "the first is line 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto reg = MustParse(c.bytes);
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(reg->SourceEncoding().kind, c.kind);
+    EXPECT_EQ(reg->SourceEncoding().first_ansi_line, c.first_ansi_line);
+    EXPECT_NE(reg->SourceEncoding().Describe().find(c.described), std::string::npos)
+        << reg->SourceEncoding().Describe();
+  }
+
+  // The UTF-8 value is read as written, and saved back byte for byte; the
+  // stray line keeps its ANSI reading through a save and a reload.
+  auto reg = MustParse(h + name + bad);
+  ASSERT_TRUE(reg);
+  EXPECT_EQ(Value(*reg, RootKey::LocalMachine, L"A", L"Name")->data, WideToUtf16Le(L"M\u00fcller"));
+  EXPECT_EQ(Value(*reg, RootKey::LocalMachine, L"A", L"Bad")->data, WideToUtf16Le(L"x\u00ff"));
+  RegKey key;
+  reg->CreateKey(RootKey::LocalMachine, L"B", key);
+  reg->SetDword(key, L"changed", 1);
+  const std::string saved = reg->ExportText();
+  EXPECT_NE(saved.find(name), std::string::npos) << saved;
+  auto again = MustParse(saved);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->SourceEncoding().kind, Kind::Utf8);
+  EXPECT_EQ(again->ExportText(), saved);
+}
+
 TEST(RegFileTest, StringTypesInHexFollowTheHeader) {
   // 5.00 files hold UTF-16LE bytes; REGEDIT4 files hold ANSI bytes.
   auto v5 = MustParse(
@@ -278,6 +328,15 @@ TEST(RegFileTest, HostileInputFailsOrParsesWithoutBlowingUp) {
   ParseError error;
   EXPECT_EQ(Registry::Parse(deep, "deep.reg", &error), nullptr);
   EXPECT_NE(error.message.find("invalid key name"), std::string::npos);
+
+  // A huge name is quoted only in part.
+  const std::string huge(1000000, 'n');
+  for (const std::string& text : {"REGEDIT4\n[" + huge + "]\n", "REGEDIT4\n[HKLM\\" + huge + "]\n",
+                                  "REGEDIT4\n[HKLM\\A]\n\"" + huge + "\"=\"x\"\n"}) {
+    EXPECT_EQ(Registry::Parse(text, "long.reg", &error), nullptr);
+    EXPECT_LT(error.ToString().size(), 300u) << error.ToString().substr(0, 200);
+    EXPECT_NE(error.message.find("nnn..."), std::string::npos) << error.message.substr(0, 200);
+  }
 
   // A long run of continuation lines ends with the input.
   std::string cont = "REGEDIT4\n[HKLM\\A]\n\"v\"=hex:\\\n";

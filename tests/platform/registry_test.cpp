@@ -7,10 +7,13 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include "platform/atomic_file.h"
 #include "platform/text.h"
 
 namespace ce {
@@ -304,6 +307,15 @@ class RegistryFileTest : public ::testing::Test {
     return ss.str();
   }
 
+  // Every file of the folder with its bytes.
+  std::map<std::string, std::string> Folder() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      files[entry.path().filename().string()] = ReadFile(entry.path());
+    }
+    return files;
+  }
+
   std::filesystem::path dir_;
   std::filesystem::path file_;
 };
@@ -342,16 +354,81 @@ TEST_F(RegistryFileTest, FailedLoadReportsAndLeavesTheFileAlone) {
   EXPECT_EQ(ReadFile(file_), broken);
 }
 
-TEST_F(RegistryFileTest, LoadRemovesStaleTempFilesOnly) {
+TEST_F(RegistryFileTest, ReadingChangesNothingAndSavingClearsOnlyItsStaleTempFiles) {
   WriteFile(file_, "Windows Registry Editor Version 5.00\n");
-  WriteFile(dir_ / "registry.reg.tmp-a1B2c3", "half a save");
-  WriteFile(dir_ / "registry.reg.tmp-notes.txt", "someone else's");
-  WriteFile(dir_ / "other.reg.tmp-a1B2c3", "another file's save");
+  const std::map<std::string, std::string> before = {
+      {"registry.reg", "Windows Registry Editor Version 5.00\n"},
+      {"registry.reg.tmp-a1B2c3", "half a save"},
+      {"registry.reg.tmp-notes.txt", "someone else's"},
+      {"other.reg.tmp-a1B2c3", "another file's save"}};
+  for (const auto& [name, bytes] : before) WriteFile(dir_ / name, bytes);
   ParseError error;
-  ASSERT_TRUE(Registry::Load(file_, &error)) << error.ToString();
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "registry.reg.tmp-a1B2c3"));
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "registry.reg.tmp-notes.txt"));
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "other.reg.tmp-a1B2c3"));
+  auto reg = Registry::Load(file_, &error);
+  ASSERT_TRUE(reg) << error.ToString();
+  EXPECT_EQ(Folder(), before);
+
+  ASSERT_EQ(reg->Flush(), ERROR_SUCCESS);
+  auto after = before;
+  after.erase("registry.reg.tmp-a1B2c3");
+  after["registry.reg"] = reg->ExportText();
+  EXPECT_EQ(Folder(), after);  // and no lock file stays behind
+}
+
+TEST_F(RegistryFileTest, SavingThroughALinkReplacesItsFileAndKeepsTheLink) {
+  std::filesystem::create_directory(dir_ / "parts");
+  WriteFile(dir_ / "parts" / "registry.reg", "Windows Registry Editor Version 5.00\n");
+  WriteFile(dir_ / "parts" / "registry.reg.tmp-a1B2c3", "half a save");
+  std::filesystem::create_symlink("parts/registry.reg", file_);
+  auto reg = Registry::Load(file_, nullptr);
+  ASSERT_TRUE(reg);
+  RegKey key;
+  reg->CreateKey(RootKey::LocalMachine, L"Ident", key);
+  ASSERT_EQ(reg->Flush(), ERROR_SUCCESS);
+  EXPECT_TRUE(std::filesystem::is_symlink(file_));
+  EXPECT_EQ(ReadFile(dir_ / "parts" / "registry.reg"), reg->ExportText());
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir_ / "parts"))
+    left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"registry.reg"});
+}
+
+// Readers loading the registry over and over beside two savers of the same
+// file: no save fails, and every load sees a whole file, old or new.
+TEST_F(RegistryFileTest, SaversBesideReadersNeverFail) {
+  auto make = [&](const std::wstring& tag) {
+    auto reg = std::make_unique<Registry>();
+    RegKey key;
+    reg->CreateKey(RootKey::CurrentUser, L"Software\\Korvane", key);
+    reg->SetString(key, L"Tag", tag);
+    reg->SetBinary(key, L"Blob", std::vector<std::uint8_t>(4000, 7));
+    return reg;
+  };
+  auto first = make(L"first");
+  auto second = make(L"second");
+  ASSERT_EQ(first->SaveAs(file_), ERROR_SUCCESS);
+  ASSERT_EQ(second->SaveAs(file_), ERROR_SUCCESS);
+  const std::set<std::string> whole = {first->ExportText(), second->ExportText()};
+
+  constexpr int kRounds = 200;
+  std::atomic<int> failed_saves{0};
+  std::atomic<int> bad_loads{0};
+  auto save = [&](Registry& reg) {
+    for (int i = 0; i < kRounds; ++i) failed_saves += reg.Flush() != ERROR_SUCCESS;
+  };
+  auto read = [&] {
+    for (int i = 0; i < kRounds; ++i) {
+      auto loaded = Registry::Load(file_, nullptr);
+      bad_loads += !loaded || whole.count(loaded->ExportText()) == 0;
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.emplace_back(save, std::ref(*first));
+  threads.emplace_back(save, std::ref(*second));
+  for (int i = 0; i < 3; ++i) threads.emplace_back(read);
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failed_saves, 0);
+  EXPECT_EQ(bad_loads, 0);
+  EXPECT_EQ(Folder().size(), 1u) << "temp or lock files left";
 }
 
 TEST_F(RegistryFileTest, SaveAsMovesTheBackingFileOnlyOnSuccess) {
@@ -365,6 +442,86 @@ TEST_F(RegistryFileTest, SaveAsMovesTheBackingFileOnlyOnSuccess) {
   ASSERT_EQ(reg.SaveAs(file_), ERROR_SUCCESS);
   EXPECT_EQ(reg.BackingFile(), file_);
   EXPECT_EQ(ReadFile(file_), reg.ExportText());
+}
+
+// The save's system calls, counted by kind; the `fail_at`-th call of the
+// kind `failing` fails with `error`. Writes go out in small pieces so a
+// save makes several.
+class FailingLayer : public FileLayer {
+ public:
+  enum Kind { kWrite, kSync, kRename, kKinds };
+  Kind failing = kKinds;
+  int fail_at = -1;
+  int error = EIO;
+  int calls[kKinds] = {};
+
+  ssize_t Write(int fd, const void* data, std::size_t size) override {
+    if (Fails(kWrite)) return -1;
+    return FileLayer::Write(fd, data, std::min<std::size_t>(size, 1024));
+  }
+  int Sync(int fd) override { return Fails(kSync) ? -1 : FileLayer::Sync(fd); }
+  int Rename(const char* from, const char* to) override {
+    return Fails(kRename) ? -1 : FileLayer::Rename(from, to);
+  }
+
+ private:
+  bool Fails(Kind kind) {
+    if (calls[kind]++ != fail_at || kind != failing) return false;
+    errno = error;
+    return true;
+  }
+};
+
+struct ScopedLayer {
+  explicit ScopedLayer(FileLayer* layer) { detail::SetFileLayerForTesting(layer); }
+  ~ScopedLayer() { detail::SetFileLayerForTesting(nullptr); }
+};
+
+// Every write, fsync and rename of a save fails in turn: the caller gets
+// the error, and the file is still the old one. Only the folder's fsync
+// comes after the rename: the new file is then in place, whole.
+TEST_F(RegistryFileTest, EachFailingStepOfASaveReachesTheCallerAndKeepsTheOldFile) {
+  auto reg = std::make_unique<Registry>();
+  RegKey key;
+  reg->CreateKey(RootKey::LocalMachine, L"Ident", key);
+  reg->SetBinary(key, L"Blob", std::vector<std::uint8_t>(3000, 1));
+  ASSERT_EQ(reg->SaveAs(file_), ERROR_SUCCESS);
+  const std::string old_text = ReadFile(file_);
+  reg->SetString(key, L"Name", L"changed");
+  const std::string new_text = reg->ExportText();
+
+  int failed[FailingLayer::kKinds] = {};
+  for (int kind = 0; kind < FailingLayer::kKinds; ++kind) {
+    for (int at = 0;; ++at) {
+      SCOPED_TRACE("kind " + std::to_string(kind) + ", call " + std::to_string(at));
+      FailingLayer layer;
+      layer.failing = static_cast<FailingLayer::Kind>(kind);
+      layer.fail_at = at;
+      layer.error = ENOSPC;
+      LONG rc = ERROR_SUCCESS;
+      {
+        ScopedLayer use(&layer);
+        rc = reg->Flush();
+      }
+      if (layer.calls[kind] <= at) {  // the save made fewer such calls: it went through
+        EXPECT_EQ(rc, ERROR_SUCCESS);
+        EXPECT_TRUE(ReadFile(file_) == new_text);
+        WriteFile(file_, old_text);
+        break;
+      }
+      ++failed[kind];
+      EXPECT_EQ(rc, ERROR_DISK_FULL);
+      const bool after_rename = kind == FailingLayer::kSync && at == 1;
+      EXPECT_TRUE(ReadFile(file_) == (after_rename ? new_text : old_text));
+      std::string names;
+      for (const auto& [name, bytes] : Folder()) names += name + " ";
+      EXPECT_EQ(names, "registry.reg ") << "temp or lock file left";
+      if (after_rename) WriteFile(file_, old_text);  // back to the old file for the next round
+    }
+  }
+  EXPECT_GT(failed[FailingLayer::kWrite], 2);
+  EXPECT_EQ(failed[FailingLayer::kSync], 2);  // the file, then the folder
+  EXPECT_EQ(failed[FailingLayer::kRename], 1);
 }
 
 // Builds a registry big enough that a save takes a while, so kills land
@@ -410,8 +567,10 @@ TEST_F(RegistryFileTest, SaveKilledAtRandomLeavesOldOrNewFile) {
     const std::string text = loaded->ExportText();
     ASSERT_TRUE(text == old_text || text == new_text) << "round " << round;
     saw_new += text == new_text;
+    // The killed save's temp file (and lock file) stay until the next save.
+    ASSERT_EQ(loaded->Flush(), ERROR_SUCCESS);
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-      EXPECT_EQ(entry.path().filename(), "registry.reg") << "stale temp file left";
+      EXPECT_EQ(entry.path().filename(), "registry.reg") << "stale file left";
     }
   }
   RecordProperty("rounds_with_new_content", saw_new);

@@ -1,6 +1,6 @@
 // korvane-device reg and ls, run as a program on small hand-made images.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/registry.h"
@@ -23,10 +24,12 @@ struct ToolRun {
   int code = -1;
 };
 
-ToolRun RunTool(const std::string& args, const fs::path& scratch) {
+// `runner` goes before the program (e.g. to run it as another user).
+ToolRun RunTool(const std::string& args, const fs::path& scratch, const std::string& runner = "") {
   const fs::path err_file = scratch / "stderr.txt";
-  const std::string command =
-      "'" KORVANE_DEVICE_EXE "' " + args + " 2>'" + err_file.string() + "'";
+  // Bounded, so a program waiting on a FIFO fails the test instead of hanging it.
+  const std::string command = "timeout 60 " + runner + " '" KORVANE_DEVICE_EXE "' " + args +
+                              " 2>'" + err_file.string() + "'";
   ToolRun r;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return r;
@@ -148,6 +151,89 @@ TEST_F(DeviceCli, LsListsAFolderWithAttributesSizesAndTimes) {
   const ToolRun outside = RunTool("ls " + Image() + " '\\..\\..'", m_dir);
   EXPECT_EQ(outside.code, 1);
   EXPECT_TRUE(outside.out.empty());
+}
+
+TEST_F(DeviceCli, CheckSaysHowTheRegistryWasRead) {
+  const fs::path image = m_dir / "image";
+  WriteFile(image / "device.json", "{}");
+  const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Owner]\n";
+  WriteFile(image / "registry.reg", head + "\"Name\"=\"M\xC3\xBCller\"\n");
+  const ToolRun utf8 = RunTool("check " + Image(), m_dir);
+  EXPECT_EQ(utf8.code, 0) << utf8.err;
+  EXPECT_EQ(utf8.out, (image / "registry.reg").string() + ": read as UTF-8\nok\n");
+
+  WriteFile(image / "registry.reg", head + "\"Name\"=\"M\xC3\xBCller\"\n\"City\"=\"K\xF6ln\"\n");
+  const ToolRun stray = RunTool("check " + Image(), m_dir);
+  EXPECT_EQ(stray.code, 0) << stray.err;
+  EXPECT_NE(stray.out.find("Windows-1252 (ANSI): the first is line 5\nok\n"), std::string::npos)
+      << stray.out;
+  // The UTF-8 line was read as UTF-8 all the same.
+  EXPECT_NE(RunTool("reg " + Image(), m_dir).out.find("\"Name\"=\"M\xC3\xBCller\""),
+            std::string::npos);
+}
+
+// The image's own parts as a FIFO or as links out of the image: refused at
+// once, by check and ls alike, without showing anything from outside.
+TEST_F(DeviceCli, HostilePartsAreRefusedWithoutWaitingOrReadingOutside) {
+  const fs::path image = m_dir / "image";
+  WriteFile(m_dir / "outside" / "device.json", "host-secret\n");
+  WriteFile(m_dir / "outside" / "fs" / "host-secret.txt", "x");
+  struct Case {
+    const char* part;
+    std::function<void(const fs::path&)> make;
+    const char* says;
+  } cases[] = {
+      {"registry.reg", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }, "a FIFO"},
+      {"device.json", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }, "a FIFO"},
+      {"device.json", [](const fs::path& p) { fs::create_symlink("../outside/device.json", p); },
+       "leads out of the image folder"},
+      {"fs", [](const fs::path& p) { fs::create_directory_symlink("../outside/fs", p); },
+       "leads out of the image folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    fs::remove_all(image);
+    WriteFile(image / "registry.reg", "Windows Registry Editor Version 5.00\n");
+    WriteFile(image / "device.json", "{}");
+    fs::create_directories(image / "fs");
+    fs::remove_all(image / c.part);
+    c.make(image / c.part);
+    for (const std::string& command : {"check " + Image(), "ls " + Image() + " '\\'"}) {
+      if (c.part == std::string("registry.reg") && command[0] == 'l')
+        continue;  // ls reads no registry
+      const ToolRun run = RunTool(command, m_dir);
+      EXPECT_EQ(run.code, 1) << command;
+      EXPECT_NE(run.err.find((image / c.part).string() + ": "), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+      EXPECT_EQ((run.out + run.err).find("host-secret"), std::string::npos) << run.out << run.err;
+    }
+  }
+}
+
+// A folder that cannot be listed is said to be so, not shown as empty:
+// ls fails on it, and check warns about it.
+TEST_F(DeviceCli, LsAndCheckSayAFolderCannotBeRead) {
+  const fs::path image = m_dir / "image";
+  WriteFile(image / "registry.reg", "Windows Registry Editor Version 5.00\n");
+  WriteFile(image / "device.json", "{}");
+  fs::create_directories(image / "fs" / "Open" / "Secret");
+  WriteFile(image / "fs" / "Open" / "Secret" / "a.txt", "x");
+  ::chmod((image / "fs" / "Open" / "Secret").c_str(), 0);
+  // Root reads any folder: run the program as nobody then.
+  const std::string runner =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  const ToolRun ls = RunTool("ls " + Image() + " '\\Open\\Secret'", m_dir, runner);
+  const ToolRun check = RunTool("check " + Image(), m_dir, runner);
+  ::chmod((image / "fs" / "Open" / "Secret").c_str(), 0755);
+  EXPECT_EQ(ls.code, 1);
+  EXPECT_TRUE(ls.out.empty()) << ls.out;
+  EXPECT_NE(ls.err.find("Access is denied."), std::string::npos) << ls.err;
+  EXPECT_EQ(check.code, 0) << check.err;
+  EXPECT_NE(check.out.find((image / "fs" / "Open" / "Secret").string() +
+                           ": warning: the folder cannot be read"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.out.substr(check.out.size() - 3), "ok\n");
 }
 
 }  // namespace

@@ -87,6 +87,25 @@ TEST_F(VersionCommand, PrintsStringsThenFixedVersionPerFile) {
   EXPECT_EQ(RunCommand(Tool() + " version").code, 1);
 }
 
+// Both readers refuse what is not a file, in the same words, and neither
+// waits on a FIFO.
+TEST_F(VersionCommand, PlainAndRawRefuseFoldersAndFifosAlike) {
+  fs::create_directory(m_dir / "folder.dll");
+  ASSERT_EQ(::mkfifo((m_dir / "fifo.dll").c_str(), 0644), 0);
+  for (const char* name : {"folder.dll", "fifo.dll"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (m_dir / name).string();
+    // Errors into the output too: the braces keep RunCommand's own 2>/dev/null off it.
+    const RunResult plain = RunCommand("{ timeout 20 " + Tool() + " version " + path + " 2>&1; }");
+    const RunResult raw =
+        RunCommand("{ timeout 20 " + Tool() + " version --raw " + path + " 2>&1; }");
+    EXPECT_EQ(plain.code, 1);
+    EXPECT_EQ(raw.code, 1);
+    EXPECT_EQ(plain.out, "korvane-device version: " + path + ": Access is denied.\n");
+    EXPECT_EQ(raw.out, "korvane-device version --raw: " + path + ": Access is denied.\n");
+  }
+}
+
 // The writer's files as an independent parser reads them, when the
 // machine has one. pefile (2023) measures string-table offsets from the
 // wrong block and drops every table after the first, so one table each.

@@ -10,6 +10,8 @@
 #include "platform/device_json.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
+#include "platform/image_file.h"
+#include "platform/parse_error.h"
 #include "platform/text.h"
 #include "tools/korvane_device/command.h"
 
@@ -43,13 +45,6 @@ std::string FormatFileTime(const ce::FILETIME& ft) {
   return text;
 }
 
-std::string ErrorText(ce::DWORD error) {
-  std::string text = ce::WideToUtf8(ce::SystemMessageText(error));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (text.empty()) text = "error " + std::to_string(error);
-  return text;
-}
-
 int Ls(const std::vector<std::string>& args) {
   if (args.size() < 2 || args.size() > 3) {
     std::cerr << "usage: korvane-device ls DIR DEVICEPATH [PATTERN]\n";
@@ -71,11 +66,14 @@ int Ls(const std::vector<std::string>& args) {
     }
     table = std::move(desc->files);
   }
-  ce::HostFileSystem fs(root, std::move(table));
-  if (!fs.IsOpen()) {
-    std::cerr << "korvane-device ls: " << root.string() << ": no such image folder\n";
+  std::string why;
+  const int root_fd = ce::OpenImageFolder(dir, "fs", &why);
+  if (root_fd < 0) {
+    std::cerr << "korvane-device ls: " << root.string() << ": "
+              << (std::filesystem::exists(root, ec) ? why : "no such image folder") << "\n";
     return 1;
   }
+  ce::HostFileSystem fs(root_fd, root, std::move(table));
   std::wstring folder = ce::Utf8ToWide(args[1]);
   if (folder.empty() || folder.back() != L'\\') folder += L'\\';
   const std::wstring pattern = folder + ce::Utf8ToWide(args.size() == 3 ? args[2] : "*.*");
@@ -86,8 +84,8 @@ int Ls(const std::vector<std::string>& args) {
     const ce::DWORD error = ce::GetLastError();
     // Nothing matching in an existing folder is an empty listing.
     if (error == ce::ERROR_FILE_NOT_FOUND) return 0;
-    std::cerr << "korvane-device ls: " << ce::WideToUtf8(pattern) << ": " << ErrorText(error)
-              << "\n";
+    std::cerr << "korvane-device ls: " << ce::Excerpt(ce::WideToUtf8(pattern)) << ": "
+              << SystemErrorText(error) << "\n";
     return 1;
   }
   std::string out;

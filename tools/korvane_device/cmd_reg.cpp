@@ -34,7 +34,7 @@ int RunReg(const std::vector<std::string>& args) {
                                                          : std::wstring_view(path).substr(sep + 1));
   }
   if (!text) {
-    std::cerr << "korvane-device: no key " << args[1] << "\n";
+    std::cerr << "korvane-device: no key " << ce::Excerpt(args[1]) << "\n";
     return 1;
   }
   std::cout << *text;

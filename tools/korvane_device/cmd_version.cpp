@@ -14,13 +14,6 @@
 namespace kvtool {
 namespace {
 
-std::string ReadErrorText(ce::DWORD error) {
-  std::string text = ce::WideToUtf8(ce::SystemMessageText(error));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (text.empty()) text = "cannot read the file (error " + std::to_string(error) + ")";
-  return text;
-}
-
 void PrintFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::vector<ce::VersionData> versions;
   if (std::optional<ce::PeImage> image = ce::PeImage::Parse(bytes))
@@ -63,7 +56,7 @@ int RunVersion(const std::vector<std::string>& args) {
     ce::DWORD error = 0;
     const auto bytes = ce::ReadHostFile(path, &error);
     if (!bytes) {
-      std::cerr << "korvane-device version: " << path << ": " << ReadErrorText(error) << "\n";
+      std::cerr << "korvane-device version: " << path << ": " << SystemErrorText(error) << "\n";
       rc = 1;
       continue;
     }

@@ -28,4 +28,8 @@ const std::vector<CommandEntry>& Commands();
 // unambiguously (\t, \n, \r, \\).
 std::string EscapeField(const std::wstring& text);
 
+// The system's message for a device error code, without its line break
+// ("Access is denied."), or "error N" when there is none.
+std::string SystemErrorText(unsigned long error);
+
 }  // namespace kvtool

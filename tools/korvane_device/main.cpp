@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/error.h"
 #include "platform/text.h"
 #include "tools/korvane_device/command.h"
 
@@ -42,6 +43,13 @@ std::string EscapeField(const std::wstring& text) {
     }
   }
   return out;
+}
+
+std::string SystemErrorText(unsigned long error) {
+  std::string text = ce::WideToUtf8(ce::SystemMessageText(static_cast<ce::DWORD>(error)));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text.empty()) text = "error " + std::to_string(error);
+  return text;
 }
 
 }  // namespace kvtool
