@@ -1,5 +1,6 @@
 #include "sample/sample_device_json.h"
 
+#include <cctype>
 #include <cstdio>
 #include <map>
 
@@ -29,10 +30,11 @@ struct Process {
   std::int32_t priority;
   std::uint32_t parent;
   bool is_protected;
-  std::vector<const wchar_t*> modules;  // device paths; a bare name has no path
+  std::vector<const wchar_t*> modules;  // device paths; a bare name comes without a folder
   std::vector<Window> windows;
   bool can_open = true;
   bool self = false;
+  std::uint32_t module_id = 0;
 };
 
 constexpr std::uint32_t kNk = 0x0FFFD002;
@@ -99,13 +101,14 @@ std::vector<Process> Processes() {
        true,
        {kCore, L"\\Windows\\sipdrv.dll"},
        {{"", "GWES_Hidden", false, false}}},
+      // Not critical by name, but the system refuses to end it.
       {0x6FF1F29A,
        "services.exe",
        L"\\Windows\\services.exe",
        6,
        251,
        kDevice,
-       false,
+       true,
        {kCore, L"\\Windows\\ws2.dll", L"\\Windows\\winsock.dll"},
        {}},
       {kShell,
@@ -117,7 +120,10 @@ std::vector<Process> Processes() {
        false,
        {kCore, L"\\Windows\\aygshell.dll", L"\\Windows\\commctrl.dll", L"\\Windows\\ceshell.dll",
         L"\\Windows\\ole32.dll", L"\\Windows\\oleaut32.dll", L"\\Windows\\note_prj.dll"},
-       {{"Desktop", "DesktopExplorerWindow", true, false}}},
+       {{"Desktop", "DesktopExplorerWindow", true, false}},
+       true,
+       false,
+       0x0A3E0021},
       {0x8FEA2E2A,
        "connmgr.exe",
        L"\\Windows\\connmgr.exe",
@@ -211,8 +217,10 @@ std::vector<Process> Processes() {
        kShell,
        false,
        {kCore, L"\\Windows\\aygshell.dll", L"\\Windows\\commdlg.dll"},
-       {{"Pocket Word", "PWordMain", true, true},
-        {"Report - Pocket Word", "PWordDoc", true, true}}},
+       {{"Pocket Word", "PWordMain", true, true}, {"Report - Pocket Word", "PWordDoc", true, true}},
+       true,
+       false,
+       0x0C6D0143},
       // A visible window without a title.
       {0x0FB59C4E,
        "bttray.exe",
@@ -278,6 +286,15 @@ std::vector<Process> Processes() {
   };
 }
 
+// The processes the system runs once: NK and its servers.
+bool IsKernelProcess(const Process& p) {
+  std::string exe = p.exe;
+  for (char& c : exe) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* name : {"nk.exe", "filesys.exe", "device.exe", "gwes.exe"})
+    if (exe == name) return true;
+  return false;
+}
+
 // Where each library is mapped: the same address in every process.
 class ModuleBases {
  public:
@@ -306,15 +323,19 @@ Json ProcessJson(SampleContext& ctx, const Process& p, std::uint32_t id, std::ui
   if (p.is_protected) j["protected"] = true;
   if (!p.can_open) j["can_open"] = false;
   if (p.self) j["self"] = true;
+  if (p.module_id != 0) j["module_id"] = Hex(p.module_id);
   Json modules = Json::array();
   for (const wchar_t* module : p.modules) {
     const std::wstring path = module;
-    if (path.find(L'\\') == std::wstring::npos) {
+    const std::size_t slash = path.rfind(L'\\');
+    if (slash == std::wstring::npos) {
       modules.push_back({{"name", ce::WideToUtf8(path)}, {"path", ""}, {"size", 12288}});
       continue;
     }
+    // The snapshot names a module and the folder it was loaded from.
     const std::uint32_t size = ctx.SizeOf(path);
-    modules.push_back({{"path", ce::WideToUtf8(path)},
+    modules.push_back({{"name", ce::WideToUtf8(path.substr(slash + 1))},
+                       {"path", ce::WideToUtf8(path.substr(0, slash))},
                        {"base", Hex(bases.Of(path, size))},
                        {"size", size},
                        {"usage", 1}});
@@ -420,7 +441,7 @@ void WriteProcesses(SampleContext& ctx) {
     std::uint32_t row = 0;
     for (const Process& p : table) {
       ++row;
-      if (p.is_protected || p.self) continue;
+      if (IsKernelProcess(p) || p.self) continue;
       const std::uint32_t id = 0x7E000002u + (static_cast<std::uint32_t>(copy) << 12) + (row << 4);
       list.push_back(ProcessJson(ctx, p, id, heap, bases));
       heap += 0x00020000;

@@ -1,7 +1,20 @@
 #include "modules/system/system_modules.h"
+#include "modules/system/taskman_report.h"
+#include "modules/system/taskman_tree.h"
 #include "resources/command_ids.h"
 
 namespace korvane {
+namespace {
+
+std::unique_ptr<ModuleRecords> CollectReportRecords(ce::DeviceImage& image) {
+  return CollectProcessReport(image);
+}
+
+std::wstring WriteReport(const ModuleRecords& records, int format, const std::wstring& title) {
+  return ProcessReportText(dynamic_cast<const ProcessTree&>(records), format, title);
+}
+
+}  // namespace
 
 const ModuleDescriptor& TaskManagerModule() {
   static const ModuleDescriptor kDescriptor = [] {
@@ -14,8 +27,12 @@ const ModuleDescriptor& TaskManagerModule() {
     d.dialogTemplate = 129;
     d.pageClass = L"CTaskManagerPage";
     d.flags = 0;
+    d.toolbarCommands = {cmd::kProperties, cmd::kSave};
     d.report.fileName = L"Process.htm";
     d.report.cliName = L"process";
+    d.report.title = kProcessReportTitle;
+    d.report.collect = CollectReportRecords;
+    d.report.write = WriteReport;
     return d;
   }();
   return kDescriptor;

@@ -107,7 +107,7 @@ TEST_F(BatchReportTest, BadRequestsFailWithAMessage) {
   } cases[] = {
       {{"--device", Image(), "--module", "memory", "--format", "html", "-o", "-"},
        1,
-       "unknown module 'memory' (known: dll"},
+       "unknown module 'memory' (known: "},
       {{"--device", (m_image.Path() / "nothing").string(), "--module", "dll", "--format", "xml",
         "-o", "-"},
        1,

@@ -169,8 +169,9 @@ TEST_F(SampleContent, ProcessesRunFilesOfTheImage) {
         s_image->GetKernel().CreateToolhelp32Snapshot(ce::TH32CS_SNAPMODULE, process.th32ProcessID);
     ce::MODULEENTRY32 module;
     for (bool more = modules.Module32First(module); more; more = modules.Module32Next(module)) {
-      const std::wstring path =
-          module.szExePath.empty() ? L"\\Windows\\" + module.szModule : module.szExePath;
+      // The record names the folder a module was loaded from, if any.
+      const std::wstring folder = module.szExePath.empty() ? L"\\Windows" : module.szExePath;
+      const std::wstring path = folder + L"\\" + module.szModule;
       EXPECT_TRUE(Exists(path)) << ce::WideToUtf8(process.szExeFile) << ": "
                                 << ce::WideToUtf8(path);
     }
