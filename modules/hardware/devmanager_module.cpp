@@ -1,7 +1,22 @@
+#include "modules/hardware/devmanager_report.h"
+#include "modules/hardware/devmanager_scan.h"
 #include "modules/hardware/hardware_modules.h"
+#include "platform/device_image.h"
+#include "report/report_writer.h"
 #include "resources/command_ids.h"
 
 namespace korvane {
+namespace {
+
+std::unique_ptr<ModuleRecords> CollectReportRecords(ce::DeviceImage& image) {
+  return CollectDeviceTree(&image.GetRegistry(), DeviceName());
+}
+
+std::wstring WriteReport(const ModuleRecords& records, int format, const std::wstring& title) {
+  return DeviceManagerReportText(dynamic_cast<const DeviceTree&>(records), format, title);
+}
+
+}  // namespace
 
 const ModuleDescriptor& DeviceManagerModule() {
   static const ModuleDescriptor kDescriptor = [] {
@@ -14,8 +29,10 @@ const ModuleDescriptor& DeviceManagerModule() {
     d.dialogTemplate = 139;
     d.pageClass = L"CDeviceManagerPage";
     d.flags = kCachedPage | kDeviceChangeRefresh | kDevicesChangedRefresh;
-    d.report.fileName = L"devmanager.htm";
-    d.report.cliName = L"devmanager";
+    d.toolbarCommands = {cmd::kProperties, cmd::kSave};
+    // Its own document shape: no list row element.
+    d.report = {L"devmanager.htm", L"devmanager",        kDeviceManagerTitle,
+                nullptr,           CollectReportRecords, WriteReport};
     return d;
   }();
   return kDescriptor;

@@ -145,6 +145,7 @@ TEST_F(BatchReportTest, ListsTheModulesItKnows) {
       expected += ce::WideToUtf8(module->report.cliName) + "\n";
   EXPECT_EQ(m_out.str(), expected);
   EXPECT_NE(m_out.str().find("dll\nactivex\n"), std::string::npos) << m_out.str();
+  EXPECT_NE(m_out.str().find("\ndevmanager\n"), std::string::npos) << m_out.str();
 }
 
 TEST(BatchReportNameTest, NamesComeFromTheDefaultReportFileNames) {

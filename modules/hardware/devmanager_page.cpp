@@ -1,0 +1,233 @@
+#include "modules/hardware/devmanager_page.h"
+
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/treectrl.h>
+#include <wx/utils.h>
+
+#include "common/message_box.h"
+#include "common/module_ids.h"
+#include "framework/dialog_builder.h"
+#include "framework/frame_commands.h"
+#include "modules/hardware/device_icons_wx.h"
+#include "modules/hardware/device_properties_dlg.h"
+#include "modules/hardware/hardware_modules.h"
+#include "platform/current_device.h"
+#include "report/module_report.h"
+#include "report/report_writer.h"
+#include "resources/command_ids.h"
+#include "resources/dialog_templates.h"
+#include "resources/string_table.h"
+#include "ui/id_map.h"
+#include "ui/shared_resources.h"
+
+namespace korvane {
+namespace {
+
+constexpr const wchar_t* kNoInformation = L"No information available.";
+// The count under the tree, in dialog units.
+constexpr int kCountRowHeight = 11;
+
+DialogTemplate DeviceManagerTemplate() {
+  DialogTemplate t;
+  t.id = CDeviceManagerPage::kTemplate;
+  t.w = 165;
+  t.h = 153;
+  t.controls = {
+      Ctl(CDeviceManagerPage::kTreeId, ControlKind::TreeView, L"", 0, 0, 161, 137),
+      Ctl(CDeviceManagerPage::kCountId, ControlKind::Static, L"", 3, 138, 62, 9),
+  };
+  return t;
+}
+
+const DialogTemplateRegistration kTemplateRegistration(DeviceManagerTemplate);
+const PageRegistration kRegistration(kDeviceManager,
+                                     [] { return std::make_unique<CDeviceManagerPage>(); });
+
+// What a tree item carries: the node it shows (its record, for a device).
+class DeviceItemData : public wxTreeItemData {
+ public:
+  explicit DeviceItemData(const DeviceNode* node) : m_pNode(node) {}
+  const DeviceNode* Node() const { return m_pNode; }
+
+ private:
+  const DeviceNode* m_pNode;
+};
+
+const ce::Registry* DeviceRegistry() {
+  ce::DeviceImage* device = ce::CurrentDevice();
+  return device ? &device->GetRegistry() : nullptr;
+}
+
+bool IsOnShow() { return CurrentModuleId() == kDeviceManager; }
+
+}  // namespace
+
+CDeviceManagerPage::CDeviceManagerPage() : CModulePage(kTemplate) {}
+CDeviceManagerPage::~CDeviceManagerPage() = default;
+
+void CDeviceManagerPage::OnInitDialog() {
+  m_pTree = ControlAs<wxTreeCtrl>(kTreeId);
+  if (!m_pTree) return;
+  m_pTree->SetWindowStyleFlag(wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
+  m_pTree->AssignImageList(CreateDeviceTreeImages().release());
+  BindTreeEvents();
+  GetWindow()->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    LayOut();
+    e.Skip();
+  });
+}
+
+void CDeviceManagerPage::BindTreeEvents() {
+  m_pTree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& e) {
+    OnSelectionChanged();
+    e.Skip();
+  });
+  m_pTree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent& e) {
+    // A class node opens or closes as usual.
+    if (!SelectionIsLeaf()) {
+      e.Skip();
+      return;
+    }
+    OnDoubleTap();
+  });
+  m_pTree->Bind(wxEVT_TREE_ITEM_MENU,
+                [this](wxTreeEvent& e) { OnContextMenu(e.GetItem(), e.GetPoint()); });
+  m_pTree->EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
+  m_pTree->Bind(wxEVT_LONG_PRESS, [this](wxLongPressEvent& e) {
+    int flags = 0;
+    OnContextMenu(m_pTree->HitTest(e.GetPosition(), flags), e.GetPosition());
+  });
+}
+
+void CDeviceManagerPage::LayOut() {
+  if (!m_pTree) return;
+  const wxSize size = GetWindow()->GetClientSize();
+  const int countRow = ui::DialogSizeToPixels(0, kCountRowHeight).y;
+  const int treeHeight = std::max(0, size.y - countRow);
+  m_pTree->SetSize(0, 0, size.x, treeHeight);
+  if (wxWindow* count = Control(kCountId))
+    count->SetSize(ui::Scaled(4), treeHeight + 2, size.x - ui::Scaled(8), countRow - 4);
+}
+
+const DeviceNode* CDeviceManagerPage::NodeOf(const wxTreeItemId& item) const {
+  if (!m_pTree || !item.IsOk()) return nullptr;
+  auto* data = dynamic_cast<DeviceItemData*>(m_pTree->GetItemData(item));
+  return data ? data->Node() : nullptr;
+}
+
+std::wstring CDeviceManagerPage::CountText() const {
+  auto* label = ControlAs<wxStaticText>(kCountId);
+  return label ? label->GetLabelText().ToStdWstring() : std::wstring();
+}
+
+std::vector<std::wstring> CDeviceManagerPage::ExpandedClassTexts() const {
+  std::vector<std::wstring> texts;
+  const wxTreeItemId root = m_pTree->GetRootItem();
+  if (!root.IsOk()) return texts;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = m_pTree->GetFirstChild(root, cookie); child.IsOk();
+       child = m_pTree->GetNextChild(root, cookie)) {
+    if (m_pTree->IsExpanded(child)) texts.push_back(m_pTree->GetItemText(child).ToStdWstring());
+  }
+  return texts;
+}
+
+void CDeviceManagerPage::Refresh(bool reload) {
+  if (!reload || !m_pTree) return;
+  // The host rebuilds the tree each time it shows the page: m_bLoaded
+  // stays false.
+  const std::vector<std::wstring> expanded = ExpandedClassTexts();
+  wxBusyCursor wait;
+  m_pTree->Freeze();
+  m_pTree->DeleteAllItems();
+  CollectDevices(m_devices, DeviceRegistry(), DeviceName());
+  FillTree(expanded);
+  if (auto* count = ControlAs<wxStaticText>(kCountId))
+    count->SetLabelText(DeviceCountText(m_devices.deviceCount));
+  m_pTree->Thaw();
+  if (IsOnShow()) {
+    OnSelectionChanged();
+    m_pTree->Refresh();
+  }
+}
+
+void CDeviceManagerPage::FillTree(const std::vector<std::wstring>& expandedBefore) {
+  const DeviceNode& root = m_devices.root;
+  const wxTreeItemId rootItem =
+      m_pTree->AddRoot(root.text, root.image, root.image, new DeviceItemData(&root));
+  AddItems(rootItem, root);
+  m_pTree->Expand(rootItem);
+  std::vector<std::wstring> classTexts;
+  for (const auto& child : root.children) classTexts.push_back(child->text);
+  const std::vector<bool> expand = ExpandAgain(expandedBefore, classTexts);
+  wxTreeItemIdValue cookie;
+  std::size_t index = 0;
+  for (wxTreeItemId child = m_pTree->GetFirstChild(rootItem, cookie); child.IsOk();
+       child = m_pTree->GetNextChild(rootItem, cookie), ++index) {
+    if (index < expand.size() && expand[index]) m_pTree->Expand(child);
+  }
+}
+
+void CDeviceManagerPage::AddItems(const wxTreeItemId& parent, const DeviceNode& node) {
+  for (const auto& child : node.children) {
+    const wxTreeItemId item = m_pTree->AppendItem(parent, child->text, child->image, child->image,
+                                                  new DeviceItemData(child.get()));
+    AddItems(item, *child);
+  }
+}
+
+void CDeviceManagerPage::Activate(bool active) {
+  if (!active) return;
+  SetDefaultReportFileName(DeviceManagerModule().report.fileName);
+  ShowCommand(cmd::kProperties, true, false);
+  ShowCommand(cmd::kSave, true, true);
+}
+
+bool CDeviceManagerPage::SaveReport(int, int format, const std::wstring& path,
+                                    std::wstring& title) {
+  return SaveModuleReport(DeviceManagerModule().report, m_devices, format, path, title);
+}
+
+bool CDeviceManagerPage::SelectionIsLeaf() const {
+  if (!m_pTree) return false;
+  const wxTreeItemId item = m_pTree->GetSelection();
+  return item.IsOk() && !m_pTree->ItemHasChildren(item);
+}
+
+void CDeviceManagerPage::OnSelectionChanged() {
+  if (IsOnShow()) EnableCommand(cmd::kProperties, SelectionIsLeaf());
+}
+
+void CDeviceManagerPage::OnDoubleTap() {
+  if (SelectionIsLeaf()) ShowProperties();
+}
+
+void CDeviceManagerPage::ShowProperties() {
+  if (!m_pTree) return;
+  const wxTreeItemId item = m_pTree->GetSelection();
+  if (!item.IsOk()) return;
+  const DeviceNode* node = NodeOf(item);
+  if (!node || !node->record) {
+    SuiteMessageBox(kNoInformation, L"", MB_ICONINFORMATION);
+    return;
+  }
+  CDevicePropertiesDlg dialog(GetWindow(), node->record);
+  dialog.ShowModal();
+}
+
+void CDeviceManagerPage::OnContextMenu(const wxTreeItemId& item, const wxPoint& at) {
+  // The pen selects what it holds down on.
+  if (item.IsOk() && item != m_pTree->GetSelection()) m_pTree->SelectItem(item);
+  if (!SelectionIsLeaf()) return;
+  wxMenu menu;
+  menu.Append(ui::WxId(kMenuProperties), LoadString(IDS_PROPERTIES));
+  const int chosen = m_pTree->GetPopupMenuSelectionFromUser(menu, at);
+  if (chosen != wxID_NONE) OnContextCommand(ui::SuiteId(chosen));
+}
+
+void CDeviceManagerPage::OnContextCommand(int command) {
+  if (command == kMenuProperties && SelectionIsLeaf()) ShowProperties();
+}
+
+}  // namespace korvane

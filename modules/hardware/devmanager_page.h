@@ -1,0 +1,62 @@
+// CDeviceManagerPage: module 11, "Device Manager". The loaded drivers as a
+// tree of device classes under the handheld's name, the device count below
+// it, each device's Properties window, and the report.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/module_page.h"
+#include "modules/hardware/devmanager_scan.h"
+
+class wxTreeCtrl;
+class wxTreeItemId;
+class wxImageList;
+
+namespace korvane {
+
+class CDeviceManagerPage : public CModulePage {
+ public:
+  static constexpr int kTemplate = 139;
+  static constexpr int kTreeId = 1009;
+  static constexpr int kCountId = 1060;
+  static constexpr int kMenuProperties = 9001;
+
+  CDeviceManagerPage();
+  ~CDeviceManagerPage() override;
+
+  void Refresh(bool reload) override;
+  void Activate(bool active) override;
+  bool SaveReport(int moduleId, int format, const std::wstring& path, std::wstring& title) override;
+  void ShowProperties() override;
+
+  // The tree's selection changed, a double tap, and a command of the
+  // tap-and-hold menu, as the tree's events deliver them.
+  void OnSelectionChanged();
+  void OnDoubleTap();
+  void OnContextCommand(int command);
+
+  wxTreeCtrl* Tree() const { return m_pTree; }
+  const DeviceTree& Devices() const { return m_devices; }
+  // The node an item of the tree shows, or nullptr.
+  const DeviceNode* NodeOf(const wxTreeItemId& item) const;
+  std::wstring CountText() const;
+
+ protected:
+  void OnInitDialog() override;
+
+ private:
+  void BindTreeEvents();
+  void LayOut();
+  std::vector<std::wstring> ExpandedClassTexts() const;
+  void FillTree(const std::vector<std::wstring>& expandedBefore);
+  void AddItems(const wxTreeItemId& parent, const DeviceNode& node);
+  bool SelectionIsLeaf() const;
+  void OnContextMenu(const wxTreeItemId& item, const wxPoint& at);
+
+  DeviceTree m_devices;
+  wxTreeCtrl* m_pTree = nullptr;
+};
+
+}  // namespace korvane
