@@ -5,6 +5,7 @@
 #include <set>
 
 #include "gui_support.h"
+#include "platform/device_image.h"
 #include "platform/text.h"
 #include "report/report_writer.h"
 #include "resources/dialog_templates.h"
@@ -81,6 +82,9 @@ TEST_P(ModuleContract, SaveWritesTheBytesOfTheBatchReport) {
   Command(module.command);
   CModulePage* page = m_host->CurrentPage();
   ASSERT_NE(page, nullptr);
+  // Reports that show the device's clock compare at one instant.
+  ce::Kernel& kernel = m_device->Image().GetKernel();
+  kernel.Clock().Set(kernel.GetSystemTimeAsFileTime());
   std::filesystem::create_directories(m_dir / "device" / "fs" / "Contract");
   for (int format : {kReportHtml, kReportXml}) {
     const std::string name = format == kReportHtml ? "report.htm" : "report.xml";
