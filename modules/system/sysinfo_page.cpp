@@ -271,7 +271,9 @@ void CSystemInfoPage::FillList(const wxTreeItemId& item) {
     case kSysInfoRoot:
       FillRootRows();
       if (columnsBefore == 2) DeleteValueColumn();
-      m_pList->SetColumnWidth(0, m_pList->GetClientSize().x);
+      // The list's inside without a scroll bar: the one the last category
+      // needed is still there until the list lays itself out again.
+      m_pList->SetColumnWidth(0, m_pList->GetSize().x - m_pList->GetWindowBorderSize().x);
       SetColumnTitle(0, DeviceName());
       break;
   }
