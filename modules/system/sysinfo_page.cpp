@@ -15,6 +15,7 @@
 #include "common/suite_services.h"
 #include "framework/dialog_builder.h"
 #include "framework/frame_commands.h"
+#include "framework/list_page_wx.h"
 #include "framework/page_messages.h"
 #include "framework/virtual_list_ctrl.h"
 #include "modules/software/file_property_sheet.h"
@@ -161,24 +162,17 @@ void CSystemInfoPage::BindEvents() {
   wxWindow* page = GetWindow();
   page->Bind(
       wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& e) { FillList(e.GetItem()); }, m_pTree->GetId());
-  const int listId = m_pList->GetId();
-  page->Bind(
-      wxEVT_LIST_ITEM_SELECTED,
-      [this](wxListEvent& e) {
-        e.Skip();
-        // The root view's rows lead to their category; the list is refilled
-        // once the tap is over.
-        const int row = static_cast<int>(e.GetIndex());
-        if (m_nShown == kSysInfoRoot) GetWindow()->CallAfter([this, row] { OnListTap(row); });
-      },
-      listId);
-  page->Bind(
-      wxEVT_LIST_ITEM_ACTIVATED,
-      [this](wxListEvent& e) { OnDoubleTap(static_cast<int>(e.GetIndex())); }, listId);
-  page->Bind(
-      wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent& e) { OnContextMenu(e.GetPoint()); }, listId);
-  m_pList->EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
-  m_pList->Bind(wxEVT_LONG_PRESS, [this](wxLongPressEvent& e) { OnContextMenu(e.GetPosition()); });
+  ListPageEvents events;
+  // The root view's rows lead to their category; the list is refilled once
+  // the tap is over.
+  events.selectionChanged = [this] {
+    const int row = m_pList->SelectedRow();
+    if (m_nShown == kSysInfoRoot && row >= 0)
+      GetWindow()->CallAfter([this, row] { OnListTap(row); });
+  };
+  events.activated = [this](int row) { OnDoubleTap(row); };
+  events.contextMenu = [this](const wxPoint& at) { OnContextMenu(at); };
+  BindListPageEvents(*this, *m_pList, std::move(events));
   // The titles say what the column holds; a tap on them sorts nothing.
   m_pList->Bind(wxEVT_LIST_COL_CLICK, [](wxListEvent&) {});
 

@@ -147,6 +147,16 @@ TEST_F(SysInfoPageTest, RootRowsLeadToTheirCategory) {
   page->OnListTap(0);
   Pump();
   EXPECT_EQ(page->ShownCategory(), kSysInfoDevice);
+
+  // A tap as the list reports it: the row is selected, then the jump.
+  Show(page, kSysInfoRoot);
+  page->List()->SelectRow(0);
+  wxListEvent tap(wxEVT_LIST_ITEM_SELECTED, page->List()->GetId());
+  tap.SetEventObject(page->List());
+  tap.m_itemIndex = 0;
+  page->List()->GetEventHandler()->ProcessEvent(tap);
+  Pump();
+  EXPECT_EQ(page->ShownCategory(), kSysInfoOwner);
 }
 
 TEST_F(SysInfoPageTest, TaskSwitchRowsSortedOpenedAndResolved) {
