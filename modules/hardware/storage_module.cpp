@@ -1,8 +1,20 @@
 #include "framework/column_set.h"
 #include "modules/hardware/hardware_modules.h"
+#include "modules/hardware/storage_cards.h"
 #include "resources/command_ids.h"
 
 namespace korvane {
+namespace {
+
+std::unique_ptr<ModuleRecords> CollectReportRecords(ce::DeviceImage& image) {
+  return CollectStorageCardList(image);
+}
+
+std::wstring WriteReport(const ModuleRecords& records, int format, const std::wstring& title) {
+  return StorageReportText(dynamic_cast<const StorageCardList&>(records), format, title);
+}
+
+}  // namespace
 
 const ModuleDescriptor& StorageCardModule() {
   static const ColumnSet kColumns = {L"fc",
@@ -22,8 +34,9 @@ const ModuleDescriptor& StorageCardModule() {
     d.pageClass = L"CStorageCardPage";
     d.flags = kDeviceChangeRefresh | kDevicesChangedRefresh;
     d.columns = &kColumns;
-    d.report.fileName = L"stoarge.htm";
-    d.report.cliName = L"stoarge";
+    d.toolbarCommands = {cmd::kSave, cmd::kCustomize, cmd::kOpen};
+    d.report = {L"stoarge.htm",     L"stoarge",           kStorageReportTitle,
+                kStorageRowElement, CollectReportRecords, WriteReport};
     return d;
   }();
   return kDescriptor;
