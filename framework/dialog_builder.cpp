@@ -3,6 +3,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
+#include <wx/radiobut.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -109,6 +110,11 @@ wxWindow* Make(wxWindow* parent, const DialogControl& c) {
       break;
     case ControlKind::ComboBox:
       w = new wxComboBox(parent, id, text, pos, size, 0, nullptr, wxCB_READONLY);
+      FitToText(w, pos, size, c.flags);
+      break;
+    case ControlKind::Radio:
+      w = new wxRadioButton(parent, id, text, pos, size,
+                            (c.flags & style::kGroup) ? wxRB_GROUP : 0);
       FitToText(w, pos, size, c.flags);
       break;
   }

@@ -72,6 +72,11 @@ struct ModuleDescriptor {
   std::vector<int> toolbarCommands;
   const ColumnSet* columns = nullptr;  // the user-ordered list, if any
   ModuleReport report;                 // fileName null: no report
+  // A second report of the module's other list, which korvane-report
+  // writes when given the option (Databases: "--mounted", the mounted
+  // volumes); null for modules with one report.
+  const char* reportVariantOption = nullptr;
+  const ModuleReport* reportVariant = nullptr;
 
   bool Has(ModuleFlag flag) const { return (flags & flag) != 0; }
   bool HasReport() const { return report.fileName != nullptr; }

@@ -74,6 +74,7 @@ inline constexpr int kMemoryIcon = 173;
 inline constexpr int kBatteryIcon = 174;     // the Power page's battery groups
 inline constexpr int kPlugIcon = 175;        // on external power
 inline constexpr int kChargingBitmap = 186;  // in place of the main battery's percentage
+inline constexpr int kDatabaseIcon = 178;    // the database Properties dialog
 }  // namespace res
 
 }  // namespace korvane

@@ -22,6 +22,7 @@ enum class ControlKind {
   TreeView,
   Edit,
   ComboBox,
+  Radio,  // one of a group of radio buttons
 };
 
 namespace style {
@@ -31,6 +32,7 @@ inline constexpr std::uint32_t kRight = 1u << 1;
 inline constexpr std::uint32_t kSmooth = 1u << 2;    // gauge: one solid bar
 inline constexpr std::uint32_t kVertical = 1u << 3;  // gauge: fills from the bottom
 inline constexpr std::uint32_t kHidden = 1u << 4;
+inline constexpr std::uint32_t kGroup = 1u << 5;  // radio: the first of its group
 }  // namespace style
 
 struct DialogControl {

@@ -454,7 +454,10 @@ void WriteStorageAndDatabases(SampleContext& ctx) {
   Json& d = ctx.Device();
   d["storage_cards"] =
       Json::array({{{"folder", "Storage Card"}, {"total", 127926272}, {"free", 85393408}}});
-  // Property ids: number << 16 | value type (31 string, 64 file time, 19 uint, 11 bool).
+  // Property ids: number << 16 | value type (0 unspecified, 2 short, 3 int, 18 ushort,
+  // 19 uint, 31 string, 64 file time, 65 blob; 11, a bool, has no type name).
+  // Two databases of the same size sort by name; one name needs escaping in
+  // the reports; "clipboard" has a last change past the year 9999.
   Json store = Json::array({
       Database("Contacts Database", 24, 148, 61440, "2004-05-27T18:02:11Z",
                Json::array({Sort(0x4013001F, 2), Sort(0x3A06001F, 2), Sort(0x3A11001F, 3)})),
@@ -469,13 +472,15 @@ void WriteStorageAndDatabases(SampleContext& ctx) {
                             Sort(0x0E080013, 1)})),
       Database("pmailAttachs", 44, 12, 8192, "2004-05-26T14:00:00Z", Json::array()),
       Database("DB_notify_events", 0, 6, 2048, "2004-05-28T07:00:00Z",
-               Json::array({Sort(0x00010040, 0)})),
+               Json::array({Sort(0x00010040, 0), Sort(0x00020000, 0)})),
       Database("DB_notify_queue", 0, 0, 1024, "2004-05-02T09:00:00Z", Json::array()),
       Database("Speed.Dial", 1000, 4, 1024, "2004-01-06T19:30:00Z",
-               Json::array({Sort(0x00010012, 0)})),
+               Json::array({Sort(0x00010012, 0), Sort(0x00020002, 1)})),
       Database("clipboard", 7, 1, 512, 9223372036854775807LL, Json::array()),
       Database("Ledger Entries", 52004, 212, 36864, "2004-05-25T21:00:00Z",
                Json::array({Sort(0x00020040, 1), Sort(0x00030003, 0)})),
+      Database("Expenses & Mileage", 52010, 41, 20480, "2004-05-29T16:25:40Z",
+               Json::array({Sort(0x0001001F, 7), Sort(0x00040041, 0)})),
   });
   Json volumes = Json::array({
       {{"name", "\\Storage Card\\Backup\\Contacts.cdb"},

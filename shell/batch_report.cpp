@@ -50,18 +50,40 @@ struct Options {
   std::string format;
   std::string title;
   std::string output;
+  std::string variant;  // a module's second-report option ("--mounted")
   bool haveTitle = false;
 };
 
 constexpr const char* kUsage =
-    "usage: korvane-report [--device DIR] --module NAME --format html|xml [--title TEXT] -o "
-    "FILE\n"
-    "       korvane-report --list-modules\n";
+    "usage: korvane-report [--device DIR] --module NAME [--mounted] --format html|xml "
+    "[--title TEXT] -o FILE\n"
+    "       korvane-report --list-modules\n"
+    "       (--mounted: the database module's mounted volumes)\n";
+
+// Whether `arg` asks some module for its second report.
+bool IsReportVariantOption(const std::string& arg) {
+  for (const ModuleDescriptor* module : AllModules())
+    if (module->reportVariantOption && arg == module->reportVariantOption) return true;
+  return false;
+}
+
+// The report `options` ask of `module`: its own, or the second one its
+// option names; null when the option is not the module's.
+const ModuleReport* ChosenReport(const ModuleDescriptor& module, const Options& options) {
+  if (options.variant.empty()) return &module.report;
+  const bool own = module.reportVariantOption && options.variant == module.reportVariantOption;
+  return own && module.reportVariant && module.reportVariant->IsBuilt() ? module.reportVariant
+                                                                        : nullptr;
+}
 
 // Fills `options`; false with the problem in *problem.
 bool ParseArgs(const std::vector<std::string>& args, Options& options, std::string* problem) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (IsReportVariantOption(arg)) {
+      options.variant = arg;
+      continue;
+    }
     std::string* target = nullptr;
     if (arg == "--device")
       target = &options.device;
@@ -110,11 +132,16 @@ std::vector<const ModuleDescriptor*> BatchReportModules() {
 
 std::wstring BatchReportText(const ModuleDescriptor& module, ce::DeviceImage& image, int format,
                              const std::wstring& title) {
-  if (!module.report.IsBuilt()) return {};
+  return BatchReportText(module.report, image, format, title);
+}
+
+std::wstring BatchReportText(const ModuleReport& report, ce::DeviceImage& image, int format,
+                             const std::wstring& title) {
+  if (!report.IsBuilt()) return {};
   InstalledDevice installed(image);
-  std::unique_ptr<ModuleRecords> records = module.report.collect(image);
+  std::unique_ptr<ModuleRecords> records = report.collect(image);
   std::wstring shownTitle = title;
-  return ModuleReportText(module.report, *records, format, shownTitle);
+  return ModuleReportText(report, *records, format, shownTitle);
 }
 
 int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinder& defaultImage,
@@ -136,6 +163,13 @@ int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinde
         << ")\n";
     return 1;
   }
+  const ModuleReport* report = ChosenReport(*module, options);
+  if (!report) {
+    err << "korvane-report: " << options.variant << " does not apply to module '" << options.module
+        << "'\n"
+        << kUsage;
+    return 2;
+  }
   std::filesystem::path dir = options.device;
   if (dir.empty()) {
     dir = defaultImage ? defaultImage(&problem) : std::filesystem::path();
@@ -154,7 +188,7 @@ int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinde
   }
   const int format = options.format == "xml" ? kReportXml : kReportHtml;
   const std::string bytes =
-      ReportFileBytes(BatchReportText(*module, *image, format, ce::Utf8ToWide(options.title)));
+      ReportFileBytes(BatchReportText(*report, *image, format, ce::Utf8ToWide(options.title)));
   if (options.output == "-") {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();

@@ -24,9 +24,14 @@ std::vector<const ModuleDescriptor*> BatchReportModules();
 // empty title takes the module's default title.
 std::wstring BatchReportText(const ModuleDescriptor& module, ce::DeviceImage& image, int format,
                              const std::wstring& title);
+// The same for one of a module's reports (its own or its second one).
+std::wstring BatchReportText(const ModuleReport& report, ce::DeviceImage& image, int format,
+                             const std::wstring& title);
 
-// korvane-report [--device DIR] --module NAME --format html|xml
+// korvane-report [--device DIR] --module NAME [--mounted] --format html|xml
 //                [--title TEXT] -o FILE|-
+// (--mounted, or whichever option a module names for its second report,
+// writes that report; the option of another module is a usage error)
 // korvane-report --list-modules   (the NAMEs, one a line)
 // `defaultImage` finds the image when --device is not given (empty path
 // and *error filled when there is none). Returns the exit code: 0 done,

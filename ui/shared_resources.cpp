@@ -183,6 +183,8 @@ wxBitmap ResourceBitmap(int resource, int width, int height) {
     return ThemeOr("ac-adapter", wxArtID(), size, wxColour(46, 125, 50), "~");
   if (resource == res::kChargingBitmap)
     return ThemeOr("battery-good-charging", wxArtID(), size, wxColour(46, 125, 50), "+");
+  if (resource == res::kDatabaseIcon)
+    return ThemeOr("x-office-spreadsheet", wxART_REPORT_VIEW, size, wxColour(0, 105, 92), "D");
   return DrawnTile(size, wxColour(128, 128, 128), "?");
 }
 

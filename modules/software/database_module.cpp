@@ -1,7 +1,31 @@
+#include "modules/software/database_scan.h"
 #include "modules/software/software_modules.h"
+#include "platform/device_image.h"
 #include "resources/command_ids.h"
 
 namespace korvane {
+namespace {
+
+std::unique_ptr<ModuleRecords> CollectDatabaseRecords(ce::DeviceImage& image) {
+  return CollectDatabaseList(image, DatabaseMode::All);
+}
+
+std::unique_ptr<ModuleRecords> CollectVolumeRecords(ce::DeviceImage& image) {
+  return CollectDatabaseList(image, DatabaseMode::MountedVolumes);
+}
+
+// Both reports: the records know which list they hold.
+std::wstring WriteReport(const ModuleRecords& records, int format, const std::wstring& title) {
+  return DatabaseReportText(dynamic_cast<const DatabaseList&>(records), format, title);
+}
+
+}  // namespace
+
+const ModuleReport& DatabaseVolumesReport() {
+  static const ModuleReport kReport = {L"Database.htm",   L"database",          kVolumeReportTitle,
+                                       kVolumeRowElement, CollectVolumeRecords, WriteReport};
+  return kReport;
+}
 
 const ModuleDescriptor& DatabasesModule() {
   static const ModuleDescriptor kDescriptor = [] {
@@ -14,8 +38,11 @@ const ModuleDescriptor& DatabasesModule() {
     d.dialogTemplate = 143;
     d.pageClass = L"CDatabasePage";
     d.flags = 0;
-    d.report.fileName = L"Database.htm";
-    d.report.cliName = L"database";
+    d.toolbarCommands = {cmd::kProperties, cmd::kSave};
+    d.report = {L"Database.htm",        L"database", kDatabaseReportTitle, L"database",
+                CollectDatabaseRecords, WriteReport};
+    d.reportVariantOption = "--mounted";
+    d.reportVariant = &DatabaseVolumesReport();
     return d;
   }();
   return kDescriptor;
