@@ -111,7 +111,9 @@ void CDatabasePage::LayOut() {
   const int row = ui::DialogSizeToPixels(0, kLabelRowHeight).y;
   const int listHeight = std::max(0, size.y - 2 * row - 2);
   m_pList->SetSize(0, 0, size.x, listHeight);
-  const int radioWidth = ui::DialogSizeToPixels(kRadioWidth, 0).x;
+  int radioWidth = ui::DialogSizeToPixels(kRadioWidth, 0).x;
+  for (int id : {kAllId, kMountedId})
+    if (wxWindow* radio = Control(id)) radioWidth = std::max(radioWidth, radio->GetBestSize().x);
   const int left = ui::Scaled(3);
   const int radioLeft = std::max(left, size.x - radioWidth - left);
   for (int line = 0; line < 2; ++line) {

@@ -98,13 +98,18 @@ void CDatabasePropertiesDlg::FillSortOrders(const DatabaseFacts& facts) {
     m_pList->SetItem(item, 1, wxString(order.typeName));
     m_pList->SetItem(item, 2, wxString(order.style));
   }
-  // The property numbers column as wide as the wider of its texts and its
-  // title; the last column takes the rest.
-  m_pList->SetColumnWidth(0, wxLIST_AUTOSIZE);
-  const int contents = m_pList->GetColumnWidth(0);
-  m_pList->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
-  m_pList->SetColumnWidth(0, std::max(contents, m_pList->GetColumnWidth(0)));
+  // The property numbers and the type names as wide as the wider of their
+  // texts and titles, so no name is cut; the styles take the rest of the
+  // list, or what their longest text needs.
+  for (int column = 0; column < 3; ++column) FitColumn(column);
   StretchLastColumn(m_pList);
+}
+
+void CDatabasePropertiesDlg::FitColumn(int column) {
+  m_pList->SetColumnWidth(column, wxLIST_AUTOSIZE);
+  const int contents = m_pList->GetItemCount() > 0 ? m_pList->GetColumnWidth(column) : 0;
+  m_pList->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+  m_pList->SetColumnWidth(column, std::max(contents, m_pList->GetColumnWidth(column)));
 }
 
 void CDatabasePropertiesDlg::SetFieldText(int id, const std::wstring& text) {

@@ -39,6 +39,8 @@ class CDatabasePropertiesDlg : public wxDialog {
  private:
   void Fill(const DatabaseFacts& facts);
   void FillSortOrders(const DatabaseFacts& facts);
+  // As wide as the wider of the column's texts and its title.
+  void FitColumn(int column);
   void SetFieldText(int id, const std::wstring& text);
 
   std::map<int, wxWindow*> m_controls;

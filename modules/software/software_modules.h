@@ -8,8 +8,9 @@ namespace korvane {
 const ModuleDescriptor& DllModule();        // DLL's
 const ModuleDescriptor& ActiveXModule();    // Registered ActiveX Control
 const ModuleDescriptor& DatabasesModule();  // Databases
+const ModuleDescriptor& AppFilesModule();   // Application Files
+
 // The Databases module's second report: the mounted volumes.
 const ModuleReport& DatabaseVolumesReport();
-const ModuleDescriptor& AppFilesModule();  // Application Files
 
 }  // namespace korvane
