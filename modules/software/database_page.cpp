@@ -2,7 +2,6 @@
 
 #include <wx/menu.h>
 #include <wx/radiobut.h>
-#include <wx/stattext.h>
 #include <wx/utils.h>
 #include <wx/wx.h>
 
@@ -10,6 +9,7 @@
 #include "common/module_ids.h"
 #include "framework/dialog_builder.h"
 #include "framework/frame_commands.h"
+#include "framework/list_page_wx.h"
 #include "framework/virtual_list_ctrl.h"
 #include "modules/software/database_properties_dlg.h"
 #include "modules/software/software_modules.h"
@@ -73,21 +73,10 @@ void CDatabasePage::OnInitDialog() {
   SetFullRowSelect(m_pList);
   m_pList->Header().ShowSortArrow(true);
 
+  BindListPageEvents(*this, *m_pList,
+                     {[this] { UpdatePropertiesCommand(); }, [this](int row) { OnDoubleTap(row); },
+                      [this](const wxPoint& at) { OnContextMenu(at); }});
   wxWindow* page = GetWindow();
-  const int listId = m_pList->GetId();
-  page->Bind(
-      wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { UpdatePropertiesCommand(), e.Skip(); },
-      listId);
-  page->Bind(
-      wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& e) { UpdatePropertiesCommand(), e.Skip(); },
-      listId);
-  page->Bind(
-      wxEVT_LIST_ITEM_ACTIVATED,
-      [this](wxListEvent& e) { OnDoubleTap(static_cast<int>(e.GetIndex())); }, listId);
-  page->Bind(
-      wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent& e) { OnContextMenu(e.GetPoint()); }, listId);
-  m_pList->EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
-  m_pList->Bind(wxEVT_LONG_PRESS, [this](wxLongPressEvent& e) { OnContextMenu(e.GetPosition()); });
   page->Bind(
       wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetMode(DatabaseMode::All); }, ui::WxId(kAllId));
   page->Bind(
@@ -126,14 +115,9 @@ void CDatabasePage::LayOut() {
   if (m_list.mode == DatabaseMode::MountedVolumes) StretchLastColumn(m_pList);
 }
 
-void CDatabasePage::SetLabel(int id, const std::wstring& text) {
-  if (auto* label = ControlAs<wxStaticText>(id)) label->SetLabelText(text);
-}
+void CDatabasePage::SetLabel(int id, const std::wstring& text) { SetPageLabel(*this, id, text); }
 
-std::wstring CDatabasePage::LabelText(int id) const {
-  auto* label = ControlAs<wxStaticText>(id);
-  return label ? label->GetLabelText().ToStdWstring() : std::wstring();
-}
+std::wstring CDatabasePage::LabelText(int id) const { return PageLabelText(*this, id); }
 
 bool CDatabasePage::IsLabelShown(int id) const {
   wxWindow* label = Control(id);
