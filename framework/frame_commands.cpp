@@ -26,4 +26,8 @@ void PostHostReshow(int moduleId) {
   if (g_frame) g_frame->PostHostReshow(moduleId);
 }
 
+void PauseHostRefresh(bool paused) {
+  if (g_frame) g_frame->PauseHostRefresh(paused);
+}
+
 }  // namespace korvane

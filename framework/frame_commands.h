@@ -15,6 +15,9 @@ class FrameCommands {
   virtual void PostDevicesChanged() = 0;
   // WM_HOST_RESHOW: the host shows `moduleId` again.
   virtual void PostHostReshow(int moduleId) = 0;
+  // Stops the host's auto-refresh timer, or starts it again (5000 ms) when
+  // the current module refreshes itself.
+  virtual void PauseHostRefresh(bool /*paused*/) {}
 };
 
 // The frame's link, or nullptr to remove it.
@@ -26,5 +29,7 @@ void EnableCommand(int cmd, bool enable);
 void PostFrameDevicesChanged();
 // The Network page when its number of connections changes.
 void PostHostReshow(int moduleId);
+// The Network page while its Details dialog is open.
+void PauseHostRefresh(bool paused);
 
 }  // namespace korvane

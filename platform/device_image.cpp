@@ -134,6 +134,7 @@ void DeviceImage::ReloadDescription() {
   if (!desc) return;  // a half-written or broken file: keep what we had
   kernel_->Update(*desc);
   cards_->Update(desc->storage_cards);
+  network_->Update(desc->network);
   fs_->SetOverrides(desc->files);
   fs_->SetVolumes(Volumes(*desc, cards_->Volumes()));
 }

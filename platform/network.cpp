@@ -37,6 +37,7 @@ Network::Network(std::optional<std::vector<InterfaceDesc>> interfaces, const Sys
 DWORD Network::GetNumberOfInterfaces(DWORD* count) {
   if (!count) return Result(ERROR_INVALID_PARAMETER);
   if (auto e = faults_.Check("GetNumberOfInterfaces")) return Result(*e);
+  std::lock_guard lock(mutex_);
   if (!interfaces_) return Result(ERROR_NOT_SUPPORTED);
   *count = static_cast<DWORD>(interfaces_->size());
   return NO_ERROR;
@@ -45,6 +46,7 @@ DWORD Network::GetNumberOfInterfaces(DWORD* count) {
 DWORD Network::GetInterfaceInfo(std::vector<IP_ADAPTER_INDEX_MAP>* table, DWORD* size) {
   if (!size) return Result(ERROR_INVALID_PARAMETER);
   if (auto e = faults_.Check("GetInterfaceInfo")) return Result(*e);
+  std::lock_guard lock(mutex_);
   if (!interfaces_) return Result(ERROR_NOT_SUPPORTED);
   DWORD needed = 4 + kAdapterIndexMapBytes * static_cast<DWORD>(interfaces_->size());
   if (!table || *size < needed) {
@@ -60,6 +62,7 @@ DWORD Network::GetInterfaceInfo(std::vector<IP_ADAPTER_INDEX_MAP>* table, DWORD*
 
 DWORD Network::GetIfEntry(MIB_IFROW& row) {
   if (auto e = faults_.Check("GetIfEntry")) return Result(*e);
+  std::lock_guard lock(mutex_);
   if (!interfaces_) return Result(ERROR_NOT_SUPPORTED);
   auto it = std::find_if(interfaces_->begin(), interfaces_->end(),
                          [&](const InterfaceDesc& i) { return i.index == row.dwIndex; });
@@ -82,6 +85,11 @@ DWORD Network::GetIfEntry(MIB_IFROW& row) {
   row.bDescr = Narrow(it->description);
   row.dwDescrLen = static_cast<DWORD>(row.bDescr.size());
   return NO_ERROR;
+}
+
+void Network::Update(std::optional<std::vector<InterfaceDesc>> interfaces) {
+  std::lock_guard lock(mutex_);
+  interfaces_ = std::move(interfaces);
 }
 
 }  // namespace ce

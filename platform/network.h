@@ -1,6 +1,7 @@
 // IP-helper services over the image's `network` section: the interface
 // count, the interface table and per-interface rows. Byte counters advance
-// with the device clock at the image's rates.
+// with the device clock at the image's rates. Thread-safe: a device change
+// replaces the interfaces while the user-interface thread reads them.
 #pragma once
 
 #include <array>
@@ -80,7 +81,12 @@ class Network {
   // Reads the row of row.dwIndex; ERROR_INVALID_DATA for an unknown index.
   DWORD GetIfEntry(MIB_IFROW& row);
 
+  // An adapter plugged in or taken out: the interfaces from now on. The
+  // counters keep counting from the time the image was opened.
+  void Update(std::optional<std::vector<InterfaceDesc>> interfaces);
+
  private:
+  mutable std::mutex mutex_;
   std::optional<std::vector<InterfaceDesc>> interfaces_;
   const SystemClock& clock_;
   FaultTable& faults_;

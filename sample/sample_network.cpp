@@ -21,7 +21,7 @@ void WriteWireless(SampleContext& ctx) {
   ctx.Sz(tcp, L"DhcpSubnetMask", L"255.255.255.0");
   ctx.Multi(tcp, L"DhcpDefaultGateway", {L"192.168.1.1"});
   ctx.Multi(tcp, L"DhcpDNS", {L"192.168.1.1", L"208.67.222.222"});
-  ctx.Multi(tcp, L"DhcpWINS", {L"192.168.1.5"});
+  // The home router hands out no WINS server.
   ctx.Sz(tcp, L"DhcpServer", L"192.168.1.1");
   ctx.Dword(tcp, L"LeaseObtainedHigh", 0x01C44521);
   ctx.Dword(tcp, L"LeaseObtainedLow", 0x6A8C2B00);
@@ -57,6 +57,34 @@ void WriteEthernet(SampleContext& ctx) {
   ctx.Dword(tcp, L"UseZeroBroadcast", 0);
 }
 
+// A dial-up line over the phone's GPRS modem: no display name of its own,
+// an address from the carrier, no WINS server and no physical address.
+void WriteDialUp(SampleContext& ctx) {
+  const ce::RegKey adapter = ctx.Key(RootKey::LocalMachine, L"Comm\\GPRS1");
+  ctx.Sz(adapter, L"Group", L"NDIS");
+  const ce::RegKey parms = ctx.Key(RootKey::LocalMachine, L"Comm\\GPRS1\\Parms");
+  ctx.Dword(parms, L"Framing", 1);
+  const ce::RegKey tcp = ctx.Key(RootKey::LocalMachine, L"Comm\\GPRS1\\Parms\\TcpIp");
+  ctx.Dword(tcp, L"EnableDHCP", 0);
+  ctx.Multi(tcp, L"IpAddress", {L"10.164.22.87"});
+  ctx.Multi(tcp, L"Subnetmask", {L"255.255.255.255"});
+  ctx.Multi(tcp, L"DefaultGateway", {L"10.164.22.1"});
+  ctx.Multi(tcp, L"DNS", {L"212.23.97.2"});
+}
+
+// A Bluetooth PAN still waiting for its DHCP lease: no address yet.
+void WriteBluetoothPan(SampleContext& ctx) {
+  const ce::RegKey adapter = ctx.Key(RootKey::LocalMachine, L"Comm\\BTPAN1");
+  ctx.Sz(adapter, L"DisplayName", L"Bluetooth PAN Adapter");
+  ctx.Sz(adapter, L"Group", L"NDIS");
+  const ce::RegKey parms = ctx.Key(RootKey::LocalMachine, L"Comm\\BTPAN1\\Parms");
+  ctx.Dword(parms, L"BusType", 0);
+  const ce::RegKey tcp = ctx.Key(RootKey::LocalMachine, L"Comm\\BTPAN1\\Parms\\TcpIp");
+  ctx.Dword(tcp, L"EnableDHCP", 1);
+  ctx.Multi(tcp, L"IpAddress", {L"0.0.0.0"});
+  ctx.Multi(tcp, L"Subnetmask", {L"0.0.0.0"});
+}
+
 // Other keys under Comm that are no adapters.
 void WriteProtocols(SampleContext& ctx) {
   ctx.Sz(ctx.Key(RootKey::LocalMachine, L"Comm\\Tcpip"), L"DisplayName", L"TCP/IP");
@@ -72,6 +100,8 @@ void WriteProtocols(SampleContext& ctx) {
 void WriteNetwork(SampleContext& ctx) {
   WriteWireless(ctx);
   WriteEthernet(ctx);
+  WriteDialUp(ctx);
+  WriteBluetoothPan(ctx);
   WriteProtocols(ctx);
   ctx.Device()["network"] = {
       {"interfaces", Json::array({
@@ -95,6 +125,19 @@ void WriteNetwork(SampleContext& ctx) {
                           {"out_octets", 20480},
                           {"in_rate", 0},
                           {"out_rate", 64}},
+                         {{"name", "GPRS1"},
+                          {"index", 4},
+                          {"type", 23},
+                          {"speed", 115200},
+                          {"description", "GPRS Modem"},
+                          {"in_octets", 52300},
+                          {"out_octets", 9120}},
+                         {{"name", "BTPAN1"},
+                          {"index", 5},
+                          {"type", 6},
+                          {"speed", 723000},
+                          {"physical_address", "00:10:60:A3:5B:02"},
+                          {"description", "Bluetooth PAN Adapter"}},
                      })}};
 }
 

@@ -92,6 +92,9 @@ class MainFrameCommands : public FrameCommands {
   void PostHostReshow(int moduleId) override {
     if (CMainFrame* frame = CMainFrame::Main()) frame->Host()->PostHostReshow(moduleId);
   }
+  void PauseHostRefresh(bool paused) override {
+    if (CMainFrame* frame = CMainFrame::Main()) frame->Host()->PauseAutoRefresh(paused);
+  }
 };
 MainFrameCommands g_frameCommands;
 

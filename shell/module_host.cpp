@@ -232,6 +232,13 @@ void CModuleHost::OnAutoRefresh() {
   if (m_pCurrentPage && IsAutoRefreshModule(CurrentModuleId())) m_pCurrentPage->Refresh(true);
 }
 
+void CModuleHost::PauseAutoRefresh(bool paused) {
+  if (paused)
+    m_timer.Stop();
+  else if (m_bAutoRefresh)
+    m_timer.Start(timer::kIntervalMs);
+}
+
 void CModuleHost::PostHostReshow(int moduleId) {
   CallAfter([this, moduleId] { OnHostReshow(moduleId); });
 }

@@ -42,6 +42,10 @@ class CModuleHost : public wxWindow {
   void OnLauncherClick(long item);
   // Timer 9999.
   void OnAutoRefresh();
+  // Stops timer 9999, or starts it again while the current module is one
+  // that refreshes itself (a page's modal dialog pauses it).
+  void PauseAutoRefresh(bool paused);
+  bool IsAutoRefreshTimerRunning() const { return m_timer.IsRunning(); }
 
   CModulePage* CurrentPage() const { return m_pCurrentPage; }
   CModulePage* PageOf(int moduleId) const;

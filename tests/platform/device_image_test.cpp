@@ -222,6 +222,9 @@ TEST(DeviceImage, DeviceChangeRereadsTheChangingFactsAndKeepsTheSession) {
   };
   replace(R"("battery_life_percent": 80)", R"("battery_life_percent": 40)");
   replace(R"("total": 67108864, "free": 16777216)", R"("total": 67108864, "free": 1024)");
+  // The dial-up adapter goes, a card adapter comes.
+  replace(R"({"name": "PPP_PEER", "index": 3, "type": 23, "speed": 115200})",
+          R"({"name": "CF_LAN", "index": 7}, {"name": "CF_WLAN", "index": 8})");
   copy.WriteJson(json);
   image->SignalDeviceChange();
 
@@ -231,6 +234,15 @@ TEST(DeviceImage, DeviceChangeRereadsTheChangingFactsAndKeepsTheSession) {
   EXPECT_EQ(image->GetFileSystem().GetDiskFreeSpaceEx(L"\\Storage Card")->free_bytes_available,
             1024u);
   EXPECT_FALSE(k.OpenProcess(PROCESS_ALL_ACCESS, 0x2E5F4A02).IsValid());  // still ended
+  DWORD interfaces = 0;
+  ASSERT_EQ(image->GetNetwork().GetNumberOfInterfaces(&interfaces), NO_ERROR);
+  EXPECT_EQ(interfaces, 3u);
+  MIB_IFROW row;
+  row.dwIndex = 3;
+  EXPECT_EQ(image->GetNetwork().GetIfEntry(row), static_cast<DWORD>(ERROR_INVALID_DATA));
+  row.dwIndex = 8;
+  ASSERT_EQ(image->GetNetwork().GetIfEntry(row), NO_ERROR);
+  EXPECT_EQ(row.wszName, L"CF_WLAN");
 
   // A broken file (half written, or a typo) keeps the facts we had.
   copy.WriteJson("{\"power\": ");
