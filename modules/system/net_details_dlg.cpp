@@ -63,9 +63,9 @@ CNetDetailsDlg::CNetDetailsDlg(wxWindow* parent, const NetAdapter* adapter, ce::
     SetClientSize(ui::DialogSizeToPixels(t->w, t->h));
     m_controls = ui::BuildDialogControls(this, *t);
   }
-  if (ui::BoldFont().IsOk() && m_controls.count(kGroup)) m_controls[kGroup]->SetFont(ui::BoldFont());
-  if (m_controls.count(kTrafficIconId))
-    m_pIcon = CTrafficIcon::Replace(m_controls[kTrafficIconId]);
+  if (ui::BoldFont().IsOk() && m_controls.count(kGroup))
+    m_controls[kGroup]->SetFont(ui::BoldFont());
+  if (m_controls.count(kTrafficIconId)) m_pIcon = CTrafficIcon::Replace(m_controls[kTrafficIconId]);
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); }, ui::WxId(kClose));
   Bind(
@@ -92,7 +92,12 @@ std::wstring CNetDetailsDlg::ValueText(int id) const {
 void CNetDetailsDlg::SetValue(int id, const std::wstring& text) {
   auto it = m_controls.find(id);
   auto* label = it == m_controls.end() ? nullptr : dynamic_cast<wxStaticText*>(it->second);
-  if (label && label->GetLabel().ToStdWstring() != text) label->SetLabel(text);
+  if (!label || label->GetLabel().ToStdWstring() == text) return;
+  label->SetLabel(text);
+  // A long connection name gets the width it needs.
+  label->InvalidateBestSize();
+  const int needed = label->GetBestSize().x;
+  if (needed > label->GetSize().x) label->SetSize(needed, label->GetSize().y);
 }
 
 void CNetDetailsDlg::ShowNoConnection() {
@@ -104,7 +109,7 @@ void CNetDetailsDlg::ShowConnection(const ce::MIB_IFROW& row) {
   if (m_meter.WaitsForFirstSample()) {
     SetValue(kSpeed, SpeedText(row.dwSpeed));
     SetValue(kType, NetTypeName(row.dwType));
-    SetValue(kTitle, ConnectionTitle(*m_adapter));
+    SetValue(kTitle, ConnectionTitle(m_adapter->displayName, row.dwType));
   }
   const TrafficState state = m_meter.Sample(row.dwOutOctets, row.dwInOctets);
   SetValue(kSent, FormatSize(m_meter.SentBytes(), 1));

@@ -91,9 +91,9 @@ std::wstring FormatMacAddress(const ce::MIB_IFROW& row) {
   return text;
 }
 
-std::wstring ConnectionTitle(const NetAdapter& adapter) {
-  if (!adapter.displayName.empty()) return adapter.displayName;
-  return ce::Format(L"%s Connection", {NetTypeName(adapter.type)});
+std::wstring ConnectionTitle(const std::wstring& displayName, ce::DWORD type) {
+  if (!displayName.empty()) return displayName;
+  return ce::Format(L"%s Connection", {NetTypeName(type)});
 }
 
 std::optional<ce::MIB_IFROW> ReadInterfaceRow(ce::Network& network, ce::DWORD index) {
@@ -112,7 +112,8 @@ std::vector<NetAdapter> CollectNetAdapters(ce::Network& network) {
   // table itself decides otherwise.
   if (network.GetNumberOfInterfaces(&count) != ce::NO_ERROR && count == 0) return adapters;
   ce::DWORD size = 0;
-  if (network.GetInterfaceInfo(nullptr, &size) != static_cast<ce::DWORD>(ce::ERROR_INSUFFICIENT_BUFFER))
+  if (network.GetInterfaceInfo(nullptr, &size) !=
+      static_cast<ce::DWORD>(ce::ERROR_INSUFFICIENT_BUFFER))
     return adapters;
   std::vector<ce::IP_ADAPTER_INDEX_MAP> table;
   if (network.GetInterfaceInfo(&table, &size) != ce::NO_ERROR) return adapters;

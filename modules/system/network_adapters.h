@@ -46,7 +46,10 @@ std::wstring NetTypeName(ce::DWORD type);
 std::wstring FormatMacAddress(const ce::MIB_IFROW& row);
 // The page's and the dialog's title: the display name, or
 // "<type name> Connection" when the adapter has none.
-std::wstring ConnectionTitle(const NetAdapter& adapter);
+std::wstring ConnectionTitle(const std::wstring& displayName, ce::DWORD type);
+inline std::wstring ConnectionTitle(const NetAdapter& adapter) {
+  return ConnectionTitle(adapter.displayName, adapter.type);
+}
 
 // The row of interface `index`, asked a second time when the first call
 // fails (the IP helper fails now and then while an adapter settles).

@@ -47,8 +47,8 @@ constexpr int kRowStep = 12;
 void AddRow(DialogTemplate& t, int row, int labelId, const wchar_t* label, int valueId) {
   using K = ControlKind;
   const int top = kRowTop + row * kRowStep;
-  t.controls.push_back(Ctl(labelId, K::Static, label, 8, top, 66, 9));
-  t.controls.push_back(Ctl(valueId, K::Static, kNotAvailable, 76, top, 78, 9));
+  t.controls.push_back(Ctl(labelId, K::Static, label, 8, top, 75, 9));
+  t.controls.push_back(Ctl(valueId, K::Static, kNotAvailable, 85, top, 70, 9));
 }
 
 DialogTemplate NetworkTemplate() {
@@ -68,7 +68,8 @@ DialogTemplate NetworkTemplate() {
   AddRow(t, 5, 1032, L"DHCP server:", Page::kDhcpServer);
   AddRow(t, 6, Page::kMacLabel, L"MAC address:", Page::kMacAddress);
   t.controls.push_back(Ctl(Page::kSettingsLink, K::Link, L"Network settings", 4, 128, 70, 9));
-  t.controls.push_back(Ctl(Page::kDetailsLink, K::Link, L"Details", 110, 128, 45, 9, style::kRight));
+  t.controls.push_back(
+      Ctl(Page::kDetailsLink, K::Link, L"Details", 110, 128, 45, 9, style::kRight));
   return t;
 }
 
@@ -218,7 +219,13 @@ void CNetworkPage::StartTrafficTimer() {
 }
 
 void CNetworkPage::SetText(int id, const std::wstring& text) {
-  if (auto* label = ControlAs<wxStaticText>(id)) label->SetLabel(text);
+  auto* label = ControlAs<wxStaticText>(id);
+  if (!label) return;
+  label->SetLabel(text);
+  // A long name or an eight-byte address gets the width it needs.
+  label->InvalidateBestSize();
+  const int needed = label->GetBestSize().x;
+  if (needed > label->GetSize().x) label->SetSize(needed, label->GetSize().y);
 }
 
 std::wstring CNetworkPage::ValueText(int id) const {

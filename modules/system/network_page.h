@@ -47,8 +47,7 @@ class CNetworkPage : public CModulePage {
   void Refresh(bool reload) override;
   void SelectTab(int tab) override;
   void Activate(bool active) override;
-  bool SaveReport(int moduleId, int format, const std::wstring& path,
-                  std::wstring& title) override;
+  bool SaveReport(int moduleId, int format, const std::wstring& path, std::wstring& title) override;
 
   // Command 1007: the Control Panel's network applet.
   void OnNetworkSettings();

@@ -41,10 +41,14 @@ std::wstring HtmlHead(const std::wstring& title) {
 void AppendHtmlConnection(std::wstring& text, const NetAdapter& a) {
   text += L"\r\n<table border=\"0\" cellpadding=\"3\" cellspacing=\"0\">\r\n";
   const std::pair<const wchar_t*, std::wstring> rows[] = {
-      {L"Name", a.displayName},          {L"Type", NetTypeName(a.type)},
-      {L"Speed", SpeedText(a)},          {L"IP Address", a.ipAddress},
-      {L"Subnet mask", a.subnetMask},    {L"Gateway", a.gateway},
-      {L"Primary Win Server", a.winsServer}, {L"DHCP Server", a.dhcpServer},
+      {L"Name", a.displayName},
+      {L"Type", NetTypeName(a.type)},
+      {L"Speed", SpeedText(a)},
+      {L"IP Address", a.ipAddress},
+      {L"Subnet mask", a.subnetMask},
+      {L"Gateway", a.gateway},
+      {L"Primary Win Server", a.winsServer},
+      {L"DHCP Server", a.dhcpServer},
       {L"MAC Address", a.macAddress},
   };
   for (const auto& [name, value] : rows)

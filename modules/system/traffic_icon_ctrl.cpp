@@ -84,8 +84,7 @@ void CTrafficIcon::OnPaint(wxPaintEvent&) {
 void CTrafficIcon::PaintTo(wxDC& dc) {
   dc.SetBackground(*wxWHITE_BRUSH);
   dc.Clear();
-  if (m_bmpStrip.IsOk())
-    dc.DrawBitmap(m_bmpStrip, -ui::Scaled(kFrameWidth * m_nState), 0, false);
+  if (m_bmpStrip.IsOk()) dc.DrawBitmap(m_bmpStrip, -ui::Scaled(kFrameWidth * m_nState), 0, false);
 }
 
 }  // namespace korvane
