@@ -26,6 +26,7 @@
 
 #include "platform/current_device.h"
 #include "platform/device_image.h"
+#include "platform/file_walker.h"
 #include "platform/filesystem.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -51,26 +52,16 @@ struct Library {
   std::uint64_t size = 0;
 };
 
-// The walk the DLL's page does: "*.DLL" in each folder for the files, then
-// "*.*" for the subfolders, depth first. The root is "" so every path is
+// The walk the DLL's page does: every folder once through the platform's
+// walker, its "*.DLL" files, depth first. The root is "" so every path is
 // folder + "\" + name.
-void WalkLibraries(ce::FileSystem& fsys, const std::wstring& folder, std::vector<Library>& out) {
-  ce::WIN32_FIND_DATA data;
-  ce::FindHandle dlls = fsys.FindFirstFile(folder + L"\\*.DLL", data);
-  if (dlls) {
-    do {
-      if (!data.IsDirectory())
-        out.push_back({folder + L"\\" + data.cFileName, {}, data.FileSize()});
-    } while (ce::FindNextFile(dlls, data));
-  }
-  std::vector<std::wstring> subfolders;
-  ce::FindHandle all = fsys.FindFirstFile(folder + L"\\*.*", data);
-  if (all) {
-    do {
-      if (data.IsDirectory()) subfolders.push_back(folder + L"\\" + data.cFileName);
-    } while (ce::FindNextFile(all, data));
-  }
-  for (const std::wstring& sub : subfolders) WalkLibraries(fsys, sub, out);
+void WalkLibraries(ce::FileSystem& fsys, const std::wstring& root, std::vector<Library>& out) {
+  ce::WalkFileSystem(fsys, root, [&](const ce::WalkFolder& folder) {
+    for (const ce::WIN32_FIND_DATA& data : folder.entries)
+      if (!data.IsDirectory() && ce::MatchesPattern(L"*.DLL", data.cFileName))
+        out.push_back({folder.PathOf(data), {}, data.FileSize()});
+    return true;
+  });
 }
 
 // The sample image at the chosen scale, opened as the current device.

@@ -193,6 +193,11 @@ std::optional<std::vector<std::string>> ListNames(int dir_fd) {
   return names;
 }
 
+bool IsLink(int dir_fd, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
 FILETIME FileTimeOf(const timespec& ts) { return FileTimeFromUnix(ts.tv_sec, ts.tv_nsec); }
 
 // Folders, read-only from the owner's write permission.
@@ -237,6 +242,29 @@ bool PathWithin(const std::wstring& path, const std::wstring& folder) {
   }
   return path.size() == folder.size() || path[folder.size()] == L'\\';
 }
+
+// Reads through the descriptor opened once, with pread, so reads at any
+// offset need no shared file position.
+class HostFileReader : public FileReader {
+ public:
+  HostFileReader(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+  std::optional<std::vector<std::uint8_t>> ReadAt(std::uint64_t offset,
+                                                  std::size_t length) override {
+    const std::size_t want =
+        offset >= size_ ? 0
+                        : static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset));
+    std::vector<std::uint8_t> out;
+    if (!ReadAll(fd_.Get(), offset, want, out)) {
+      return Fail<std::vector<std::uint8_t>>(ErrorFromErrno(errno, true));
+    }
+    return out;
+  }
+  std::uint64_t Size() const override { return size_; }
+
+ private:
+  UniqueFd fd_;
+  std::uint64_t size_;
+};
 
 }  // namespace
 
@@ -344,7 +372,8 @@ struct HostFileSystem::Resolved {
   std::string rel;      // host path below the root, real names, "" for the root
   std::wstring device;  // device path with the names as stored, "\" for the root
   std::wstring name;    // last component as stored, "" for the root
-  struct stat st {};
+  struct stat st {};    // of the entry, links followed
+  bool link = false;    // the last component is a symbolic link
 };
 
 struct HostFileSystem::Parent {
@@ -405,6 +434,7 @@ std::optional<HostFileSystem::Resolved> HostFileSystem::ResolveParts(
     UniqueFd fd(OpenBeneath(root_fd_, rel, O_PATH));
     if (!fd.Valid()) return fail(ErrorFromErrno(errno, last));
     if (::fstat(fd.Get(), &r.st) != 0) return fail(ErrorFromErrno(errno, last));
+    if (last) r.link = IsLink(r.fd.Get(), *host);
     r.fd = std::move(fd);
     r.rel = rel;
     r.name = Utf8ToWide(*host);
@@ -467,10 +497,14 @@ DWORD HostFileSystem::ApplyOverrides(const std::wstring& device_path, DWORD host
 }
 
 WIN32_FIND_DATA HostFileSystem::MakeFindData(const std::wstring& device_path,
-                                             const std::wstring& name,
-                                             const struct stat& st) const {
+                                             const std::wstring& name, const struct stat& st,
+                                             bool link) const {
   WIN32_FIND_DATA d;
   d.cFileName = name;
+  d.host.device = static_cast<std::uint64_t>(st.st_dev);
+  d.host.inode = static_cast<std::uint64_t>(st.st_ino);
+  d.host.regular = S_ISREG(st.st_mode);
+  d.host.link = link;
   d.ftLastWriteTime = FileTimeOf(st.st_mtim);
   d.ftLastAccessTime = FileTimeOf(st.st_atim);
   d.ftCreationTime = d.ftLastWriteTime;
@@ -520,12 +554,13 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
     if (!name || !MatchesPattern(name_pattern, *name)) continue;
     struct stat st {};
     if (::fstatat(dir->fd.Get(), host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISLNK(st.st_mode)) {
+    const bool link = S_ISLNK(st.st_mode);
+    if (link) {
       // Listed only when the link leads somewhere inside the image.
       UniqueFd target(OpenBeneath(root_fd_, JoinHost(dir->rel, host), O_PATH));
       if (!target.Valid() || ::fstat(target.Get(), &st) != 0) continue;
     }
-    found.emplace_back(host, MakeFindData(JoinDevice(dir->device, *name), *name, st));
+    found.emplace_back(host, MakeFindData(JoinDevice(dir->device, *name), *name, st, link));
   }
   if (found.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
@@ -547,7 +582,7 @@ std::optional<WIN32_FIND_DATA> HostFileSystem::GetFileData(std::wstring_view pat
   DWORD error = ERROR_SUCCESS;
   const auto r = Resolve(path, &error);
   if (!r) return Fail<WIN32_FIND_DATA>(error);
-  return MakeFindData(r->device, r->name, r->st);
+  return MakeFindData(r->device, r->name, r->st, r->link);
 }
 
 DWORD HostFileSystem::GetFileAttributes(std::wstring_view path) {
@@ -561,37 +596,42 @@ std::optional<std::uint64_t> HostFileSystem::GetFileSize(std::wstring_view path)
   return data->FileSize();
 }
 
+std::unique_ptr<FileReader> HostFileSystem::OpenForReading(std::wstring_view path) {
+  auto fail = [](DWORD code) -> std::unique_ptr<FileReader> {
+    SetLastError(code);
+    return nullptr;
+  };
+  DWORD error = ERROR_SUCCESS;
+  const auto r = Resolve(path, &error);
+  if (!r) return fail(error);
+  // The type from the look-up first: a FIFO or device is never opened.
+  if (!S_ISREG(r->st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+  // Should the entry have been swapped since, O_NONBLOCK keeps the open of a
+  // FIFO from waiting for a writer, and the type is checked again below.
+  UniqueFd fd(OpenBeneath(root_fd_, r->rel, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  if (!fd.Valid()) return fail(ErrorFromErrno(errno, true));
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+  return std::make_unique<HostFileReader>(std::move(fd), static_cast<std::uint64_t>(st.st_size));
+}
+
 std::optional<std::vector<std::uint8_t>> HostFileSystem::ReadRange(std::wstring_view path,
                                                                    std::uint64_t offset,
                                                                    std::size_t length) {
-  DWORD error = ERROR_SUCCESS;
-  const auto r = Resolve(path, &error);
-  if (!r) return Fail<std::vector<std::uint8_t>>(error);
-  if (S_ISDIR(r->st.st_mode)) return Fail<std::vector<std::uint8_t>>(ERROR_ACCESS_DENIED);
-  UniqueFd fd(OpenBeneath(root_fd_, r->rel, O_RDONLY));
-  if (!fd.Valid()) return Fail<std::vector<std::uint8_t>>(ErrorFromErrno(errno, true));
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    return Fail<std::vector<std::uint8_t>>(ERROR_ACCESS_DENIED);
-  }
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  const std::size_t want =
-      offset >= size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(length, size - offset));
-  std::vector<std::uint8_t> out;
-  if (!ReadAll(fd.Get(), offset, want, out)) {
-    return Fail<std::vector<std::uint8_t>>(ErrorFromErrno(errno, true));
-  }
-  return out;
+  const auto file = OpenForReading(path);
+  if (!file) return std::nullopt;
+  return file->ReadAt(offset, length);
 }
 
 std::optional<std::vector<std::uint8_t>> HostFileSystem::ReadFile(std::wstring_view path,
                                                                   std::uint64_t max_bytes) {
-  const auto size = GetFileSize(path);
-  if (!size) return std::nullopt;
-  if (*size > max_bytes || *size > SIZE_MAX) {
+  const auto file = OpenForReading(path);
+  if (!file) return std::nullopt;
+  const std::uint64_t size = file->Size();
+  if (size > max_bytes || size > SIZE_MAX) {
     return Fail<std::vector<std::uint8_t>>(ERROR_NOT_ENOUGH_MEMORY);
   }
-  return ReadRange(path, 0, static_cast<std::size_t>(*size));
+  return file->ReadAt(0, static_cast<std::size_t>(size));
 }
 
 bool HostFileSystem::WriteFile(std::wstring_view path, std::span<const std::uint8_t> data) {

@@ -32,6 +32,17 @@ struct stat;  // the host's file status, for a private helper
 
 namespace ce {
 
+// Where an entry lives on the host, links resolved. The device has no such
+// field: walks use it to enter a folder once and to read regular files only.
+struct HostEntry {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool regular = false;  // a regular file: not a folder, FIFO, device or socket
+  bool link = false;     // named by a symbolic link
+
+  bool SameAs(const HostEntry& o) const { return device == o.device && inode == o.inode; }
+};
+
 // One entry as FindFirstFile/FindNextFile report it.
 struct WIN32_FIND_DATA {
   DWORD dwFileAttributes = 0;
@@ -41,6 +52,7 @@ struct WIN32_FIND_DATA {
   DWORD nFileSizeHigh = 0;
   DWORD nFileSizeLow = 0;
   std::wstring cFileName;  // the name only, as stored (case kept)
+  HostEntry host;
 
   std::uint64_t FileSize() const { return (std::uint64_t{nFileSizeHigh} << 32) | nFileSizeLow; }
   bool IsDirectory() const { return (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
@@ -110,6 +122,19 @@ class FindHandle {
   bool valid_ = false;
 };
 
+// A file opened for reading: every read goes through the one descriptor
+// opened, so a scan of a large file looks its path up once.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // Up to `length` bytes from `offset`; shorter at the end of the file,
+  // empty at or past it; nullopt (and the last error) when the read fails.
+  virtual std::optional<std::vector<std::uint8_t>> ReadAt(std::uint64_t offset,
+                                                          std::size_t length) = 0;
+  // The size when the file was opened.
+  virtual std::uint64_t Size() const = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -127,6 +152,10 @@ class FileSystem {
   virtual std::optional<WIN32_FIND_DATA> GetFileData(std::wstring_view path) = 0;
   virtual std::optional<std::uint64_t> GetFileSize(std::wstring_view path) = 0;
 
+  // Opens a regular file for reading. A folder, FIFO, device or socket is
+  // refused with ERROR_ACCESS_DENIED, and never opened in a way that could
+  // block. Every read below goes through this.
+  virtual std::unique_ptr<FileReader> OpenForReading(std::wstring_view path) = 0;
   // The whole file; a file larger than max_bytes fails with ERROR_NOT_ENOUGH_MEMORY.
   virtual std::optional<std::vector<std::uint8_t>> ReadFile(std::wstring_view path,
                                                             std::uint64_t max_bytes) = 0;
@@ -188,6 +217,7 @@ class HostFileSystem : public FileSystem {
   DWORD GetFileAttributes(std::wstring_view path) override;
   std::optional<WIN32_FIND_DATA> GetFileData(std::wstring_view path) override;
   std::optional<std::uint64_t> GetFileSize(std::wstring_view path) override;
+  std::unique_ptr<FileReader> OpenForReading(std::wstring_view path) override;
   std::optional<std::vector<std::uint8_t>> ReadFile(std::wstring_view path,
                                                     std::uint64_t max_bytes) override;
   std::optional<std::vector<std::uint8_t>> ReadRange(std::wstring_view path, std::uint64_t offset,
@@ -208,7 +238,7 @@ class HostFileSystem : public FileSystem {
   DWORD ApplyOverrides(const std::wstring& device_path, DWORD host_attributes,
                        FILETIME* creation) const;
   WIN32_FIND_DATA MakeFindData(const std::wstring& device_path, const std::wstring& name,
-                               const struct stat& st) const;
+                               const struct stat& st, bool link) const;
   static bool IsProtected(DWORD attributes);
   void ForgetOverride(const std::wstring& device_path);
 

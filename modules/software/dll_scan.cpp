@@ -10,6 +10,7 @@
 #include "modules/software/software_modules.h"
 #include "modules/software/version_info.h"
 #include "platform/file_attributes.h"
+#include "platform/file_walker.h"
 #include "platform/filesystem.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -18,10 +19,6 @@ namespace korvane {
 namespace {
 
 constexpr const wchar_t* kLibraryPattern = L"*.DLL";
-constexpr const wchar_t* kAllPattern = L"*.*";
-// No device path is longer; it also ends a walk that a host link folded
-// back into itself.
-constexpr std::size_t kMaxDevicePath = 260;
 
 void DebugLine(const char* text) {
   if (std::getenv("KORVANE_DEBUG")) std::fputs(text, stderr);
@@ -29,23 +26,6 @@ void DebugLine(const char* text) {
 
 bool IsRomEntry(ce::DWORD attributes) {
   return (attributes & (ce::FILE_ATTRIBUTE_INROM | ce::FILE_ATTRIBUTE_ROMMODULE)) != 0;
-}
-
-// Each entry of `pattern`, in listing order. An empty folder is not a failure.
-template <class Fn>
-void ForEachEntry(ce::FileSystem& fs, const std::wstring& pattern, Fn&& fn) {
-  ce::WIN32_FIND_DATA data;
-  ce::FindHandle handle = fs.FindFirstFile(pattern, data);
-  if (!handle) {
-    const ce::DWORD error = ce::GetLastError();
-    if (error != ce::ERROR_NO_MORE_FILES && error != ce::ERROR_FILE_NOT_FOUND)
-      DebugLine("FindFirstFile returned invalid handle.\r\n");
-    return;
-  }
-  do {
-    fn(data);
-  } while (ce::FindNextFile(handle, data));
-  ce::FindClose(handle);
 }
 
 int CompareText(const std::wstring& a, const std::wstring& b) { return ce::CompareNoCase(a, b); }
@@ -65,25 +45,24 @@ void DllInventory::Refresh(DllRowModel& model) {
   m_vendors.clear();
   m_nCount = 0;
   m_nTotal = 0;
-  SearchFolder(L"", model);
+  SearchFolders(model);
 }
 
-// The root folder is "" here, so that every path is folder + "\" + name.
-void DllInventory::SearchFolder(const std::wstring& folder, DllRowModel& model) {
-  if (folder.size() > kMaxDevicePath) return;
-  ForEachEntry(m_fs, folder + L"\\" + kLibraryPattern, [&](const ce::WIN32_FIND_DATA& entry) {
-    // A folder that happens to match is searched once, below, not listed.
-    if (entry.IsDirectory()) return;
-    if (m_bHideRom && IsRomEntry(entry.dwFileAttributes)) return;
-    ++m_nCount;
-    m_nTotal += entry.nFileSizeLow;
-    AddRow(folder, entry.cFileName, entry.nFileSizeLow, model);
+// Each folder's libraries, then its subfolders, depth first; the walker's
+// root is "", so that every path is folder + "\" + name.
+void DllInventory::SearchFolders(DllRowModel& model) {
+  ce::WalkFileSystem(m_fs, L"", [&](const ce::WalkFolder& folder) {
+    if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
+    for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
+      // A folder that happens to match is searched by the walk, not listed.
+      if (entry.IsDirectory() || !ce::MatchesPattern(kLibraryPattern, entry.cFileName)) continue;
+      if (m_bHideRom && IsRomEntry(entry.dwFileAttributes)) continue;
+      ++m_nCount;
+      m_nTotal += entry.nFileSizeLow;
+      AddRow(folder.path, entry.cFileName, entry.nFileSizeLow, model);
+    }
+    return true;
   });
-  std::vector<std::wstring> subfolders;
-  ForEachEntry(m_fs, folder + L"\\" + kAllPattern, [&](const ce::WIN32_FIND_DATA& entry) {
-    if (entry.IsDirectory()) subfolders.push_back(folder + L"\\" + entry.cFileName);
-  });
-  for (const std::wstring& sub : subfolders) SearchFolder(sub, model);
 }
 
 int DllInventory::FolderId(const std::wstring& text) {

@@ -58,8 +58,9 @@ class DllInventory {
   bool HideRom() const { return m_bHideRom; }
 
   // Empties `model` and the tables, then walks the file system from "\"
-  // and appends one row per library (its record as item data), in listing
-  // order, depth first. The model's fields and column map are left alone.
+  // (ce::WalkFileSystem: each folder once) and appends one row per library
+  // (its record as item data), in listing order, depth first. The model's
+  // fields and column map are left alone.
   void Refresh(DllRowModel& model);
 
   // Of the last Refresh: libraries counted and their total size (32-bit,
@@ -93,7 +94,7 @@ class DllInventory {
   bool DeleteRow(DllRowModel& model, std::size_t row, ce::DWORD* error = nullptr);
 
  private:
-  void SearchFolder(const std::wstring& folder, DllRowModel& model);
+  void SearchFolders(DllRowModel& model);
   void AddRow(const std::wstring& folder, const std::wstring& name, std::uint32_t size,
               DllRowModel& model);
   int FolderId(const std::wstring& text);

@@ -7,6 +7,7 @@
 #include "modules/software/version_info.h"
 #include "platform/current_device.h"
 #include "platform/file_attributes.h"
+#include "platform/file_walker.h"
 #include "platform/filesystem.h"
 #include "platform/format.h"
 #include "platform/shell.h"
@@ -16,7 +17,6 @@
 namespace korvane {
 namespace {
 
-constexpr std::size_t kMaxDevicePath = 260;
 // Program files are read whole for the platform's version functions.
 constexpr std::uint64_t kMaxProgramBytes = 64ull << 20;
 
@@ -48,26 +48,17 @@ std::size_t Align4(std::size_t at) { return (at + 3) & ~std::size_t{3}; }
 
 void TallyFolder(ce::FileSystem& fs, const std::wstring& folder, bool excludeRom,
                  FolderTally& tally) {
-  if (folder.size() > kMaxDevicePath) return;
-  ce::WIN32_FIND_DATA entry;
-  ce::FindHandle handle = fs.FindFirstFile(folder + L"\\*.*", entry);
-  if (!handle) {
-    const ce::DWORD error = ce::GetLastError();
-    if (error != ce::ERROR_NO_MORE_FILES && error != ce::ERROR_FILE_NOT_FOUND)
-      DebugLine("FindFirstFile returned invalid handle.\r\n");
-    return;
-  }
-  const std::wstring base = folder == L"\\" ? std::wstring() : folder;
-  do {
-    if (!(excludeRom && IsRomEntry(entry.dwFileAttributes))) {
-      ++tally.entries;
-      tally.bytes += entry.nFileSizeLow;
+  ce::WalkFileSystem(fs, folder, [&](const ce::WalkFolder& listed) {
+    if (listed.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
+    for (const ce::WIN32_FIND_DATA& entry : listed.entries) {
+      if (!(excludeRom && IsRomEntry(entry.dwFileAttributes))) {
+        ++tally.entries;
+        tally.bytes += entry.nFileSizeLow;
+      }
+      if (entry.IsDirectory()) ++tally.folders;
     }
-    if (entry.IsDirectory()) {
-      ++tally.folders;
-      TallyFolder(fs, base + L"\\" + entry.cFileName, excludeRom, tally);
-    }
-  } while (ce::FindNextFile(handle, entry));
+    return true;
+  });
 }
 
 bool ApplyLibraryTypeRule(std::wstring_view name, std::wstring& typeName) {

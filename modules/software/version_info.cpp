@@ -1,5 +1,8 @@
 #include "modules/software/version_info.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 #include "platform/current_device.h"
@@ -38,6 +41,22 @@ bool IsCandidate(std::span<const std::uint8_t> window, std::size_t at) {
   for (std::size_t k = 0; k < kVersionKey.size(); ++k)
     if (U16(window, at + 2 * k) != kVersionKey[k]) return false;
   return U32(window, at + kSignatureAt) == kFixedSignature;
+}
+
+// The first even offset from `from` (even) where the key's first byte is,
+// or past the last offset a candidate fits at; memchr skips the long runs
+// of other bytes much faster than testing every offset.
+std::size_t NextKeyStart(std::span<const std::uint8_t> window, std::size_t from) {
+  const auto first = static_cast<std::uint8_t>(kVersionKey[0]);
+  while (from + kCandidateBytes <= window.size()) {
+    const std::size_t limit = window.size() - kCandidateBytes + 1;
+    const void* hit = std::memchr(window.data() + from, first, limit - from);
+    if (!hit) return limit + (limit & 1);
+    const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - window.data());
+    if ((at & 1) == 0) return at;
+    from = at + 1;
+  }
+  return from;
 }
 
 // Every read of the walk goes through this view, bounded to the block: the
@@ -99,6 +118,39 @@ std::optional<std::pair<std::wstring, std::wstring>> ReadString(const BlockView&
   return std::make_pair(std::move(*key), std::move(value));
 }
 
+// Serves the scan's small windows from larger reads of the one open file,
+// so a long scan makes few system calls.
+class ReadAhead {
+ public:
+  static constexpr std::size_t kChunkBytes = 1 << 20;
+  explicit ReadAhead(ce::FileReader& file) : m_file(file) {}
+
+  std::optional<std::vector<std::uint8_t>> Read(std::uint64_t offset, std::size_t length) {
+    if (!Holds(offset, length)) {
+      auto chunk = m_file.ReadAt(offset, std::max(length, kChunkBytes));
+      if (!chunk) return std::nullopt;
+      m_chunk = std::move(*chunk);
+      m_start = offset;
+    }
+    const std::size_t from = static_cast<std::size_t>(offset - m_start);
+    const std::size_t count = std::min(length, m_chunk.size() - from);
+    return std::vector<std::uint8_t>(m_chunk.begin() + from, m_chunk.begin() + from + count);
+  }
+
+ private:
+  // Whether the chunk answers the read: it covers the range, or it ends
+  // where the file does.
+  bool Holds(std::uint64_t offset, std::size_t length) const {
+    if (offset < m_start || offset - m_start > m_chunk.size()) return false;
+    const std::size_t from = static_cast<std::size_t>(offset - m_start);
+    return m_chunk.size() - from >= length || m_start + m_chunk.size() >= m_file.Size();
+  }
+
+  ce::FileReader& m_file;
+  std::vector<std::uint8_t> m_chunk;
+  std::uint64_t m_start = 0;
+};
+
 }  // namespace
 
 bool VersionInfo::FindBlock(const RangeReader& read, std::uint64_t& offset) {
@@ -109,6 +161,8 @@ bool VersionInfo::FindBlock(const RangeReader& read, std::uint64_t& offset) {
     const std::span<const std::uint8_t> bytes(*window);
     std::size_t i = 0;
     for (; i + kCandidateBytes <= bytes.size(); i += 2) {
+      i = NextKeyStart(bytes, i);
+      if (i + kCandidateBytes > bytes.size()) break;
       // A key too near the start of the file has no room for its header.
       if (IsCandidate(bytes, i) && windowStart + i >= kHeaderBytes) {
         offset = windowStart + i - kHeaderBytes;
@@ -132,9 +186,12 @@ bool VersionInfo::Load(const std::wstring& path) {
     if (!device) return false;
     fs = &device->GetFileSystem();
   }
-  return LoadFrom([fs, &path](std::uint64_t offset, std::size_t length) {
-    return fs->ReadRange(path, offset, length);
-  });
+  // One look-up of the path; the scan then reads through one descriptor.
+  const std::unique_ptr<ce::FileReader> file = fs->OpenForReading(path);
+  if (!file) return false;
+  ReadAhead reader(*file);
+  return LoadFrom(
+      [&reader](std::uint64_t offset, std::size_t length) { return reader.Read(offset, length); });
 }
 
 bool VersionInfo::LoadFrom(const RangeReader& read) {

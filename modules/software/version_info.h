@@ -40,6 +40,8 @@ class VersionInfo {
   // without any string); false for no path, a file that does not open, no
   // block, a block longer than what could be read, or a malformed string
   // part (a StringTable with a value, or a VarFileInfo among the tables).
+  // The file is opened once (only a regular file is) and every window is
+  // read through that one descriptor.
   bool Load(const std::wstring& path);
 
   // Up to `length` bytes of a file from `offset` (fewer at its end);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "tests/harness/fifo_guard.h"
 
 namespace fs = std::filesystem;
 using namespace ce;
@@ -231,6 +232,64 @@ TEST_F(ImageDir, ReadsWholeFilesAndRanges) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_FALSE(f.ReadRange(L"\\missing", 0, 1));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(ImageDir, OnlyRegularFilesAreOpenedForReading) {
+  const fs::path fifo = root_ / "Windows" / "pipe.dll";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  HostFileSystem f(root_);
+  // Listed as the host has it; reading it is refused at once.
+  const auto data = f.GetFileData(L"\\Windows\\pipe.dll");
+  ASSERT_TRUE(data);
+  EXPECT_FALSE(data->host.regular);
+  korvane::test::RunWithoutWaitingOn(fifo, [&] {
+    EXPECT_FALSE(f.OpenForReading(L"\\Windows\\pipe.dll"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(f.ReadFile(L"\\Windows\\pipe.dll", 100));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(f.ReadRange(L"\\Windows\\pipe.dll", 0, 10));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  });
+  EXPECT_FALSE(f.OpenForReading(L"\\Windows"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(ImageDir, AnOpenFileIsReadThroughItsOwnDescriptor) {
+  WriteHost(root_ / "data.bin", "first content");
+  HostFileSystem f(root_);
+  const auto file = f.OpenForReading(L"\\DATA.bin");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->Size(), 13u);
+  // Replacing the file under its name does not change what the reader reads.
+  WriteHost(root_ / "new.bin", "second, longer content");
+  fs::rename(root_ / "new.bin", root_ / "data.bin");
+  EXPECT_EQ(file->ReadAt(6, 100), Bytes("content"));
+  EXPECT_EQ(file->ReadAt(13, 4), Bytes(""));
+  EXPECT_EQ(f.ReadRange(L"\\data.bin", 0, 6), Bytes("second"));
+}
+
+TEST_F(ImageDir, FindDataTellsFoldersApartAndMarksLinks) {
+  fs::create_directory_symlink("..", root_ / "Windows" / "up");
+  HostFileSystem f(root_);
+  const auto root = f.GetFileData(L"\\");
+  const auto windows = f.GetFileData(L"\\Windows");
+  const auto up = f.GetFileData(L"\\Windows\\up");
+  const auto core = f.GetFileData(L"\\Windows\\coredll.dll");
+  ASSERT_TRUE(root && windows && up && core);
+  if (!up->IsDirectory()) GTEST_SKIP() << "kernel without openat2: links are refused";
+  EXPECT_TRUE(up->host.SameAs(root->host));
+  EXPECT_FALSE(windows->host.SameAs(root->host));
+  EXPECT_TRUE(up->host.link);
+  EXPECT_FALSE(windows->host.link);
+  EXPECT_TRUE(core->host.regular);
+  EXPECT_FALSE(windows->host.regular);
+  // A listing carries the same facts.
+  WIN32_FIND_DATA entry;
+  FindHandle h = f.FindFirstFile(L"\\Windows\\u*", entry);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(entry.cFileName, L"up");
+  EXPECT_TRUE(entry.host.link);
+  EXPECT_TRUE(entry.host.SameAs(root->host));
 }
 
 TEST_F(ImageDir, WritesCreateOrReplaceKeepingTheStoredName) {

@@ -81,6 +81,14 @@ TEST(DllSampleImageTest, ListsEveryLibraryWithItsVersionStrings) {
   }
   EXPECT_EQ(listed, onDisk);
   EXPECT_GT(withVersion, 20);
+
+  // A host link from \\Windows back to itself lists nothing twice.
+  const std::size_t rows = list.model.RowCount();
+  std::filesystem::create_directory_symlink(".", dir / "fs" / "Windows" / "loop");
+  CountingFileSystem counted(fs, 1000);
+  CollectDlls(list, &counted, false);
+  EXPECT_EQ(list.model.RowCount(), rows);
+  EXPECT_EQ(rows, 63u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/file_attributes.h"
 #include "platform/registry.h"
 #include "software_fixture.h"
+#include "tests/harness/fifo_guard.h"
 
 namespace korvane::test {
 namespace {
@@ -47,8 +48,9 @@ class DllScanTest : public ::testing::Test {
     ADD_FAILURE() << "no row " << ce::WideToUtf8(name);
     return 0;
   }
-  void Scan(bool hideRom) {
-    m_inventory = std::make_unique<DllInventory>(m_image.Fs());
+  void Scan(bool hideRom) { ScanThrough(m_image.Fs(), hideRom); }
+  void ScanThrough(ce::FileSystem& fs, bool hideRom = false) {
+    m_inventory = std::make_unique<DllInventory>(fs);
     SetUpDllColumns(m_model, kDefaultColumnOrderText);
     m_inventory->SetHideRom(hideRom);
     m_inventory->Refresh(m_model);
@@ -85,6 +87,34 @@ TEST_F(DllScanTest, WalksTheWholeFileSystemDepthFirst) {
   EXPECT_EQ(m_inventory->FullPath(Record(0)), L"\\coredll.dll");
   EXPECT_EQ(m_inventory->FullPath(alpha), L"\\Windows\\alpha.dll");
   EXPECT_EQ(DllCountText(m_model.RowCount()), L"6 item(s) found");
+}
+
+TEST_F(DllScanTest, FolderLinksNeitherLoopNorRepeatRows) {
+  Scan(false);
+  const Names names = Column(kDllName), locations = Column(kDllLocation);
+  const std::vector<std::pair<std::wstring, std::string>> cases[] = {
+      {{L"\\x", "."}, {L"\\y", "."}},             // the root, twice
+      {{L"\\Windows\\loop", "."}},                // a folder on the walk
+      {{L"\\Program Files\\win", "../Windows"}},  // a folder the walk reaches later
+  };
+  for (const auto& links : cases) {
+    SCOPED_TRACE(ce::WideToUtf8(links.front().first));
+    for (const auto& [path, target] : links) m_image.Link(path, target);
+    CountingFileSystem counted(m_image.Fs(), 100);
+    ScanThrough(counted);
+    EXPECT_LE(counted.listings, 100u);
+    EXPECT_EQ(Column(kDllName), names);
+    EXPECT_EQ(Column(kDllLocation), locations);
+    for (const auto& link : links) m_image.Remove(link.first);
+  }
+}
+
+TEST_F(DllScanTest, AFifoNamedLikeALibraryIsNeitherOpenedNorListed) {
+  Scan(false);
+  const Names names = Column(kDllName);
+  const auto fifo = m_image.MakeFifo(L"\\Windows\\pipe.dll");
+  RunWithoutWaitingOn(fifo, [&] { Scan(false); });
+  EXPECT_EQ(Column(kDllName), names);
 }
 
 TEST_F(DllScanTest, HideRomLeavesRomLibrariesOutOfListAndTotal) {

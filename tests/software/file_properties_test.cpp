@@ -49,6 +49,28 @@ TEST(TallyFolderTest, CountsEntriesFoldersAndBytesDepthFirst) {
   EXPECT_EQ(root.folders, 2u);
 }
 
+TEST(TallyFolderTest, FolderLinksAreCountedButNotEntered) {
+  TempImage image;
+  image.Write(L"\\Data\\a.txt", 100);
+  image.Write(L"\\Data\\Sub\\c.txt", 1);
+  image.Link(L"\\Data\\Sub\\up", "..");  // a folder on the walk
+  image.Link(L"\\Data\\again", "Sub");   // a folder entered already
+  image.Link(L"\\x", ".");               // the root
+  CountingFileSystem counted(image.Fs(), 100);
+
+  FolderTally data;
+  TallyFolder(counted, L"\\Data", false, data);
+  EXPECT_EQ(data.entries, 5u);  // a.txt, again, Sub, c.txt, up
+  EXPECT_EQ(data.folders, 3u);
+  EXPECT_EQ(data.bytes, 101u);
+
+  FolderTally root;
+  TallyFolder(counted, L"\\", false, root);
+  EXPECT_EQ(root.entries, 7u);
+  EXPECT_EQ(root.folders, 5u);
+  EXPECT_LE(counted.listings, 100u);
+}
+
 class GeneralPageTest : public ::testing::Test {
  protected:
   GeneralPageData Load(const std::wstring& path) {

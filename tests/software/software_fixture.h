@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,19 @@ class TempImage {
     Write(path, std::vector<std::uint8_t>(size, 'x'));
   }
   void MakeFolder(const std::wstring& path) { std::filesystem::create_directories(HostOf(path)); }
+  // A host link at device path `path` to `target` (relative to the link).
+  void Link(const std::wstring& path, const std::string& target) {
+    std::filesystem::create_directory_symlink(target, HostOf(path));
+  }
+  // Removes the file or link at device path `path`.
+  void Remove(const std::wstring& path) { std::filesystem::remove(HostOf(path)); }
+  // A FIFO at device path `path`; returns its host path.
+  std::filesystem::path MakeFifo(const std::wstring& path) {
+    const std::filesystem::path host = HostOf(path);
+    std::filesystem::create_directories(host.parent_path());
+    EXPECT_EQ(::mkfifo(host.c_str(), 0644), 0);
+    return host;
+  }
   // Marks a path with attributes in the image's table.
   void SetAttributes(const std::wstring& path, ce::DWORD attributes) {
     m_overrides[path].attributes = attributes;
@@ -75,6 +91,64 @@ class TempImage {
   std::filesystem::path m_dir;
   ce::FileOverrideTable m_overrides;
   std::unique_ptr<ce::HostFileSystem> m_fs;
+};
+
+// Forwards to another file system and counts the calls that look a path
+// up. After `listingBudget` listings every further FindFirstFile fails, so
+// a walk that would never end stops, and the count shows it.
+class CountingFileSystem : public ce::FileSystem {
+ public:
+  explicit CountingFileSystem(ce::FileSystem& inner, std::size_t listingBudget = 10000)
+      : m_inner(inner), m_budget(listingBudget) {}
+
+  std::size_t listings = 0, opens = 0, rangeReads = 0, fileReads = 0;
+
+  ce::FindHandle FindFirstFile(std::wstring_view pattern, ce::WIN32_FIND_DATA& first) override {
+    if (++listings > m_budget) {
+      ce::SetLastError(ce::ERROR_NOT_ENOUGH_MEMORY);
+      return {};
+    }
+    return m_inner.FindFirstFile(pattern, first);
+  }
+  ce::DWORD GetFileAttributes(std::wstring_view path) override {
+    return m_inner.GetFileAttributes(path);
+  }
+  std::optional<ce::WIN32_FIND_DATA> GetFileData(std::wstring_view path) override {
+    return m_inner.GetFileData(path);
+  }
+  std::optional<std::uint64_t> GetFileSize(std::wstring_view path) override {
+    return m_inner.GetFileSize(path);
+  }
+  std::unique_ptr<ce::FileReader> OpenForReading(std::wstring_view path) override {
+    ++opens;
+    return m_inner.OpenForReading(path);
+  }
+  std::optional<std::vector<std::uint8_t>> ReadFile(std::wstring_view path,
+                                                    std::uint64_t max_bytes) override {
+    ++fileReads;
+    return m_inner.ReadFile(path, max_bytes);
+  }
+  std::optional<std::vector<std::uint8_t>> ReadRange(std::wstring_view path, std::uint64_t offset,
+                                                     std::size_t length) override {
+    ++rangeReads;
+    return m_inner.ReadRange(path, offset, length);
+  }
+  bool WriteFile(std::wstring_view path, std::span<const std::uint8_t> data) override {
+    return m_inner.WriteFile(path, data);
+  }
+  bool DeleteFile(std::wstring_view path) override { return m_inner.DeleteFile(path); }
+  bool CreateDirectory(std::wstring_view path) override { return m_inner.CreateDirectory(path); }
+  bool RemoveDirectory(std::wstring_view path) override { return m_inner.RemoveDirectory(path); }
+  std::optional<ce::DiskFreeSpace> GetDiskFreeSpaceEx(std::wstring_view path) override {
+    return m_inner.GetDiskFreeSpaceEx(path);
+  }
+  std::optional<std::filesystem::path> HostPath(std::wstring_view path) override {
+    return m_inner.HostPath(path);
+  }
+
+ private:
+  ce::FileSystem& m_inner;
+  std::size_t m_budget;
 };
 
 // A version resource with one string table of `strings`.

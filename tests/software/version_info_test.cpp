@@ -67,7 +67,8 @@ TEST_F(VersionInfoTest, FindsTheSignatureWhereverTheWindowsEnd) {
   // Window 1 tests offsets 0..4058; window 2 starts at 4060, and so on.
   for (std::size_t key :
        {std::size_t{4054}, std::size_t{4058}, std::size_t{4062}, std::size_t{4090},
-        std::size_t{4094}, std::size_t{8150}, std::size_t{8154}, std::size_t{8158}}) {
+        std::size_t{4094}, std::size_t{8150}, std::size_t{8154}, std::size_t{8158},
+        std::size_t{1048566}, std::size_t{1048574}, std::size_t{1048578}}) {
     SCOPED_TRACE(key);
     kvgen::PeRecipe recipe;
     recipe.versions = {VersionWith({{L"FileVersion", L"1.2.3.4"}})};
@@ -77,6 +78,31 @@ TEST_F(VersionInfoTest, FindsTheSignatureWhereverTheWindowsEnd) {
     EXPECT_EQ(m_info.BlockOffset(), key - 6);
     EXPECT_EQ(m_info.GetString(L"FileVersion"), L"1.2.3.4");
   }
+}
+
+TEST_F(VersionInfoTest, AFarBlockIsFoundWithOneLookUpOfThePath) {
+  // Past several read-ahead chunks, behind bytes that look like the key's
+  // start: the scan tests even offsets only, and the full signature.
+  const Bytes block = kvgen::BuildVersionBlock(VersionWith({{L"FileVersion", L"5.6"}}));
+  const std::size_t at = (3u << 20) + 4094;
+  Bytes file(at + block.size() + 100, 'V');
+  const Bytes key = ce::WideToUtf16Le(std::wstring(L"VS_VERSION_INFO") + L'\0', false);
+  auto putKey = [&](std::size_t offset, std::uint32_t signature) {
+    std::copy(key.begin(), key.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
+    for (int i = 0; i < 4; ++i)
+      file[offset + 34 + i] = static_cast<std::uint8_t>(signature >> (8 * i));
+  };
+  putKey(1001, 0xFEEF04BD);   // odd offset
+  putKey((1u << 20) - 8, 0);  // no signature, across a chunk's end
+  std::copy(block.begin(), block.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+  m_image.Write(L"\\far.dll", file);
+
+  CountingFileSystem counted(m_image.Fs());
+  VersionInfo info(&counted);
+  ASSERT_TRUE(info.Load(L"\\far.dll"));
+  EXPECT_EQ(info.BlockOffset(), at);
+  EXPECT_EQ(info.GetString(L"FileVersion"), L"5.6");
+  EXPECT_EQ(counted.opens + counted.rangeReads + counted.fileReads, 1u);
 }
 
 TEST_F(VersionInfoTest, FirstChildVarFileInfoGivesABlockWithoutStrings) {

@@ -1,0 +1,55 @@
+// The one walk of the device file system that every recursive search goes
+// through (the DLL's list, folder size sums, and the media and program
+// searches), so that all of them keep the same rules:
+// - Depth first: a folder's listing is handed to the visitor, then its
+//   subfolders are walked in listing order.
+// - A folder is entered once, told apart by the host's device and inode: a
+//   link to a folder already on the walk or already entered is not entered,
+//   so host links that fold the tree back into itself end neither in a
+//   loop nor in repeated rows.
+// - Links to folders are entered last, after every folder reached without
+//   a link: a folder is listed under its own path, and a link adds only
+//   what no real path reaches.
+// - A listing holds regular files and folders only. A FIFO, device or
+//   socket (which a handheld cannot have) is left out, so no walk opens
+//   anything that could block.
+// - A folder whose path is longer than kMaxWalkPath characters is not
+//   entered.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/filesystem.h"
+
+namespace ce {
+
+inline constexpr std::size_t kMaxWalkPath = 260;
+
+// One folder as the walk lists it.
+struct WalkFolder {
+  // The folder's device path without a trailing '\', "" for the root, so
+  // that an entry's path is always path + L"\\" + name.
+  std::wstring path;
+  // Its "*.*" listing in listing order: regular files and folders.
+  std::vector<WIN32_FIND_DATA> entries;
+  // Why the folder could not be listed (entries then empty);
+  // ERROR_SUCCESS for a listing, empty or not.
+  DWORD error = ERROR_SUCCESS;
+
+  std::wstring PathOf(const WIN32_FIND_DATA& entry) const { return path + L"\\" + entry.cFileName; }
+};
+
+// Called once per folder entered; returns whether the walk goes on into
+// the folder's subfolders.
+using WalkVisitor = std::function<bool(const WalkFolder& folder)>;
+
+// Walks the folder `root` ("" or "\" for the whole file system) and
+// everything below it. Nothing is visited when `root` is not a folder.
+void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit);
+
+}  // namespace ce

@@ -1,0 +1,163 @@
+#include "platform/file_walker.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/filesystem.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+
+namespace ce {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// An image root with two folder levels; tests add links and special files.
+class FileWalkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kvwalkXXXXXX";
+    base_ = ::mkdtemp(tmpl);
+    root_ = base_ / "fs";
+    File("a.dll");
+    File("Windows/b.dll");
+    File("Windows/Fonts/c.ttf");
+    File("Windows/Start Menu/d.lnk");
+    File("Temp/e.tmp");
+  }
+  void TearDown() override { fs::remove_all(base_); }
+
+  void File(const std::string& rel) {
+    fs::create_directories((root_ / rel).parent_path());
+    std::ofstream(root_ / rel) << "x";
+  }
+  void Link(const std::string& rel, const std::string& target) {
+    fs::create_directory_symlink(target, root_ / rel);
+  }
+
+  // "folder: entry entry/ ..." per folder visited, folders marked with '/'.
+  // The walk stops descending after `budget` folders, so a walk that would
+  // not end shows as too many lines instead of a hang.
+  Lines Walk(std::wstring_view from = L"", std::size_t budget = 50) {
+    HostFileSystem files(root_);
+    Lines lines;
+    WalkFileSystem(files, from, [&](const WalkFolder& folder) {
+      std::string line = WideToUtf8(folder.path) + ":";
+      for (const WIN32_FIND_DATA& e : folder.entries)
+        line += " " + WideToUtf8(e.cFileName) + (e.IsDirectory() ? "/" : "");
+      lines.push_back(line);
+      return lines.size() < budget;
+    });
+    return lines;
+  }
+
+  fs::path base_, root_;
+};
+
+const Lines kPlainWalk = {
+    ": a.dll Temp/ Windows/",
+    "\\Temp: e.tmp",
+    "\\Windows: b.dll Fonts/ Start Menu/",
+    "\\Windows\\Fonts: c.ttf",
+    "\\Windows\\Start Menu: d.lnk",
+};
+
+TEST_F(FileWalkerTest, ListsEachFolderThenItsSubfoldersDepthFirst) {
+  EXPECT_EQ(Walk(), kPlainWalk);
+  EXPECT_EQ(Walk(L"\\"), kPlainWalk);
+  EXPECT_EQ(Walk(L"\\windows\\"),
+            (Lines{"\\windows: b.dll Fonts/ Start Menu/", "\\windows\\Fonts: c.ttf",
+                   "\\windows\\Start Menu: d.lnk"}));
+  EXPECT_EQ(Walk(L"\\a.dll"), Lines{});
+  EXPECT_EQ(Walk(L"\\missing"), Lines{});
+}
+
+TEST_F(FileWalkerTest, AFolderIsEnteredOnceWhateverLinksLeadBackToIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;
+    Lines walk;
+  };
+  const Case cases[] = {
+      {"two links to the root",
+       {{"x", "."}, {"y", "."}},
+       {": a.dll Temp/ Windows/ x/ y/", "\\Temp: e.tmp", "\\Windows: b.dll Fonts/ Start Menu/",
+        "\\Windows\\Fonts: c.ttf", "\\Windows\\Start Menu: d.lnk"}},
+      {"a link to a folder on the walk",
+       {{"Windows/loop", "."}, {"Windows/Fonts/up", ".."}},
+       {": a.dll Temp/ Windows/", "\\Temp: e.tmp", "\\Windows: b.dll Fonts/ loop/ Start Menu/",
+        "\\Windows\\Fonts: c.ttf up/", "\\Windows\\Start Menu: d.lnk"}},
+      // The real folder comes later in the walk and still shows under its own path.
+      {"a link to a folder visited later",
+       {{"Temp/fonts", "../Windows/Fonts"}},
+       {": a.dll Temp/ Windows/", "\\Temp: e.tmp fonts/", "\\Windows: b.dll Fonts/ Start Menu/",
+        "\\Windows\\Fonts: c.ttf", "\\Windows\\Start Menu: d.lnk"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [rel, target] : c.links) Link(rel, target);
+    EXPECT_EQ(Walk(), c.walk);
+    for (const auto& link : c.links) fs::remove(root_ / link.first);
+  }
+}
+
+TEST_F(FileWalkerTest, ALinkIsEnteredLastWhenItAloneReachesAFolder) {
+  // ':' cannot be in a device name, so the folder itself is never listed.
+  File("Temp/hidden:folder/f.txt");
+  Link("Windows/alias", "../Temp/hidden:folder");
+  EXPECT_EQ(Walk(), (Lines{": a.dll Temp/ Windows/", "\\Temp: e.tmp",
+                           "\\Windows: alias/ b.dll Fonts/ Start Menu/", "\\Windows\\Fonts: c.ttf",
+                           "\\Windows\\Start Menu: d.lnk", "\\Windows\\alias: f.txt"}));
+}
+
+TEST_F(FileWalkerTest, ListingsHoldOnlyRegularFilesAndFolders) {
+  ASSERT_EQ(::mkfifo((root_ / "Temp" / "pipe.dll").c_str(), 0644), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string path = (root_ / "Temp" / "sock.dll").string();
+  ASSERT_LT(path.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+  EXPECT_EQ(Walk(), kPlainWalk);
+  ::close(sock);
+}
+
+TEST_F(FileWalkerTest, TheVisitorDecidesWhetherSubfoldersAreEntered) {
+  HostFileSystem files(root_);
+  Lines visited;
+  WalkFileSystem(files, L"", [&](const WalkFolder& folder) {
+    visited.push_back(WideToUtf8(folder.path));
+    return folder.path != L"\\Windows";
+  });
+  EXPECT_EQ(visited, (Lines{"", "\\Temp", "\\Windows"}));
+}
+
+TEST_F(FileWalkerTest, FoldersPastTheLongestPathAreNotEntered) {
+  // Each level adds ten characters ("\\level-07x"): 26 levels reach 260,
+  // the 27th goes past it.
+  std::string rel;
+  for (int i = 1; i <= 27; ++i) {
+    const std::string name = "level-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "x";
+    rel += (rel.empty() ? "" : "/") + name;
+  }
+  File(rel + "/deep.txt");
+  std::size_t longest = 0;
+  for (const std::string& line : Walk(L"", 100)) longest = std::max(longest, line.find(':'));
+  EXPECT_EQ(longest, kMaxWalkPath);
+}
+
+}  // namespace
+}  // namespace ce
