@@ -1,6 +1,8 @@
 #include "report/report_writer.h"
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "common/suite_services.h"
 #include "platform/ansi.h"
@@ -15,6 +17,61 @@ namespace {
 constexpr ce::DWORD kDeviceNameMaxBytes = 1024;
 // Column titles are read into a 100-character buffer with its terminator.
 constexpr std::size_t kColumnTitleChars = 99;
+
+// XML 1.0's Char production; HTML forbids the same characters.
+bool IsXmlChar(std::uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool IsHighSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The code point at `at`, a UTF-16 surrogate pair joined (`at` then moves
+// to its second half). A lone surrogate stays as it is, and is no Char.
+std::uint32_t CodePointAt(std::wstring_view text, std::size_t& at) {
+  const auto c = static_cast<std::uint32_t>(text[at]);
+  if (IsHighSurrogate(c) && at + 1 < text.size()) {
+    const auto low = static_cast<std::uint32_t>(text[at + 1]);
+    if (IsLowSurrogate(low)) {
+      ++at;
+      return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+    }
+  }
+  return c;
+}
+
+// Every character no report can hold becomes '?'; a surrogate pair is one
+// character and is kept.
+void ReplaceUnholdable(std::wstring& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t first = i;
+    if (!IsXmlChar(CodePointAt(text, i))) text[first] = L'?';
+  }
+}
+
+const wchar_t* XmlEntity(std::uint32_t c) {
+  switch (c) {
+    case L'&':
+      return L"&amp;";
+    case L'"':
+      return L"&quot;";
+    case L'<':
+      return L"&lt;";
+    case L'>':
+      return L"&gt;";
+    case L'\'':
+      return L"&apos;";
+    default:
+      return nullptr;
+  }
+}
+
+bool IsAsciiLetter(wchar_t ch) { return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z'); }
+
+bool IsAsciiNameChar(wchar_t ch) {
+  return IsAsciiLetter(ch) || (ch >= L'0' && ch <= L'9') || ch == L'_' || ch == L'-' || ch == L'.';
+}
 
 std::optional<std::wstring>& StoredDeviceName() {
   static std::optional<std::wstring> name;
@@ -141,6 +198,7 @@ const std::wstring& DeviceName() {
 
 void EscapeHtmlEntities(std::wstring& text) {
   if (text.empty()) return;
+  ReplaceUnholdable(text);
   ReplaceAll(text, L"&", L"&amp;");
   ReplaceAll(text, L"<", L"&lt;");
   ReplaceAll(text, L">", L"&gt;");
@@ -157,20 +215,28 @@ void EscapeHtml(std::wstring& text) {
 
 void EscapeXml(std::wstring& text) {
   if (text.empty()) return;
-  ReplaceAll(text, L"&", L"&amp;");
-  ReplaceAll(text, L"\"", L"&quot;");
-  ReplaceAll(text, L"<", L"&lt;");
-  ReplaceAll(text, L">", L"&gt;");
-  ReplaceAll(text, L"'", L"&apos;");
+  std::wstring out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint32_t c = CodePointAt(text, i);
+    if (const wchar_t* entity = XmlEntity(c))
+      out += entity;
+    else if (!IsXmlChar(c))
+      out += L'?';
+    else if (c > 0x7F)
+      out += L"&#" + std::to_wstring(c) + L";";
+    else
+      out += static_cast<wchar_t>(c);
+  }
+  text = std::move(out);
 }
 
 std::wstring XmlName(std::wstring_view text) {
-  std::wstring name(text);
-  for (wchar_t& ch : name) {
-    const bool breaks = ch <= L' ' || (ch >= 0x7F && ch <= 0x9F) || ch > 0xFF ||
-                        std::wstring_view(L"<>&\"'=/").find(ch) != std::wstring_view::npos;
-    if (breaks) ch = L'_';
-  }
+  std::wstring name;
+  name.reserve(text.size() + 1);
+  for (wchar_t ch : text) name += IsAsciiNameChar(ch) ? ch : L'_';
+  // A name starts with a letter or '_', never with a digit, '-' or '.'.
+  if (name.empty() || !(IsAsciiLetter(name[0]) || name[0] == L'_')) name.insert(0, 1, L'_');
   return name;
 }
 

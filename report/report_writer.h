@@ -34,19 +34,26 @@ const std::wstring& DeviceName();
 
 // ---- Escapers ----
 
+// Characters that no report can hold (XML 1.0 has no place for them, HTML
+// forbids them: control characters other than tab, CR and LF, U+FFFE,
+// U+FFFF, lone surrogates) become '?' in every escaper below, so whatever
+// the device holds, a report stays well-formed.
+
 // For HTML text: '&', '<' and '>' become entities (names from the device
 // must not turn into markup), then every "\n\r", "\r\n", "\r" and "\n" in
 // that order becomes "<br>". Empty text stays empty.
 void EscapeHtml(std::wstring& text);
 // Only the entities, for places where a line break is not markup (<title>).
 void EscapeHtmlEntities(std::wstring& text);
-// '&' first, then '"', '<', '>' and '\'' become their entities, so each ends
-// up escaped exactly once.
+// '&', '"', '<', '>' and '\'' become their entities, each exactly once, and
+// every character above U+007F a character reference ("&#233;"): the list
+// writer's documents carry no XML declaration, so their bytes must read
+// the same as UTF-8 and as the ISO-8859-1 the others declare.
 void EscapeXml(std::wstring& text);
-// An element or attribute name made from outside text: characters that
-// would end the name or start other markup (white space, control
-// characters, < > & " ' = /) and characters ISO-8859-1 cannot hold become
-// '_'; everything else is kept as it is.
+// An XML name made from outside text: every character other than an ASCII
+// letter, digit, '_', '-' or '.' becomes '_', and a '_' goes in front of a
+// name that would not start with a letter or '_' (for the same reason as
+// above, a name holds ASCII only).
 std::wstring XmlName(std::wstring_view text);
 // The root element of every XML report: the device name as an XML name,
 // "Device" when the device has no name.

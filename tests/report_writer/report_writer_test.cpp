@@ -57,6 +57,14 @@ TEST(EscapeTest, Xml) {
       {L"a>b'c", L"a&gt;b&apos;c"},
       {L"&amp;", L"&amp;amp;"},  // text that looks like an entity is still text
       {L"line\r\nbreak", L"line\r\nbreak"},
+      {L"tab\there", L"tab\there"},
+      // What XML 1.0 cannot hold becomes '?'; the rest above ASCII references.
+      {std::wstring(L"a\0b\x01\x0b\x1f\x7f", 7), L"a?b???\x7f"},
+      {L"\ufffe\uffff\ufffd", L"??&#65533;"},
+      {L"\u00fc\u20ac\U0001F600", L"&#252;&#8364;&#128512;"},
+      {std::wstring{wchar_t(0xD800), L'x', wchar_t(0xDC00)}, L"?x?"},  // lone surrogates
+      {std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}, L"&#128512;"},  // a UTF-16 pair
+      {std::wstring{wchar_t(0x110000)}, L"?"},
   };
   for (const auto& [in, out] : cases) {
     std::wstring text = in;
@@ -74,12 +82,29 @@ TEST(EscapeTest, Html) {
       {L"a\r\n\r\nb", L"a<br><br><br>b"},  // "\n\r" in the middle goes first
       {L"\"q\" 'a'", L"\"q\" 'a'"},
       {L"<script>x&y</script>", L"&lt;script&gt;x&amp;y&lt;/script&gt;"},
+      {std::wstring(L"\x01\0\ufffe\u00fc\t", 5), L"???\u00fc\t"},
+      {std::wstring{wchar_t(0xDBFF), wchar_t(0xDFFF), wchar_t(0xDFFF)},
+       std::wstring{wchar_t(0xDBFF), wchar_t(0xDFFF), L'?'}},  // the pair is kept
   };
   for (const auto& [in, out] : cases) {
     std::wstring text = in;
     EscapeHtml(text);
     EXPECT_EQ(text, out) << ce::WideToUtf8(in);
   }
+}
+
+TEST(EscapeTest, XmlNamesAreAsciiNames) {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"Pocket_PC", L"Pocket_PC"},
+      {L"x.y-z_1", L"x.y-z_1"},
+      {L"1st", L"_1st"},
+      {L"-a", L"_-a"},
+      {L"", L"_"},
+      {L"a:b c", L"a_b_c"},
+      {L"M\u00fcller", L"M_ller"},
+      {L"\u00e9t\u00e9", L"_t_"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(XmlName(in), out) << ce::WideToUtf8(in);
 }
 
 TEST_F(ReportWriterTest, CellsAreEscapedForEachFormat) {
@@ -94,7 +119,8 @@ TEST_F(ReportWriterTest, CellsAreEscapedForEachFormat) {
 TEST_F(ReportWriterTest, NamesComeFromTitlesAndRowElement) {
   TableFixture table({L"Used (%)", L"File Name"}, {{L"5", L"x"}});
   const std::wstring xml = ListReportText(table, L"T", L"Media Files", kReportXml, true);
-  EXPECT_NE(xml.find(L"<media used(%)=\"5\" filename=\"x\"/>"), std::wstring::npos)
+  // '(', '%' and ')' cannot be in an XML name.
+  EXPECT_NE(xml.find(L"<media used___=\"5\" filename=\"x\"/>"), std::wstring::npos)
       << ce::WideToUtf8(xml);
   // Titles and the device name keep their case in HTML.
   const std::wstring html = ListReportText(table, L"My Title", L"row", kReportHtml, true);
@@ -119,8 +145,11 @@ TEST_F(ReportWriterTest, DeviceNameAndTitleCannotInjectMarkup) {
 
 TEST_F(ReportWriterTest, FileBytesAreLatin1WithReferencesForOtherCharacters) {
   TableFixture table({L"Name"}, {{L"caf\u00e9 \u20ac&"}});
-  const std::string bytes = ReportFileBytes(ListReportText(table, L"T", L"row", kReportXml, true));
-  EXPECT_NE(bytes.find("name=\"caf\xe9 &#8364;&amp;\""), std::string::npos);
+  const std::string html = ReportFileBytes(ListReportText(table, L"T", L"row", kReportHtml, true));
+  EXPECT_NE(html.find("<td>caf\xe9 &#8364;&amp;</td>"), std::string::npos);
+  // XML has no byte above 0x7F: the list writer declares no encoding.
+  const std::string xml = ReportFileBytes(ListReportText(table, L"T", L"row", kReportXml, true));
+  EXPECT_NE(xml.find("name=\"caf&#233; &#8364;&amp;\""), std::string::npos);
   std::string out = "stale";
   EXPECT_FALSE(ToAnsi(L"", out));
   EXPECT_TRUE(out.empty());
