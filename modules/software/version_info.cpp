@@ -188,8 +188,11 @@ bool VersionInfo::Load(const std::wstring& path) {
   }
   // One look-up of the path; the scan then reads through one descriptor.
   const std::unique_ptr<ce::FileReader> file = fs->OpenForReading(path);
-  if (!file) return false;
-  ReadAhead reader(*file);
+  return file && LoadFromFile(*file);
+}
+
+bool VersionInfo::LoadFromFile(ce::FileReader& file) {
+  ReadAhead reader(file);
   return LoadFrom(
       [&reader](std::uint64_t offset, std::size_t length) { return reader.Read(offset, length); });
 }

@@ -50,6 +50,9 @@ class VersionInfo {
                                                                              std::size_t length)>;
   // Load's scan and walk over any byte source (a host file, for tools).
   bool LoadFrom(const RangeReader& read);
+  // Load's scan and walk over an open file, its windows served from large
+  // reads of it.
+  bool LoadFromFile(ce::FileReader& file);
 
   // The value of the first key equal to `name` without regard to case,
   // through the tables in order; empty text when none matches.

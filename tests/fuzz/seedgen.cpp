@@ -1,5 +1,6 @@
 // Writes the generated seeds of the fuzz corpora into DIR/<target>/: PE
-// images, version blocks and icons made by our own PE writer, and .reg and
+// images, version blocks, whole files for the raw version scan and icons
+// made by our own PE writer, and .reg and
 // text inputs in encodings awkward to keep as checked-in files.
 #include <cstdint>
 #include <cstdio>
@@ -121,6 +122,26 @@ void WritePeSeeds(const fs::path& dir) {
   Write(dir, "icon32_overlay", kvgen::BuildPe(icons));
 }
 
+// Whole files for the raw scan: libraries with the version key put across
+// the scan's 4 KB window ends, behind filler that looks like its first
+// byte, and a block alone in a file.
+void WriteRawVersionSeeds(const fs::path& dir) {
+  kvgen::PeRecipe far;
+  far.versions = {FullVersion()};
+  far.fill_byte = 'V';
+  for (const std::size_t key : {std::size_t{4058}, std::size_t{4062}, std::size_t{8154}}) {
+    far.padding_before_resource_data = kvgen::PaddingForVersionKeyAt(far, key);
+    Write(dir, "key_at_" + std::to_string(key), kvgen::BuildPe(far));
+  }
+  int i = 0;
+  for (const auto& v : VersionVariants()) {
+    kvgen::PeRecipe library;
+    library.versions = {v};
+    Write(dir, "library" + std::to_string(i++), kvgen::BuildPe(library));
+  }
+  Write(dir, "bare_block", Concat(Bytes(6, 0), kvgen::BuildVersionBlock(FullVersion())));
+}
+
 // The RT_ICON images of a PE are the raw DIBs DecodeIconDib reads.
 void WriteIconSeeds(const fs::path& dir) {
   int i = 0;
@@ -176,6 +197,7 @@ int main(int argc, char** argv) {
   try {
     WritePeSeeds(root / "pe_image");
     WriteVersionSeeds(root / "version_info");
+    WriteRawVersionSeeds(root / "raw_version");
     WriteIconSeeds(root / "icon");
     WriteRegSeeds(root / "reg_file");
     WriteTextSeeds(root / "text");
