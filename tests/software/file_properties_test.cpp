@@ -7,6 +7,7 @@
 #include "platform/file_attributes.h"
 #include "platform/shell.h"
 #include "software_fixture.h"
+#include "tests/harness/fifo_guard.h"
 
 namespace korvane::test {
 namespace {
@@ -222,6 +223,15 @@ TEST_F(VersionPageTest, WhichFilesHaveAVersionTab) {
   EXPECT_TRUE(m_data.pairs.empty());
   for (const wchar_t* path : {L"", L"\\plain.exe", L"\\plain.dll", L"\\text.txt", L"\\gone.exe"})
     EXPECT_FALSE(Load(path)) << ce::WideToUtf8(path);
+}
+
+TEST_F(VersionPageTest, AFifoHasNoVersionTabAndDoesNotBlock) {
+  // Both paths: the program one reads the file whole, the library one scans it.
+  for (const wchar_t* path : {L"\\pipe.exe", L"\\pipe.dll"}) {
+    SCOPED_TRACE(ce::WideToUtf8(path));
+    const auto fifo = m_image.MakeFifo(path);
+    RunWithoutWaitingOn(fifo, [&] { EXPECT_FALSE(Load(path)); });
+  }
 }
 
 TEST(VersionPairsTest, ARepeatedNameReplacesItsValueInPlace) {
