@@ -27,13 +27,14 @@ WalkFolder ListFolder(FileSystem& fs, std::wstring path) {
 
 class Walk {
  public:
-  Walk(FileSystem& fs, const WalkVisitor& visit) : fs_(fs), visit_(visit) {}
+  Walk(FileSystem& fs, const WalkVisitor& visit, FolderLinks links)
+      : fs_(fs), visit_(visit), links_(links) {}
 
   void Run(std::wstring root, const HostEntry& host) {
     Enter(std::move(root), host);
-    while (!links_.empty()) {
-      auto [path, target] = std::move(links_.front());
-      links_.pop_front();
+    while (!pending_links_.empty()) {
+      auto [path, target] = std::move(pending_links_.front());
+      pending_links_.pop_front();
       Enter(std::move(path), target);
     }
   }
@@ -46,28 +47,31 @@ class Walk {
     if (!visit_(folder)) return;
     for (const WIN32_FIND_DATA& entry : folder.entries) {
       if (!entry.IsDirectory()) continue;
-      if (entry.host.link)
-        links_.emplace_back(folder.PathOf(entry), entry.host);
-      else
+      if (!entry.host.link)
         Enter(folder.PathOf(entry), entry.host);
+      else if (links_ == FolderLinks::kEnterLast)
+        pending_links_.emplace_back(folder.PathOf(entry), entry.host);
     }
   }
 
   FileSystem& fs_;
   const WalkVisitor& visit_;
+  const FolderLinks links_;
   std::set<std::pair<std::uint64_t, std::uint64_t>> entered_;
   // Links to folders met so far, entered once the real folders are done.
-  std::deque<std::pair<std::wstring, HostEntry>> links_;
+  std::deque<std::pair<std::wstring, HostEntry>> pending_links_;
 };
 
 }  // namespace
 
-void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit) {
+void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit,
+                    FolderLinks links) {
   const auto data = fs.GetFileData(root.empty() ? std::wstring_view(L"\\") : root);
   if (!data || !data->IsDirectory()) return;
+  if (data->host.link && links == FolderLinks::kSkip) return;
   std::wstring path = NormalizeDevicePath(root.empty() ? std::wstring_view(L"\\") : root);
   if (path == L"\\") path.clear();
-  Walk(fs, visit).Run(std::move(path), data->host);
+  Walk(fs, visit, links).Run(std::move(path), data->host);
 }
 
 }  // namespace ce

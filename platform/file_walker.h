@@ -9,7 +9,8 @@
 //   loop nor in repeated rows.
 // - Links to folders are entered last, after every folder reached without
 //   a link: a folder is listed under its own path, and a link adds only
-//   what no real path reaches.
+//   what no real path reaches. A walk that deletes enters no link at all
+//   (FolderLinks::kSkip): it would empty the folder the link names.
 // - A listing holds regular files and folders only. A FIFO, device or
 //   socket (which a handheld cannot have) is left out, so no walk opens
 //   anything that could block.
@@ -48,8 +49,14 @@ struct WalkFolder {
 // the folder's subfolders.
 using WalkVisitor = std::function<bool(const WalkFolder& folder)>;
 
+enum class FolderLinks {
+  kEnterLast,  // entered after the real folders, when their folder was not
+  kSkip,       // never entered; a root that is a link is not walked
+};
+
 // Walks the folder `root` ("" or "\" for the whole file system) and
 // everything below it. Nothing is visited when `root` is not a folder.
-void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit);
+void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit,
+                    FolderLinks links = FolderLinks::kEnterLast);
 
 }  // namespace ce

@@ -29,9 +29,10 @@ struct FolderTally {
 };
 
 // Adds every entry of `folder` and, depth first, of its sub-folders to
-// `tally`, each folder once (ce::WalkFileSystem). With `excludeRom`, entries in ROM add nothing to
-// the entry count and byte total (sub-folders are still counted as folders and walked, whatever
-// their ROM attributes).
+// `tally`, each folder once (ce::WalkFileSystem). With `excludeRom`,
+// entries in ROM add nothing to the entry count and byte total
+// (sub-folders are still counted as folders and walked, whatever their ROM
+// attributes).
 void TallyFolder(ce::FileSystem& fs, const std::wstring& folder, bool excludeRom,
                  FolderTally& tally);
 

@@ -6,6 +6,7 @@
 
 #include "common/format_helpers.h"
 #include "platform/file_attributes.h"
+#include "platform/file_walker.h"
 #include "platform/filesystem.h"
 #include "platform/format.h"
 #include "platform/registry.h"
@@ -19,57 +20,34 @@ constexpr const wchar_t* kShellFolders =
 constexpr const wchar_t* kAddressHistory = L"Explorer\\AddressHistory";
 constexpr ce::DWORD kFolderValueBytes = 260;
 constexpr ce::DWORD kValueNameChars = 200;
-// No device path is longer; it also ends a walk that a host link folded
-// back into itself.
-constexpr std::size_t kMaxDevicePath = 260;
 
 void DebugLine(const char* text) {
   if (std::getenv("KORVANE_DEBUG")) std::fputs(text, stderr);
 }
 
-bool IsDotEntry(const std::wstring& name) { return name == L"." || name == L".."; }
-
-// Each entry of `folder`, in listing order; a folder that cannot be
-// listed has none.
-template <class Fn>
-void ForEachEntry(ce::FileSystem& fs, const std::wstring& folder, Fn&& fn) {
-  ce::WIN32_FIND_DATA data;
-  ce::FindHandle handle = fs.FindFirstFile(folder + L"\\*.*", data);
-  if (!handle) {
-    if (ce::GetLastError() != ce::ERROR_NO_MORE_FILES)
-      DebugLine("FindFirstFile returned invalid handle.\r\n");
-    return;
-  }
-  do {
-    if (!IsDotEntry(data.cFileName)) fn(data);
-  } while (ce::FindNextFile(handle, data));
+void NoteListingFailure(const ce::WalkFolder& folder) {
+  if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
 }
 
-void AddFolderSize(ce::FileSystem& fs, const std::wstring& folder, std::uint32_t& total) {
-  if (folder.size() > kMaxDevicePath) return;
-  ForEachEntry(fs, folder, [&](const ce::WIN32_FIND_DATA& entry) {
-    const std::wstring path = folder + L"\\" + entry.cFileName;
-    if (entry.IsDirectory()) {
-      AddFolderSize(fs, path, total);
-      return;
-    }
-    if (entry.dwFileAttributes & ce::FILE_ATTRIBUTE_SYSTEM) return;
-    if (ce::EqualsNoCase(entry.cFileName, L"index.dat")) return;
-    total += entry.nFileSizeLow;
-  });
-}
-
+// Deletes the files below `folder`, then its subfolders innermost first
+// (each removal fails quietly while anything is left in it). No link is
+// entered: that would empty the folder it names, outside this one.
 void EmptyFolder(ce::FileSystem& fs, const std::wstring& folder) {
-  if (folder.size() > kMaxDevicePath) return;
-  ForEachEntry(fs, folder, [&](const ce::WIN32_FIND_DATA& entry) {
-    const std::wstring path = folder + L"\\" + entry.cFileName;
-    if (entry.IsDirectory()) {
-      EmptyFolder(fs, path);
-      fs.RemoveDirectory(path);  // fails quietly while anything is left
-    } else {
-      fs.DeleteFile(path);  // files in use stay
-    }
-  });
+  std::vector<std::wstring> subfolders;  // each after the folder holding it
+  ce::WalkFileSystem(
+      fs, folder,
+      [&](const ce::WalkFolder& listed) {
+        NoteListingFailure(listed);
+        for (const ce::WIN32_FIND_DATA& entry : listed.entries) {
+          if (!entry.IsDirectory())
+            fs.DeleteFile(listed.PathOf(entry));  // files in use stay
+          else if (!entry.host.link)
+            subfolders.push_back(listed.PathOf(entry));
+        }
+        return true;
+      },
+      ce::FolderLinks::kSkip);
+  for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) fs.RemoveDirectory(*it);
 }
 
 std::wstring SizeHeading(const wchar_t* format, std::uint32_t bytes) {
@@ -94,7 +72,15 @@ BrowserFolders ReadBrowserFolders(const ce::Registry& registry) {
 
 std::uint32_t CacheFolderSize(ce::FileSystem& fs, const std::wstring& folder) {
   std::uint32_t total = 0;
-  AddFolderSize(fs, folder, total);
+  ce::WalkFileSystem(fs, folder, [&](const ce::WalkFolder& listed) {
+    NoteListingFailure(listed);
+    for (const ce::WIN32_FIND_DATA& entry : listed.entries) {
+      if (entry.IsDirectory() || (entry.dwFileAttributes & ce::FILE_ATTRIBUTE_SYSTEM)) continue;
+      if (ce::EqualsNoCase(entry.cFileName, L"index.dat")) continue;
+      total += entry.nFileSizeLow;
+    }
+    return true;
+  });
   return total;
 }
 

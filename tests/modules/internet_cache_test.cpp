@@ -43,6 +43,38 @@ TEST(InternetCache, DeletingLeavesWhatCannotGoAndTheFolderHoldingIt) {
   EXPECT_FALSE(std::filesystem::exists(image.Root() / "Other"));
 }
 
+TEST(InternetCache, FolderLinksNeitherLoopNorCountTwice) {
+  TempImage image;
+  image.Write(L"\\Cache\\a.htm", 1000);
+  image.Write(L"\\Cache\\Sub\\b.gif", 24);
+  image.Link(L"\\Cache\\Sub\\up", "..");  // a folder on the walk
+  image.Link(L"\\Cache\\again", "Sub");   // a folder already counted
+  image.Link(L"\\Cache\\self", ".");
+  test::CountingFileSystem counted(image.Fs(), 100);
+  EXPECT_EQ(CacheFolderSize(counted, L"\\Cache"), 1024u);
+  EXPECT_LE(counted.listings, 100u);
+}
+
+TEST(InternetCache, DeletingNeverFollowsALink) {
+  TempImage image;
+  image.Write(L"\\Cache\\a.htm", 10);
+  image.Write(L"\\Cache\\Sub\\b.htm", 10);
+  image.Write(L"\\My Documents\\letter.txt", 10);
+  image.Link(L"\\Cache\\docs", "../My Documents");  // a folder outside the cache
+  image.Link(L"\\Cache\\Sub\\up", "..");
+  image.Link(L"\\Cache\\self", ".");
+  image.Link(L"\\Linked Cache", "Cache");
+  test::CountingFileSystem counted(image.Fs(), 100);
+
+  DeleteCacheFolder(counted, L"\\Linked Cache");  // the folder a link names stays
+  EXPECT_TRUE(std::filesystem::exists(image.Root() / "Cache" / "a.htm"));
+  DeleteCacheFolder(counted, L"\\Cache");
+  EXPECT_TRUE(std::filesystem::exists(image.Root() / "My Documents" / "letter.txt"));
+  EXPECT_FALSE(std::filesystem::exists(image.Root() / "Cache" / "a.htm"));
+  EXPECT_FALSE(std::filesystem::exists(image.Root() / "Cache" / "Sub" / "b.htm"));
+  EXPECT_LE(counted.listings, 100u);
+}
+
 TEST(InternetCache, TheDeviceRootIsNeverEmptied) {
   TempImage image;
   image.Write(L"\\Windows\\coredll.dll", 10);

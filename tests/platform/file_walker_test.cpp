@@ -49,16 +49,20 @@ class FileWalkerTest : public ::testing::Test {
   // "folder: entry entry/ ..." per folder visited, folders marked with '/'.
   // The walk stops descending after `budget` folders, so a walk that would
   // not end shows as too many lines instead of a hang.
-  Lines Walk(std::wstring_view from = L"", std::size_t budget = 50) {
+  Lines Walk(std::wstring_view from = L"", std::size_t budget = 50,
+             FolderLinks links = FolderLinks::kEnterLast) {
     HostFileSystem files(root_);
     Lines lines;
-    WalkFileSystem(files, from, [&](const WalkFolder& folder) {
-      std::string line = WideToUtf8(folder.path) + ":";
-      for (const WIN32_FIND_DATA& e : folder.entries)
-        line += " " + WideToUtf8(e.cFileName) + (e.IsDirectory() ? "/" : "");
-      lines.push_back(line);
-      return lines.size() < budget;
-    });
+    WalkFileSystem(
+        files, from,
+        [&](const WalkFolder& folder) {
+          std::string line = WideToUtf8(folder.path) + ":";
+          for (const WIN32_FIND_DATA& e : folder.entries)
+            line += " " + WideToUtf8(e.cFileName) + (e.IsDirectory() ? "/" : "");
+          lines.push_back(line);
+          return lines.size() < budget;
+        },
+        links);
     return lines;
   }
 
@@ -119,6 +123,19 @@ TEST_F(FileWalkerTest, ALinkIsEnteredLastWhenItAloneReachesAFolder) {
   EXPECT_EQ(Walk(), (Lines{": a.dll Temp/ Windows/", "\\Temp: e.tmp",
                            "\\Windows: alias/ b.dll Fonts/ Start Menu/", "\\Windows\\Fonts: c.ttf",
                            "\\Windows\\Start Menu: d.lnk", "\\Windows\\alias: f.txt"}));
+}
+
+TEST_F(FileWalkerTest, AWalkThatSkipsLinksEntersNone) {
+  File("Temp/hidden:folder/f.txt");
+  Link("Windows/alias", "../Temp/hidden:folder");
+  Link("x", ".");
+  Link("Temp/win", "../Windows");
+  EXPECT_EQ(Walk(L"", 50, FolderLinks::kSkip),
+            (Lines{": a.dll Temp/ Windows/ x/", "\\Temp: e.tmp win/",
+                   "\\Windows: alias/ b.dll Fonts/ Start Menu/", "\\Windows\\Fonts: c.ttf",
+                   "\\Windows\\Start Menu: d.lnk"}));
+  EXPECT_EQ(Walk(L"\\Temp\\win", 50, FolderLinks::kSkip), Lines{});
+  EXPECT_EQ(Walk(L"\\Temp\\win").front(), "\\Temp\\win: alias/ b.dll Fonts/ Start Menu/");
 }
 
 TEST_F(FileWalkerTest, ListingsHoldOnlyRegularFilesAndFolders) {

@@ -72,9 +72,26 @@ class WellFormedReportsTest : public ::testing::Test {
     std::ofstream(Image() / "fs" / "Windows" / "h&'stile.dll", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    // A later section wins: the device's name cannot be an XML name as it is.
+    // Later sections win: a device name no XML name can be as it is, and a
+    // control whose strings hold what XML cannot.
+    const std::string clsid = "HKEY_CLASSES_ROOT\\CLSID\\{0BAD0BAD-0000-4000-8000-000000000001}";
     std::ofstream(Image() / "registry.reg", std::ios::app | std::ios::binary)
-        << "\r\n[HKEY_LOCAL_MACHINE\\Ident]\r\n\"Name\"=\"1st M\xc3\xbcller:PDA <x>\"\r\n";
+        << "\r\n[HKEY_LOCAL_MACHINE\\Ident]\r\n\"Name\"=" << Sz(L"1st M\u00fcller:PDA <x>\x01")
+        << "\r\n\r\n[" << clsid << "]\r\n@=" << Sz(L"Hostile\x01 <Ctl> \uffff") << "\r\n\r\n["
+        << clsid << "\\Control]\r\n\r\n[" << clsid << "\\ProgID]\r\n@=" << Sz(L"P&'\x1f.1")
+        << "\r\n\r\n[" << clsid << "\\InprocServer32]\r\n@=" << Sz(L"\\Windows\\h&'stile.dll")
+        << "\r\n";
+  }
+  // A string value as hex(1): its UTF-16LE bytes with the terminator.
+  static std::string Sz(const std::wstring& text) {
+    std::string out = "hex(1):";
+    char byte[4];
+    for (std::uint8_t b : ce::WideToUtf16Le(text, true)) {
+      std::snprintf(byte, sizeof byte, "%02x,", b);
+      out += byte;
+    }
+    out.pop_back();
+    return out;
   }
   std::filesystem::path Image() const { return m_temp.Path() / "image"; }
 
@@ -115,23 +132,31 @@ TEST_F(WellFormedReportsTest, EveryHtmlReportHoldsOnlyWhatHtmlAllows) {
 }
 
 TEST_F(WellFormedReportsTest, HostileStringsArriveWithTheirCharactersReplaced) {
-  const ModuleDescriptor* dll = nullptr;
-  for (const ModuleDescriptor* module : BatchReportModules())
-    if (ce::WideToUtf8(module->report.cliName) == "dll") dll = module;
+  auto module = [](const char* name) -> const ModuleDescriptor* {
+    for (const ModuleDescriptor* m : BatchReportModules())
+      if (ce::WideToUtf8(m->report.cliName) == name) return m;
+    return nullptr;
+  };
+  const ModuleDescriptor* dll = module("dll");
   ASSERT_TRUE(dll);
   const std::string xml = Report(*dll, "xml");
-  EXPECT_EQ(xml.rfind("<_1st_M_ller_PDA__x_>\r\n", 0), 0u) << xml.substr(0, 80);
+  EXPECT_EQ(xml.rfind("<_1st_M_ller_PDA__x__>\r\n", 0), 0u) << xml.substr(0, 80);
   EXPECT_NE(xml.find("name=\"h&amp;&apos;stile.dll\" location=\"\\Windows\" "
                      "description=\"ctl??? end\" version=\"1.0??\" "
                      "vendor=\"M&#252;ller &amp; &lt;Co&gt; &quot;q&quot; &apos;a&apos; "
                      "&#332;saka &#8364;\""),
             std::string::npos);
   const std::string html = Report(*dll, "html");
-  EXPECT_NE(html.find("<title>1st M\xfcller:PDA &lt;x&gt; - T?&lt;i&gt;</title>"),
+  EXPECT_NE(html.find("<title>1st M\xfcller:PDA &lt;x&gt;? - T?&lt;i&gt;</title>"),
             std::string::npos);
   EXPECT_NE(html.find("<td>ctl??? end</td>"), std::string::npos);
   EXPECT_NE(html.find("<td>M\xfcller &amp; &lt;Co&gt; \"q\" 'a' &#332;saka &#8364;</td>"),
             std::string::npos);
+
+  const ModuleDescriptor* activex = module("activex");
+  ASSERT_TRUE(activex);
+  EXPECT_NE(Report(*activex, "xml").find("\"Hostile? &lt;Ctl&gt; ?\""), std::string::npos);
+  EXPECT_NE(Report(*activex, "xml").find("\"P&amp;&apos;?.1\""), std::string::npos);
 }
 
 }  // namespace
