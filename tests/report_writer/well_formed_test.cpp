@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,12 +44,15 @@ std::string XmlParserComplaint(const std::filesystem::path& file) {
 std::string ForbiddenInHtml(const std::string& bytes) {
   for (unsigned char c : bytes)
     if (c < 0x20 && c != '\t' && c != '\r' && c != '\n') return "byte " + std::to_string(c);
-  static const std::regex reference("&#([0-9]+);");
-  for (std::sregex_iterator it(bytes.begin(), bytes.end(), reference), end; it != end; ++it) {
-    const unsigned long code = std::stoul((*it)[1]);
+  for (std::size_t at = bytes.find("&#"); at != std::string::npos; at = bytes.find("&#", at + 2)) {
+    const std::size_t end = bytes.find(';', at);
+    if (end == std::string::npos) break;
+    const std::string digits = bytes.substr(at + 2, end - at - 2);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const unsigned long code = digits.size() > 8 ? 0xFFFFFFFF : std::stoul(digits);
     if (code == 0xFFFE || code == 0xFFFF || (code >= 0xD800 && code <= 0xDFFF) || code < 0x20 ||
         code > 0x10FFFF)
-      return it->str();
+      return bytes.substr(at, end - at + 1);
   }
   return "";
 }
