@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +84,22 @@ class WellFormedReportsTest : public ::testing::Test {
         << clsid << "\\Control]\r\n\r\n[" << clsid << "\\ProgID]\r\n@=" << Sz(L"P&'\x1f.1")
         << "\r\n\r\n[" << clsid << "\\InprocServer32]\r\n@=" << Sz(L"\\Windows\\h&'stile.dll")
         << "\r\n";
+    AddHostileDeviceFacts();
+  }
+  // A process and a database whose names hold what XML cannot.
+  void AddHostileDeviceFacts() {
+    const auto path = Image() / "device.json";
+    nlohmann::json device = nlohmann::json::parse(std::ifstream(path));
+    nlohmann::json process = device["processes"][0];
+    process["id"] = "0x0BAD0001";
+    process["exe"] = ce::WideToUtf8(L"h\x01<st>&\uffff.exe");
+    process["path"] = ce::WideToUtf8(L"\\Windows\\h\x1fst.exe");
+    process["protected"] = false;
+    device["processes"].push_back(process);
+    nlohmann::json database = device["databases"]["object_store"][0];
+    database["name"] = ce::WideToUtf8(L"Db \x0b<&>\ufffe");
+    device["databases"]["object_store"].push_back(database);
+    std::ofstream(path, std::ios::trunc) << device.dump(2);
   }
   // A string value as hex(1): its UTF-16LE bytes with the terminator.
   static std::string Sz(const std::wstring& text) {
@@ -97,14 +114,18 @@ class WellFormedReportsTest : public ::testing::Test {
   }
   std::filesystem::path Image() const { return m_temp.Path() / "image"; }
 
-  // The report's bytes as the batch program writes them into a file.
-  std::string Report(const ModuleDescriptor& module, const char* format) {
+  // The report's bytes as the batch program writes them into a file; with
+  // `variant`, the module's second report ("--mounted").
+  std::string Report(const ModuleDescriptor& module, const char* format,
+                     const char* variant = nullptr) {
     const auto out = m_temp.Path() / "report";
+    std::vector<std::string> args = {
+        "--device", Image().string(), "--module", ce::WideToUtf8(module.report.cliName),
+        "--format", format,           "--title",  "T\x01<i>",
+        "-o",       out.string()};
+    if (variant) args.push_back(variant);
     std::ostringstream stdoutText, stderrText;
-    const int code = RunBatchReport(
-        {"--device", Image().string(), "--module", ce::WideToUtf8(module.report.cliName),
-         "--format", format, "--title", "T\x01<i>", "-o", out.string()},
-        nullptr, stdoutText, stderrText);
+    const int code = RunBatchReport(args, nullptr, stdoutText, stderrText);
     EXPECT_EQ(code, 0) << stderrText.str();
     std::string bytes;
     EXPECT_EQ(ce::ReadWholeFile(out, bytes), 0);
@@ -114,11 +135,23 @@ class WellFormedReportsTest : public ::testing::Test {
   TempFolder m_temp;
 };
 
-TEST_F(WellFormedReportsTest, EveryXmlReportParses) {
-  ASSERT_FALSE(BatchReportModules().empty());
+// Every report the batch program writes: each module's, and its second
+// report where it has one.
+std::vector<std::pair<const ModuleDescriptor*, const char*>> EveryReport() {
+  std::vector<std::pair<const ModuleDescriptor*, const char*>> reports;
   for (const ModuleDescriptor* module : BatchReportModules()) {
-    SCOPED_TRACE(ce::WideToUtf8(module->report.cliName));
-    const std::string xml = Report(*module, "xml");
+    reports.emplace_back(module, nullptr);
+    if (module->reportVariantOption && module->reportVariant && module->reportVariant->IsBuilt())
+      reports.emplace_back(module, module->reportVariantOption);
+  }
+  return reports;
+}
+
+TEST_F(WellFormedReportsTest, EveryXmlReportParses) {
+  ASSERT_FALSE(EveryReport().empty());
+  for (const auto& [module, variant] : EveryReport()) {
+    SCOPED_TRACE(ce::WideToUtf8(module->report.cliName) + " " + (variant ? variant : ""));
+    const std::string xml = Report(*module, "xml", variant);
     const auto file = m_temp.Path() / "report.xml";
     std::ofstream(file, std::ios::binary) << xml;
     EXPECT_EQ(XmlParserComplaint(file), "");
@@ -127,9 +160,9 @@ TEST_F(WellFormedReportsTest, EveryXmlReportParses) {
 }
 
 TEST_F(WellFormedReportsTest, EveryHtmlReportHoldsOnlyWhatHtmlAllows) {
-  for (const ModuleDescriptor* module : BatchReportModules()) {
-    SCOPED_TRACE(ce::WideToUtf8(module->report.cliName));
-    EXPECT_EQ(ForbiddenInHtml(Report(*module, "html")), "");
+  for (const auto& [module, variant] : EveryReport()) {
+    SCOPED_TRACE(ce::WideToUtf8(module->report.cliName) + " " + (variant ? variant : ""));
+    EXPECT_EQ(ForbiddenInHtml(Report(*module, "html", variant)), "");
   }
 }
 
@@ -159,6 +192,9 @@ TEST_F(WellFormedReportsTest, HostileStringsArriveWithTheirCharactersReplaced) {
   ASSERT_TRUE(activex);
   EXPECT_NE(Report(*activex, "xml").find("\"Hostile? &lt;Ctl&gt; ?\""), std::string::npos);
   EXPECT_NE(Report(*activex, "xml").find("\"P&amp;&apos;?.1\""), std::string::npos);
+  EXPECT_NE(Report(*module("process"), "xml").find("\"h?&lt;st&gt;&amp;?.exe\""),
+            std::string::npos);
+  EXPECT_NE(Report(*module("database"), "xml").find("\"Db ?&lt;&amp;&gt;?\""), std::string::npos);
 }
 
 }  // namespace
