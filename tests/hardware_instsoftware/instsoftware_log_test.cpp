@@ -136,6 +136,15 @@ TEST_F(UninstallLogFiles, OddLastByteCountsInTheLengthButNotInTheText) {
   EXPECT_EQ(MeasureInstalledSize(m_image.Fs(), L"Odd"), 11u);
 }
 
+TEST_F(UninstallLogFiles, ALogTooLargeToHoldCountsItsLengthAndListsNothing) {
+  m_image.Write(L"\\Windows\\Huge.unload", 2);
+  constexpr std::uintmax_t kHuge = (std::uintmax_t{1} << 32) + 40;  // past the 32-bit count too
+  std::filesystem::resize_file(m_image.Dir() / "fs" / "Windows" / "Huge.unload", kHuge);
+  EXPECT_EQ(MeasureInstalledSize(m_image.Fs(), L"Huge"), 40u);
+  EXPECT_TRUE(ReadUninstallEntries(m_image.Fs(), UninstallLogPath(L"Huge")).empty());
+  EXPECT_TRUE(m_boxes.shown.empty());
+}
+
 TEST_F(UninstallLogFiles, ALogThatDoesNotOpenIsSaidAndMeasuresNothing) {
   m_image.MakeFolder(L"\\Windows\\Folder.unload");
   EXPECT_EQ(MeasureInstalledSize(m_image.Fs(), L"Missing"), 0u);
