@@ -13,6 +13,7 @@ class StderrSink : public MessageBoxSink {
     std::fprintf(stderr, "%s: %s\n", ce::WideToUtf8(caption).c_str(), ce::WideToUtf8(text).c_str());
     switch (type & 0xF) {
       case MB_OKCANCEL:
+      case MB_YESNOCANCEL:
         return IDCANCEL;
       case MB_YESNO:
         return IDNO;

@@ -20,7 +20,12 @@ CColorTreeCtrl::CColorTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& p
   });
 }
 
-CColorTreeCtrl::~CColorTreeCtrl() { SetStateImageList(nullptr); }
+CColorTreeCtrl::~CColorTreeCtrl() {
+  // The items go while the maps their delete events erase from still
+  // exist; the base class would delete them after the maps are gone.
+  DeleteAllItems();
+  SetStateImageList(nullptr);
+}
 
 void CColorTreeCtrl::SetItemColor(const wxTreeItemId& item, const wxColour& colour) {
   if (!item.IsOk()) return;

@@ -22,6 +22,7 @@ struct App {
   std::vector<UnloadRecord> log;
   std::vector<DataFile> data;                            // non-program files it installed
   std::vector<std::pair<RootKey, const wchar_t*>> keys;  // keys it made that still exist
+  bool log_kept = true;  // false: the log was deleted behind the installer's back
 };
 
 std::vector<App> Apps() {
@@ -119,6 +120,45 @@ std::vector<App> Apps() {
          "<a name=\"MAIN_CONTENTS\"></a><h1>Vell Device Manager</h1>"
          "<a name=\"properties\"></a><h2>Properties</h2></body></html>\r\n"}},
        {}});
+  // The log gained a blank line after its registry entry (an editor
+  // touched it): the details stop there, the size scan goes on.
+  apps.push_back(
+      {L"Tailspin Cards & Games",
+       L"\\Program Files\\Tailspin\\Cards",
+       {2004, 4, 9, 19, 45, 0},
+       {{L"2", {L"\\Program Files\\Tailspin\\Cards"}},
+        {L"0", {L"\\Program Files\\Tailspin\\Cards", L"cards.dat"}},
+        {L"0", {L"\\Program Files\\Tailspin\\Cards", L"scores.dat"}},
+        {L"4", {L"c Software\\Tailspin\\Cards <Beta>"}},
+        {L"7", {L"l Software\\Tailspin\\Cards & Games"}},
+        {L"", {}},
+        {L"0", {L"\\Program Files\\Tailspin\\Cards", L"decks.dat"}}},
+       {{L"\\Program Files\\Tailspin\\Cards\\cards.dat", "TSCARDS 1.0\r\nGAMES=6\r\n"},
+        {L"\\Program Files\\Tailspin\\Cards\\scores.dat",
+         "Solitaire=1140\r\nFreeCell=87\r\nHearts=12\r\n"},
+        {L"\\Program Files\\Tailspin\\Cards\\decks.dat", "DECKS=classic;garden;night\r\n"}},
+       {{RootKey::CurrentUser, L"Software\\Tailspin\\Cards <Beta>"},
+        {RootKey::LocalMachine, L"Software\\Tailspin\\Cards & Games"}}});
+  // An installation cut off while its log was written: the last record
+  // lacks its file-name line.
+  apps.push_back({L"Wide World Weather",
+                  L"\\Program Files\\Weather",
+                  {2004, 5, 2, 7, 20, 0},
+                  {{L"2", {L"\\Program Files\\Weather"}},
+                   {L"0", {L"\\Program Files\\Weather", L"weather.cfg"}},
+                   {L"7", {L"l Software\\Wide World\\Weather"}},
+                   {L"0", {L"\\Program Files\\Weather"}}},
+                  {{L"\\Program Files\\Weather\\weather.cfg", "CITY=Portland, OR\r\nUNITS=F\r\n"}},
+                  {{RootKey::LocalMachine, L"Software\\Wide World\\Weather"}}});
+  // Still registered, but its log is gone: listed with size 0, left out
+  // of the detailed report.
+  apps.push_back({L"Litware Voice Notes",
+                  L"\\Program Files\\Litware\\Voice Notes",
+                  {2003, 11, 18, 16, 10, 0},
+                  {{L"2", {L"\\Program Files\\Litware\\Voice Notes"}}},
+                  {},
+                  {},
+                  false});
   return apps;
 }
 
@@ -128,7 +168,8 @@ void WriteApp(SampleContext& ctx, const App& app, const std::wstring& name, bool
   ctx.Sz(key, L"InstlDir", app.install_dir);
   ctx.Dword(key, L"InstlDirCnt", 1);
   ctx.Sz(key, L"CabFile", L"\\My Documents\\" + name + L".CAB");
-  ctx.WriteFile(L"\\Windows\\" + name + L".unload", UnloadLog(app.log), app.installed);
+  if (app.log_kept)
+    ctx.WriteFile(L"\\Windows\\" + name + L".unload", UnloadLog(app.log), app.installed);
   if (!with_data) return;
   for (const DataFile& f : app.data) ctx.WriteText(f.path, f.text, app.installed);
   for (const auto& [root, path] : app.keys) ctx.Dword(ctx.Key(root, path), L"Installed", 1);

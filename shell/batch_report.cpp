@@ -55,10 +55,11 @@ struct Options {
 };
 
 constexpr const char* kUsage =
-    "usage: korvane-report [--device DIR] --module NAME [--mounted] --format html|xml "
-    "[--title TEXT] -o FILE\n"
+    "usage: korvane-report [--device DIR] --module NAME [--mounted|--detailed] --format "
+    "html|xml [--title TEXT] -o FILE\n"
     "       korvane-report --list-modules\n"
-    "       (--mounted: the database module's mounted volumes)\n";
+    "       (--mounted: the database module's mounted volumes;\n"
+    "        --detailed: the installed software's detailed report)\n";
 
 // Whether `arg` asks some module for its second report.
 bool IsReportVariantOption(const std::string& arg) {

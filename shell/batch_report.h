@@ -28,9 +28,9 @@ std::wstring BatchReportText(const ModuleDescriptor& module, ce::DeviceImage& im
 std::wstring BatchReportText(const ModuleReport& report, ce::DeviceImage& image, int format,
                              const std::wstring& title);
 
-// korvane-report [--device DIR] --module NAME [--mounted] --format html|xml
-//                [--title TEXT] -o FILE|-
-// (--mounted, or whichever option a module names for its second report,
+// korvane-report [--device DIR] --module NAME [--mounted|--detailed]
+//                --format html|xml [--title TEXT] -o FILE|-
+// (--mounted, --detailed, or whichever option a module names for its second report,
 // writes that report; the option of another module is a usage error)
 // korvane-report --list-modules   (the NAMEs, one a line)
 // `defaultImage` finds the image when --device is not given (empty path

@@ -14,6 +14,9 @@ int WxMessageBoxSink::Show(const std::wstring& text, const std::wstring& caption
     case MB_YESNO:
       style = wxYES_NO;
       break;
+    case MB_YESNOCANCEL:
+      style = wxYES_NO | wxCANCEL;
+      break;
     default:
       style = wxOK;
       break;

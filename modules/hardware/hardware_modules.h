@@ -7,7 +7,9 @@ namespace korvane {
 
 const ModuleDescriptor& MediaFilesModule();         // Media Files
 const ModuleDescriptor& InstalledSoftwareModule();  // Installed Software
-const ModuleDescriptor& StorageCardModule();        // Storage Card
-const ModuleDescriptor& DeviceManagerModule();      // Device Manager
+// Installed Software's detailed report (korvane-report --detailed).
+const ModuleReport& InstalledSoftwareDetailedReport();
+const ModuleDescriptor& StorageCardModule();    // Storage Card
+const ModuleDescriptor& DeviceManagerModule();  // Device Manager
 
 }  // namespace korvane

@@ -234,7 +234,7 @@ TEST_F(SampleContent, ActiveDriversNameTheirKeysAndLibraries) {
 }
 
 TEST_F(SampleContent, UninstallLogsAreUtf16AndListMostlyFilesThatExist) {
-  std::set<std::wstring> missing;
+  std::set<std::wstring> missing, withoutLog;
   int apps = 0;
   for (const std::wstring& app : Subkeys(RootKey::LocalMachine, L"Software\\Apps")) {
     ce::RegKey key;
@@ -243,7 +243,10 @@ TEST_F(SampleContent, UninstallLogsAreUtf16AndListMostlyFilesThatExist) {
     if (!Reg().QueryDword(key, L"InstlDirCnt")) continue;
     ++apps;
     const auto bytes = Fs().ReadFile(L"\\Windows\\" + app + L".unload", 1 << 20);
-    ASSERT_TRUE(bytes) << ce::WideToUtf8(app);
+    if (!bytes) {
+      withoutLog.insert(app);
+      continue;
+    }
     ASSERT_GE(bytes->size(), 2u);
     EXPECT_FALSE((*bytes)[0] == 0xFF && (*bytes)[1] == 0xFE) << "no byte-order mark";
     std::vector<std::wstring> lines;
@@ -269,6 +272,8 @@ TEST_F(SampleContent, UninstallLogsAreUtf16AndListMostlyFilesThatExist) {
   }
   EXPECT_GE(apps, 5);
   EXPECT_EQ(missing, (std::set<std::wstring>{L"backup.log", L"ledger.bak", L"nwrt.dll"}));
+  // One program's log was deleted behind the installer's back.
+  EXPECT_EQ(withoutLog, (std::set<std::wstring>{L"Litware Voice Notes"}));
 }
 
 TEST_F(SampleContent, OwnerRecordHoldsItsFieldsAtTheirOffsets) {

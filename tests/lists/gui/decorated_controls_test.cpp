@@ -188,5 +188,25 @@ TEST_F(ListsGui, ColorTreeColoursIconsAndClear) {
   tree->Clear();
 }
 
+TEST_F(ListsGui, ColorTreeDestroyedWithItsItems) {
+  auto* tree = new CColorTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
+  const wxTreeItemId root = tree->AddRoot("root");
+  wxBitmap icon(16, 16);
+  for (int i = 0; i < 40; ++i) {
+    const wxTreeItemId item = tree->AppendItem(root, wxString::Format("item %d", i));
+    tree->SetItemColor(item, *wxBLUE);
+    tree->SetItemIcon(item, icon);
+  }
+  int deleted = 0;
+  tree->Bind(wxEVT_TREE_DELETE_ITEM, [&deleted](wxTreeEvent& e) {
+    ++deleted;
+    e.Skip();
+  });
+  // Each item's delete event erases its entries while the tree still
+  // holds them.
+  delete tree;
+  EXPECT_EQ(deleted, 41);
+}
+
 }  // namespace
 }  // namespace korvane
