@@ -222,36 +222,43 @@ void CVirtualListCtrl::LoadWidths(const std::wstring& code) {
 
 void CVirtualListCtrl::AutoSizeColumns() {
   if (!m_pModel) return;
-  const std::size_t rows = m_pModel->RowCount();
-  for (int c = 0; c < GetColumnCount(); ++c) {
-    const std::size_t col = std::size_t(c);
-    int width = MeasureText(m_pModel->ColumnTitle(col)) + kCellPadding +
-                (m_header.ArrowFor(c) != SortArrow::None ? 3 * CSortHeaderCtrl::kMargin : 0);
-    // The longest texts by length are the widest in practice; measuring
-    // every cell of a long list would cost more than the list itself.
-    std::vector<std::pair<std::size_t, std::size_t>> longest;  // (length, row)
-    for (std::size_t r = 0; r < rows; ++r) {
-      const std::size_t len = m_pModel->CellText(r, col).size();
-      if (longest.size() < kSizingSamples) {
-        longest.emplace_back(len, r);
-        std::push_heap(longest.begin(), longest.end(), std::greater<>());
-      } else if (len > longest.front().first) {
-        std::pop_heap(longest.begin(), longest.end(), std::greater<>());
-        longest.back() = {len, r};
-        std::push_heap(longest.begin(), longest.end(), std::greater<>());
-      }
-    }
-    int cells = 0;
-    std::unordered_set<std::wstring> measured;  // a folder repeats on many rows
-    for (const auto& [len, r] : longest) {
-      std::wstring text = m_pModel->CellText(r, col);
-      if (measured.insert(text).second) cells = std::max(cells, MeasureText(text));
-    }
-    if (c == 0 && GetImageList(wxIMAGE_LIST_SMALL)) cells += kImageSize + 4;
-    width = std::max(width, cells + kCellPadding);
-    SetColumnWidth(c, width);
-  }
+  for (int c = 0; c < GetColumnCount(); ++c) SetColumnWidth(c, ContentWidth(c));
   StretchLastColumn();
+}
+
+void CVirtualListCtrl::AutoSizeColumn(int column) {
+  if (!m_pModel || column < 0 || column >= GetColumnCount()) return;
+  SetColumnWidth(column, ContentWidth(column));
+  RefreshHeader();
+}
+
+int CVirtualListCtrl::ContentWidth(int c) const {
+  const std::size_t rows = m_pModel->RowCount();
+  const std::size_t col = std::size_t(c);
+  int width = MeasureText(m_pModel->ColumnTitle(col)) + kCellPadding +
+              (m_header.ArrowFor(c) != SortArrow::None ? 3 * CSortHeaderCtrl::kMargin : 0);
+  // The longest texts by length are the widest in practice; measuring
+  // every cell of a long list would cost more than the list itself.
+  std::vector<std::pair<std::size_t, std::size_t>> longest;  // (length, row)
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::size_t len = m_pModel->CellText(r, col).size();
+    if (longest.size() < kSizingSamples) {
+      longest.emplace_back(len, r);
+      std::push_heap(longest.begin(), longest.end(), std::greater<>());
+    } else if (len > longest.front().first) {
+      std::pop_heap(longest.begin(), longest.end(), std::greater<>());
+      longest.back() = {len, r};
+      std::push_heap(longest.begin(), longest.end(), std::greater<>());
+    }
+  }
+  int cells = 0;
+  std::unordered_set<std::wstring> measured;  // a folder repeats on many rows
+  for (const auto& [len, r] : longest) {
+    std::wstring text = m_pModel->CellText(r, col);
+    if (measured.insert(text).second) cells = std::max(cells, MeasureText(text));
+  }
+  if (c == 0 && GetImageList(wxIMAGE_LIST_SMALL)) cells += kImageSize + 4;
+  return std::max(width, cells + kCellPadding);
 }
 
 void CVirtualListCtrl::StretchLastColumn() {

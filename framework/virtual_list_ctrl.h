@@ -70,6 +70,8 @@ class CVirtualListCtrl : public wxListCtrl {
   // Every column as wide as the wider of its contents and its title, then
   // the last one widened so the columns fill the list.
   void AutoSizeColumns();
+  // One column as wide as the wider of its contents and its title.
+  void AutoSizeColumn(int column);
   void StretchLastColumn();
 
   // The rows' small images: a copy of `images` (may be nullptr) with the
@@ -101,6 +103,8 @@ class CVirtualListCtrl : public wxListCtrl {
   void ShowModelSelection();
   void HookHeaderWindow();
   int MeasureText(std::wstring_view text) const;
+  // What the texts of `column` and its title need.
+  int ContentWidth(int column) const;
 
   RowModel* m_pModel = nullptr;
   SortHandler m_fnSort;

@@ -87,10 +87,14 @@ const Media kMedia[] = {
     {L"\\My Documents\\My Music\\Coastline.mp3", 488, {2004, 2, 3, 22, 5, 0}},
     {L"\\My Documents\\My Music\\Field Recording.wma", 256, {2004, 4, 30, 7, 30, 0}},
     {L"\\My Documents\\My Music\\Voice Note 1.wav", 44, {2004, 5, 21, 13, 12, 0}},
+    // Markup characters in a name must stay text in the reports.
+    {L"\\My Documents\\My Music\\Tom & Ann - Duet.mp3", 356, {2004, 3, 20, 21, 40, 0}},
     {L"\\My Documents\\My Videos\\Site Walkthrough.avi", 940, {2004, 4, 22, 16, 45, 0}},
     {L"\\My Documents\\My Videos\\Harbor Tour.mpeg", 720, {2004, 5, 2, 11, 0, 0}},
     {L"\\My Documents\\My Videos\\Product Demo.mov", 520, {2004, 1, 15, 9, 20, 0}},
     {L"\\My Documents\\My Videos\\News Clip.rm", 310, {2004, 3, 9, 19, 0, 0}},
+    // Above a megabyte, so sizes read in MB as well.
+    {L"\\My Documents\\My Videos\\Summit Timelapse.mpeg", 1228, {2004, 5, 9, 6, 30, 0}},
     {L"\\Windows\\stwater_240_320.jpg", 24, kRomBuild, Storage::kRom},
     {L"\\Windows\\welcomehead.gif", 6, kRomBuild, Storage::kRom},
     {L"\\Windows\\Alarm1.wav", 18, kRomBuild, Storage::kRom},

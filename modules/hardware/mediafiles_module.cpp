@@ -1,16 +1,31 @@
 #include "framework/column_set.h"
 #include "modules/hardware/hardware_modules.h"
+#include "modules/hardware/mediafiles_scan.h"
+#include "platform/device_image.h"
+#include "report/report_writer.h"
 #include "resources/command_ids.h"
 
 namespace korvane {
+namespace {
+
+std::unique_ptr<ModuleRecords> CollectReportRecords(ce::DeviceImage& image) {
+  return CollectMediaFileList(image);
+}
+
+std::wstring WriteReport(const ModuleRecords& records, int format, const std::wstring& title) {
+  const auto& list = dynamic_cast<const MediaFileList&>(records);
+  return ListReportText(list.model, title, kMediaRowElement, format, true);
+}
+
+}  // namespace
 
 const ModuleDescriptor& MediaFilesModule() {
   static const ColumnSet kColumns = {L"mc",
-                                     {{0, L"Name", 100},
-                                      {1, L"Location", 100},
-                                      {2, L"Type", 100},
-                                      {3, L"Size", 100},
-                                      {4, L"Modified", 100}}};
+                                     {{kMediaName, L"Name", 100},
+                                      {kMediaLocation, L"Location", 100},
+                                      {kMediaType, L"Type", 100},
+                                      {kMediaSize, L"Size", 100},
+                                      {kMediaModified, L"Modified", 100}}};
   static const ModuleDescriptor kDescriptor = [] {
     ModuleDescriptor d;
     d.id = kMediaFiles;
@@ -21,9 +36,10 @@ const ModuleDescriptor& MediaFilesModule() {
     d.dialogTemplate = 144;
     d.pageClass = L"CMediaFilesPage";
     d.flags = kCachedPage;
+    d.toolbarCommands = {cmd::kOpen, cmd::kProperties, cmd::kOptions, cmd::kCustomize, cmd::kSave};
     d.columns = &kColumns;
-    d.report.fileName = L"MediaFiles.htm";
-    d.report.cliName = L"mediafiles";
+    d.report = {L"MediaFiles.htm", L"mediafiles",        kMediaReportTitle,
+                kMediaRowElement,  CollectReportRecords, WriteReport};
     return d;
   }();
   return kDescriptor;
