@@ -235,8 +235,11 @@ void CVirtualListCtrl::AutoSizeColumn(int column) {
 int CVirtualListCtrl::ContentWidth(int c) const {
   const std::size_t rows = m_pModel->RowCount();
   const std::size_t col = std::size_t(c);
-  int width = MeasureText(m_pModel->ColumnTitle(col)) + kCellPadding +
-              (m_header.ArrowFor(c) != SortArrow::None ? 3 * CSortHeaderCtrl::kMargin : 0);
+  // The title is shown whole when its text area holds it with the header's
+  // allowance (see FitTitle).
+  constexpr int kMargin = CSortHeaderCtrl::kMargin;
+  int width = MeasureText(m_pModel->ColumnTitle(col)) + 2 * kMargin + 3 * kMargin + 3 +
+              (m_header.ArrowFor(c) != SortArrow::None ? 3 * kMargin : 0);
   // The longest texts by length are the widest in practice; measuring
   // every cell of a long list would cost more than the list itself.
   std::vector<std::pair<std::size_t, std::size_t>> longest;  // (length, row)

@@ -6,6 +6,9 @@
 #include <wx/textctrl.h>
 #include <wx/wx.h>
 
+#include <algorithm>
+#include <map>
+
 #include "common/suite_services.h"
 #include "framework/dialog_builder.h"
 #include "resources/command_ids.h"
@@ -83,10 +86,32 @@ void CSearchOptionsDlg::BuildControls() {
   m_pEdit = dynamic_cast<wxTextCtrl*>(controls[kPatternsId]);
   m_pHideRom = dynamic_cast<wxCheckBox*>(controls[kHideRomId]);
   m_pVersionOnly = dynamic_cast<wxCheckBox*>(controls[kVersionOnlyId]);
+  FitToControls(controls);
   if (wxImageList* images = ui::SharedSmallImages();
       images && images->GetImageCount() > kMagnifierImage)
     new wxStaticBitmap(this, wxID_ANY, images->GetBitmap(kMagnifierImage),
                        wxPoint(ui::Scaled(kMagnifierX), ui::Scaled(kMagnifierY)));
+}
+
+// Texts wider on this display than on the handheld push the OK and Cancel
+// links right of Reset to Default and widen the dialog, so none is cut.
+void CSearchOptionsDlg::FitToControls(std::map<int, wxWindow*>& controls) {
+  const int gap = ui::DialogSizeToPixels(8, 0).x;
+  wxWindow* reset = controls[kResetId];
+  wxWindow* ok = controls[ctl::kOk];
+  wxWindow* cancel = controls[ctl::kCancel];
+  if (reset && ok && cancel) {
+    const int shift = reset->GetRect().GetRight() + gap - ok->GetPosition().x;
+    if (shift > 0) {
+      ok->Move(ok->GetPosition().x + shift, ok->GetPosition().y);
+      cancel->Move(cancel->GetPosition().x + shift, cancel->GetPosition().y);
+    }
+  }
+  int right = 0;
+  for (const auto& [id, window] : controls)
+    if (window) right = std::max(right, window->GetRect().GetRight() + 1);
+  const wxSize client = GetClientSize();
+  if (right + gap > client.x) SetClientSize(right + gap, client.y);
 }
 
 void CSearchOptionsDlg::ShowOptions() {

@@ -6,6 +6,7 @@
 
 #include <wx/dialog.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ class CSearchOptionsDlg : public wxDialog {
 
  private:
   void BuildControls();
+  void FitToControls(std::map<int, wxWindow*>& controls);
   void ShowOptions();
   // EndModal while shown modally; otherwise (tests driving the handlers)
   // only the return code.
