@@ -49,6 +49,7 @@ enum class Quirk {
   kByteLengths,  // String lengths counted in bytes, as some third-party tools write them
   kTwoTables,    // an English and a German string table
   kEmptyLast,    // the table ends with an empty SpecialBuild
+  kNoStrings,    // a version block with its fixed part only, no StringFileInfo
 };
 
 struct Program {
@@ -146,6 +147,8 @@ const Program kPrograms[] = {
      0x60C020, kRomBuild},
     {L"\\Windows\\bttray.exe", kTarnwell, L"Bluetooth Tray", L"1.4.1.33", 76, kRom, kPlain,
      0x1040E0, kRomBuild},
+    {L"\\Windows\\rnaapp.exe", kMicrosoft, L"Remote Networking", L"4.20.1081.0", 24, kRom,
+     Quirk::kNoStrings, 0x4080C0, kRomBuild},
     // Core libraries.
     {L"\\Windows\\coredll.dll", kMicrosoft, L"Windows CE Core Library", L"4.20.1081.0", 492, kMod,
      kPlain, 0, kRomBuild},
@@ -348,7 +351,7 @@ VersionResource MakeVersion(const Program& p) {
     table.strings.push_back({L"Comments", L"Plays audio and video files."});
     table.strings.push_back({L"SpecialBuild", L""});
   }
-  v.string_tables.push_back(table);
+  if (p.quirk != Quirk::kNoStrings) v.string_tables.push_back(table);
   if (p.quirk == Quirk::kTwoTables) {
     VersionStringTable german = table;
     german.key = L"040704B0";

@@ -1,7 +1,20 @@
+#include "modules/software/appfiles_scan.h"
 #include "modules/software/software_modules.h"
+#include "platform/device_image.h"
 #include "resources/command_ids.h"
 
 namespace korvane {
+namespace {
+
+std::unique_ptr<ModuleRecords> CollectReportRecords(ce::DeviceImage& image) {
+  return CollectAppFilesList(image);
+}
+
+std::wstring WriteReport(const ModuleRecords& records, int format, const std::wstring& title) {
+  return AppFilesReportText(dynamic_cast<const AppFilesList&>(records).tree, format, title);
+}
+
+}  // namespace
 
 const ModuleDescriptor& AppFilesModule() {
   static const ModuleDescriptor kDescriptor = [] {
@@ -14,8 +27,10 @@ const ModuleDescriptor& AppFilesModule() {
     d.dialogTemplate = 130;
     d.pageClass = L"CAppFilesPage";
     d.flags = kCachedPage | kPageView;
-    d.report.fileName = L"Appfiles.htm";
-    d.report.cliName = L"appfiles";
+    d.toolbarCommands = {cmd::kProperties, cmd::kOpen,       cmd::kOptions,
+                         cmd::kSave,       cmd::kChangeView, cmd::kUpLevel};
+    d.report = {L"Appfiles.htm", L"appfiles",          kAppFilesReportTitle,
+                nullptr,         CollectReportRecords, WriteReport};
     return d;
   }();
   return kDescriptor;

@@ -1,0 +1,545 @@
+#include "modules/software/appfiles_scan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
+
+#include "common/format_helpers.h"
+#include "common/module_ids.h"
+#include "common/settings_store.h"
+#include "platform/device_image.h"
+#include "platform/file_attributes.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "platform/version_info.h"
+#include "report/report_writer.h"
+
+namespace korvane {
+namespace {
+
+constexpr const wchar_t* kProgramPattern = L"*.exe";
+constexpr const wchar_t* kAllPattern = L"*.*";
+// No device path is longer; it also ends a walk that a host link folded
+// back into itself.
+constexpr std::size_t kMaxDevicePath = 260;
+constexpr const wchar_t* kFallbackIconPath = L"\\Windows\\device.exe";
+constexpr int kFallbackIcon = 2;
+
+void DebugLine(const char* text) {
+  if (std::getenv("KORVANE_DEBUG")) std::fputs(text, stderr);
+}
+
+bool IsRomEntry(ce::DWORD attributes) {
+  return (attributes & (ce::FILE_ATTRIBUTE_INROM | ce::FILE_ATTRIBUTE_ROMMODULE)) != 0;
+}
+
+// Each entry of the listing `path`, in listing order; nothing (traced)
+// when it cannot be listed, silently when it lists nothing.
+template <class Fn>
+void ForEachEntry(ce::FileSystem& fs, const std::wstring& path, Fn&& fn) {
+  ce::WIN32_FIND_DATA data;
+  ce::FindHandle handle = fs.FindFirstFile(path, data);
+  if (!handle) {
+    const ce::DWORD error = ce::GetLastError();
+    if (error != ce::ERROR_NO_MORE_FILES && error != ce::ERROR_FILE_NOT_FOUND)
+      DebugLine("FindFirstFile returned invalid handle.\r\n");
+    return;
+  }
+  do {
+    fn(data);
+  } while (ce::FindNextFile(handle, data));
+  ce::FindClose(handle);
+}
+
+std::wstring Trimmed(const std::wstring& text) {
+  std::size_t first = 0, last = text.size();
+  while (first < last && std::iswspace(static_cast<wint_t>(text[first]))) ++first;
+  while (last > first && std::iswspace(static_cast<wint_t>(text[last - 1]))) --last;
+  return text.substr(first, last - first);
+}
+
+// The fixed spelling of a version string's key, or nothing.
+const std::wstring* FixedName(const std::wstring& key) {
+  for (const std::wstring& name : AppFileVersionNames())
+    if (ce::EqualsNoCase(name, key)) return &name;
+  return nullptr;
+}
+
+void SetPair(AppFileRecord& record, const std::wstring& name, const std::wstring& value) {
+  for (auto& pair : record.pairs) {
+    if (pair.first == name) {
+      pair.second = value;
+      return;
+    }
+  }
+  record.pairs.emplace_back(name, value);
+}
+
+// ---- The version block ----
+
+std::size_t Align4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
+
+std::uint16_t Word(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// One entry: its key, where its value and children start and where it ends.
+struct BlockEntry {
+  std::wstring key;
+  std::size_t value = 0;     // offset of the value
+  std::size_t children = 0;  // offset of the first child, before alignment of the value
+  std::size_t end = 0;       // offset past the entry
+  std::uint16_t valueLength = 0;
+};
+
+// The entry at `at`, inside [at, limit); nothing at a zero or overlong length.
+std::optional<BlockEntry> ReadEntry(std::span<const std::uint8_t> b, std::size_t at,
+                                    std::size_t limit) {
+  if (at + 6 > limit) return std::nullopt;
+  const std::uint16_t length = Word(b, at);
+  if (length < 6 || at + length > limit) return std::nullopt;
+  BlockEntry e;
+  e.end = at + length;
+  e.valueLength = Word(b, at + 2);
+  std::size_t p = at + 6;
+  for (; p + 1 < e.end; p += 2) {
+    const wchar_t c = Word(b, p);
+    if (c == 0) break;
+    e.key += c;
+  }
+  e.value = std::min(Align4(p + 2), e.end);
+  e.children = e.value;
+  return e;
+}
+
+// The children of an entry from `from` to its end, in order.
+template <class Fn>
+void ForEachChild(std::span<const std::uint8_t> b, std::size_t from, std::size_t end, Fn&& fn) {
+  for (std::size_t at = Align4(from); at < end;) {
+    const auto child = ReadEntry(b, at, end);
+    if (!child) return;
+    fn(*child);
+    at += Align4(child->end - at);
+  }
+}
+
+std::wstring StringValue(std::span<const std::uint8_t> b, const BlockEntry& e) {
+  std::wstring text;
+  for (std::size_t i = 0, p = e.value; i < e.valueLength && p + 1 < e.end; ++i, p += 2) {
+    const wchar_t c = Word(b, p);
+    if (c == 0) break;
+    text += c;
+  }
+  return text;
+}
+
+// ---- The report ----
+
+std::wstring Esc(std::wstring text, int format) {
+  if (format == kReportXml)
+    EscapeXml(text);
+  else
+    EscapeHtml(text);
+  return text;
+}
+
+std::wstring Sep(const std::wstring& folder) {
+  return !folder.empty() && folder.back() == L'\\' ? L"" : L"\\";
+}
+
+std::wstring HtmlProgram(const AppFilesTree& tree, int node) {
+  const AppFileRecord& record = *tree.RecordOf(node);
+  const std::wstring& folder = tree.FolderText(record.folder);
+  std::wstring text = L"\r\n<tr><td>FileName</td><td>" + Esc(folder, kReportHtml) + Sep(folder) +
+                      Esc(tree.Node(node).text, kReportHtml) + L"</td></tr>";
+  for (const auto& [name, value] : record.pairs)
+    text += L"\r\n<tr><td>" + name + L"</td><td>" + Esc(value, kReportHtml) + L"</td></tr>";
+  return text;
+}
+
+std::wstring XmlProgram(const AppFilesTree& tree, int node) {
+  const AppFileRecord& record = *tree.RecordOf(node);
+  const std::wstring& folder = tree.FolderText(record.folder);
+  std::wstring text = L"\r\n<item name=\"" + Esc(folder, kReportXml) + Sep(folder) +
+                      Esc(tree.Node(node).text, kReportXml) + L"\"";
+  for (const auto& [name, value] : record.pairs)
+    text += L" " + name + L"=\"" + Esc(value, kReportXml) + L"\"";
+  return text + L"/>";
+}
+
+constexpr const wchar_t* kBlankRow = L"\r\n<tr><td colspan=\"2\">&nbsp;</td></tr>";
+
+// The program blocks of a group or company: those with a record, a blank
+// row between two of them.
+std::wstring HtmlPrograms(const AppFilesTree& tree, int parent) {
+  std::wstring text;
+  bool first = true;
+  for (int child : tree.Node(parent).children) {
+    if (!tree.RecordOf(child)) continue;
+    if (!first) text += kBlankRow;
+    first = false;
+    text += HtmlProgram(tree, child);
+  }
+  return text;
+}
+
+std::wstring XmlPrograms(const AppFilesTree& tree, int parent) {
+  std::wstring text;
+  for (int child : tree.Node(parent).children)
+    if (tree.RecordOf(child)) text += XmlProgram(tree, child);
+  return text;
+}
+
+std::wstring HtmlReport(const AppFilesTree& tree, const std::wstring& title) {
+  std::wstring device = DeviceName(), pageTitle = title;
+  EscapeHtmlEntities(device);
+  EscapeHtmlEntities(pageTitle);
+  std::wstring text = L"<html>\r\n<head>\r\n<title>" + device + L" - " + pageTitle +
+                      L"</title>\r\n</head>\r\n<body bgcolor=\"#FFFFFF\">\r\n"
+                      L"<font face=\"Tahoma\" size=\"1\">\r\n";
+  text += L"<h3>" + Esc(DeviceName(), kReportHtml) + L" - " + Esc(title, kReportHtml) +
+          L"</h3>\r\n<table width=\"100%\" bordercolor=\"#003399\" cellspacing=\"0\" "
+          L"cellpadding=\"2\" border=\"1\">\r\n<tr><td colspan=\"2\"><b>Recognized "
+          L"Software</b></td></tr>";
+  for (int company : tree.Node(AppFilesTree::kRecognized).children) {
+    text += L"\r\n<tr><td colspan=\"2\" bgColor=\"#ffffcc\"><b><i>" +
+            Esc(tree.Node(company).text, kReportHtml) + L"</i></b></td></tr>";
+    text += HtmlPrograms(tree, company);
+  }
+  text += kBlankRow;
+  if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
+    text += L"\r\n<tr><td colspan=\"2\"><b>UnRegconsized software</b></td></tr>";
+    text += HtmlPrograms(tree, AppFilesTree::kUnrecognized);
+  }
+  return text + L"\r\n</table>\r\n</font>\r\n</body>\r\n</html>";
+}
+
+std::wstring XmlReport(const AppFilesTree& tree) {
+  std::wstring text;
+  XmlHeader(text);
+  for (int company : tree.Node(AppFilesTree::kRecognized).children) {
+    text += L"\r\n<row companyname=\"" + Esc(tree.Node(company).text, kReportXml) + L"\">";
+    text += XmlPrograms(tree, company) + L"\r\n</row>";
+  }
+  if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
+    text += L"\r\n<row companyname=\"UnRegconsized\">";
+    text += XmlPrograms(tree, AppFilesTree::kUnrecognized) + L"\r\n</row>";
+  }
+  XmlFooter(text);
+  return text;
+}
+
+}  // namespace
+
+const std::vector<std::wstring>& AppFileVersionNames() {
+  static const std::vector<std::wstring> kNames = {
+      L"FileDescription",  L"FileVersion", L"InternalName",  L"LegalCopyright",
+      L"OriginalFilename", L"ProductName", L"ProductVersion"};
+  return kNames;
+}
+
+std::vector<VersionBlockEvent> WalkVersionBlock(std::span<const std::uint8_t> block) {
+  std::vector<VersionBlockEvent> events;
+  const auto root = ReadEntry(block, 0, block.size());
+  if (!root) return events;
+  // The root's value (the fixed information) is skipped by its length.
+  const std::size_t first = std::min(root->value + Align4(root->valueLength), root->end);
+  ForEachChild(block, first, root->end, [&](const BlockEntry& child) {
+    if (child.key == L"StringFileInfo") {
+      ForEachChild(block, child.children, child.end, [&](const BlockEntry& table) {
+        ForEachChild(block, table.children, table.end, [&](const BlockEntry& string) {
+          if (string.valueLength == 0) return;
+          events.push_back({false, string.key, StringValue(block, string)});
+        });
+      });
+    }
+    events.push_back({true, {}, {}});
+  });
+  return events;
+}
+
+AppFilesSources DeviceAppFilesSources(ce::DeviceImage& image) {
+  AppFilesSources src;
+  src.fs = &image.GetFileSystem();
+  ce::Shell* shell = &image.GetShell();
+  src.fileInfo = [shell](const std::wstring& path) { return shell->GetFileInfo(path); };
+  return src;
+}
+
+AppFilesTree::AppFilesTree(std::wstring deviceName) : m_strDevice(std::move(deviceName)) {
+  const int root = AddNode(AppNodeKind::Root, m_strDevice, -1);
+  m_nodes[static_cast<std::size_t>(root)].pageIcon = kPageIconDevice;
+  for (const wchar_t* group : {kRecognizedText, kUnrecognizedText}) {
+    const int id = AddNode(AppNodeKind::Group, group, root);
+    m_nodes[static_cast<std::size_t>(id)].pageIcon = kPageIconFolder;
+  }
+}
+
+int AppFilesTree::AddNode(AppNodeKind kind, std::wstring text, int parent) {
+  AppNode node;
+  node.kind = kind;
+  node.text = std::move(text);
+  node.parent = parent;
+  m_nodes.push_back(std::move(node));
+  const int id = static_cast<int>(m_nodes.size() - 1);
+  if (parent >= 0) m_nodes[static_cast<std::size_t>(parent)].children.push_back(id);
+  return id;
+}
+
+int AppFilesTree::AddProgramNode(int parent, const std::wstring& name, int icon, int record) {
+  const int id = AddNode(AppNodeKind::Program, name, parent);
+  m_nodes[static_cast<std::size_t>(id)].image = icon;
+  m_nodes[static_cast<std::size_t>(id)].record = record;
+  return id;
+}
+
+int AppFilesTree::FolderId(const std::wstring& text) {
+  for (std::size_t i = 0; i < m_folders.size(); ++i)
+    if (m_folders[i] == text) return static_cast<int>(i);
+  m_folders.push_back(text);
+  return static_cast<int>(m_folders.size() - 1);
+}
+
+int AppFilesTree::CompanyNode(const std::wstring& company) {
+  if (auto it = m_companies.find(company); it != m_companies.end()) return it->second;
+  const int id = AddNode(AppNodeKind::Company, company, kRecognized);
+  m_nodes[static_cast<std::size_t>(id)].image = kCompanyImage;
+  m_nodes[static_cast<std::size_t>(id)].pageIcon = kPageIconFolder;
+  m_companies.emplace(company, id);
+  return id;
+}
+
+void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& folder, int icon,
+                               const std::optional<std::vector<std::uint8_t>>& block,
+                               bool versionOnly) {
+  const int folderId = FolderId(folder);
+  if (!block) {
+    if (versionOnly) return;
+    m_records.push_back({icon, folderId, -1, {}});
+    const int node =
+        AddProgramNode(kUnrecognized, name, icon, static_cast<int>(m_records.size() - 1));
+    m_nodes[static_cast<std::size_t>(node)].green = true;
+    ++m_nProgramCount;
+    return;
+  }
+  int record = -1;
+  int node = -1;
+  const auto attach = [&](int n) {
+    node = n;
+    m_nodes[static_cast<std::size_t>(n)].record = record;
+  };
+  for (const VersionBlockEvent& event : WalkVersionBlock(*block)) {
+    if (event.endOfChild) {
+      if (node < 0) attach(AddProgramNode(kUnrecognized, name, icon, record));
+      continue;
+    }
+    if (ce::EqualsNoCase(event.key, L"CompanyName")) {
+      const std::wstring company = Trimmed(event.value);
+      if (company.empty()) {
+        attach(AddProgramNode(kUnrecognized, name, icon, record));
+        continue;
+      }
+      const int companyNode = CompanyNode(company);
+      attach(AddProgramNode(companyNode, name, icon, record));
+      if (record >= 0) m_records[static_cast<std::size_t>(record)].company = companyNode;
+      continue;
+    }
+    if (record < 0) {
+      m_records.push_back({icon, folderId, -1, {}});
+      record = static_cast<int>(m_records.size() - 1);
+      if (node >= 0) m_nodes[static_cast<std::size_t>(node)].record = record;
+    }
+    if (const std::wstring* fixed = FixedName(event.key))
+      SetPair(m_records[static_cast<std::size_t>(record)], *fixed, event.value);
+  }
+  // A block without any child still files the program.
+  if (node < 0) attach(AddProgramNode(kUnrecognized, name, icon, record));
+  ++m_nProgramCount;
+}
+
+// The whole file system for one pattern, depth first: first the matches of
+// a folder, then its sub-folders in listing order.
+struct AppFilesTree::Walker {
+  AppFilesTree& tree;
+  const AppFilesSources& src;
+  const AppFilesOptions& options;
+  const std::wstring& pattern;
+  std::set<std::wstring> entered;
+
+  int IconOf(const std::wstring& path) const {
+    const auto valid = [](const std::optional<ce::ShellFileInfo>& info) {
+      return info && info->icon_index >= 0 && info->icon_index < ce::SystemSmallIconCount();
+    };
+    if (!src.fileInfo) return kFallbackIcon;
+    if (auto info = src.fileInfo(path); valid(info)) return info->icon_index;
+    if (auto info = src.fileInfo(kFallbackIconPath); valid(info)) return info->icon_index;
+    return kFallbackIcon;
+  }
+
+  std::optional<std::vector<std::uint8_t>> VersionBlock(const std::wstring& path) const {
+    const auto bytes = src.fs->ReadFile(path, ce::kMaxVersionFileSize);
+    if (!bytes || ce::GetFileVersionInfoSize(*bytes) == 0) {
+      DebugLine("GetFileVersionInfoSize - size return 0");
+      return std::nullopt;
+    }
+    auto block = ce::GetFileVersionInfo(*bytes);
+    if (!block) DebugLine("GetFileVersionInfoSize function failed.");
+    return block;
+  }
+
+  // `folder` is "" for the root, so that every path is folder + "\" + name.
+  void Search(const std::wstring& folder) {
+    if (folder.size() > kMaxDevicePath) return;
+    const auto host = src.fs->HostPath(folder.empty() ? L"\\" : folder);
+    if (host && !entered.insert(host->wstring()).second) return;
+    const std::wstring folderText = folder.empty() ? L"\\" : folder;
+    ForEachEntry(*src.fs, folder + L"\\" + pattern, [&](const ce::WIN32_FIND_DATA& entry) {
+      // A folder that happens to match is searched below, not filed.
+      if (entry.IsDirectory()) return;
+      if (options.hideRom && IsRomEntry(entry.dwFileAttributes)) return;
+      const std::wstring path = folder + L"\\" + entry.cFileName;
+      const auto block = VersionBlock(path);
+      tree.FileProgram(entry.cFileName, folderText, IconOf(path), block, options.versionOnly);
+      if (block) tree.m_nTotal += entry.nFileSizeLow;
+    });
+    std::vector<std::wstring> subfolders;
+    ForEachEntry(*src.fs, folder + L"\\" + kAllPattern, [&](const ce::WIN32_FIND_DATA& entry) {
+      if (entry.IsDirectory()) subfolders.push_back(folder + L"\\" + entry.cFileName);
+    });
+    for (const std::wstring& sub : subfolders) Search(sub);
+  }
+};
+
+void AppFilesTree::Search(const AppFilesSources& sources, const AppFilesOptions& options,
+                          const std::wstring& pattern) {
+  // A name with a folder part of its own would list another folder than
+  // the one its rows name.
+  if (pattern.find(L'\\') != std::wstring::npos) return;
+  Walker{*this, sources, options, pattern, {}}.Search(L"");
+}
+
+void AppFilesTree::SortChildren(int node) {
+  auto& children = m_nodes[static_cast<std::size_t>(node)].children;
+  std::stable_sort(children.begin(), children.end(), [this](int a, int b) {
+    return ce::CompareNoCase(Node(a).text, Node(b).text) < 0;
+  });
+}
+
+void AppFilesTree::Collect(const AppFilesSources& sources, const AppFilesOptions& options) {
+  *this = AppFilesTree(m_strDevice);
+  if (!sources.fs) return;
+  bool all = false;
+  for (const std::wstring& p : options.patterns)
+    all = all || p == L"*" || ce::EqualsNoCase(p, kAllPattern) ||
+          ce::EqualsNoCase(p, kProgramPattern);
+  if (all) {
+    Search(sources, options, kProgramPattern);
+  } else {
+    for (const std::wstring& p : options.patterns) Search(sources, options, p + L".exe");
+  }
+  SortChildren(kRecognized);
+  SortChildren(kUnrecognized);
+}
+
+const AppFileRecord* AppFilesTree::RecordOf(int node) const {
+  if (node < 0 || static_cast<std::size_t>(node) >= m_nodes.size()) return nullptr;
+  const int record = Node(node).record;
+  return record >= 0 ? &m_records[static_cast<std::size_t>(record)] : nullptr;
+}
+
+const std::wstring& AppFilesTree::FolderText(int folder) const {
+  static const std::wstring kNone;
+  if (folder < 0 || static_cast<std::size_t>(folder) >= m_folders.size()) return kNone;
+  return m_folders[static_cast<std::size_t>(folder)];
+}
+
+std::wstring AppFilesTree::NodePath(int node) const {
+  std::wstring path;
+  for (int n = node; n >= 0; n = Node(n).parent) {
+    const std::wstring& text = Node(n).text;
+    path.insert(0, text);
+    if (!text.starts_with(L"\\")) path.insert(0, 1, L'\\');
+  }
+  return path;
+}
+
+std::wstring AppFilesTree::ProgramPath(int node) const {
+  const AppFileRecord* record = RecordOf(node);
+  if (!record || Node(node).kind != AppNodeKind::Program) return {};
+  const std::wstring& folder = FolderText(record->folder);
+  return folder + Sep(folder) + Node(node).text;
+}
+
+AppListView ListViewOf(const AppFilesTree& tree, int node) {
+  AppListView view;
+  const AppNode& n = tree.Node(node);
+  if (n.children.empty()) {
+    view.twoColumns = true;
+    view.pageImages = true;
+    if (n.kind == AppNodeKind::Program) {
+      view.firstTitle = L"Name";
+      if (const AppFileRecord* record = tree.RecordOf(node)) {
+        for (const auto& [name, value] : record->pairs)
+          view.rows.push_back({name, value, kPageIconFolder, -1, false});
+        view.rows.push_back({L"Path", tree.FolderText(record->folder), kPageIconFolder, -1, false});
+        view.programSelected = true;
+      }
+    } else {
+      view.firstTitle = tree.NodePath(node);
+    }
+    return view;
+  }
+  view.pageImages = n.kind == AppNodeKind::Root || node == AppFilesTree::kRecognized;
+  view.firstTitle = tree.NodePath(node);
+  for (int child : n.children) {
+    const AppFileRecord* record = tree.RecordOf(child);
+    AppListRow row{tree.Node(child).text, L"", record ? record->icon : kPageIconFolder, child,
+                   false};
+    if (node == AppFilesTree::kUnrecognized) row.green = !record || record->pairs.empty();
+    view.rows.push_back(std::move(row));
+  }
+  return view;
+}
+
+std::wstring AppFilesReportText(const AppFilesTree& tree, int format, const std::wstring& title) {
+  return format == kReportXml ? XmlReport(tree) : HtmlReport(tree, title);
+}
+
+std::wstring AppFilesTotalText(std::uint32_t total) {
+  return L"Total size: " + FormatSize(total, 1);
+}
+
+std::wstring AppFilesCountText(int programs) { return ce::Format(L"%d item(s) found", {programs}); }
+
+AppFilesOptions ReadAppFilesOptions(ce::Registry* registry) {
+  AppFilesOptions options;
+  if (registry) {
+    SettingsStore store(*registry);
+    store.ReadList(L"al", options.patterns);
+    if (ce::RegKey key = store.OpenSettingsKey(false)) {
+      ce::DWORD value = 0;
+      store.ReadDword(key, SettingsStore::ModuleValueName(L"hr", kAppFiles), value);
+      options.hideRom = value != 0;
+      store.ReadDword(key, SettingsStore::ModuleValueName(L"sd", kAppFiles), value);
+      options.versionOnly = value != 0;
+    }
+  }
+  if (options.patterns.empty()) options.patterns = {L"*"};
+  return options;
+}
+
+void CollectAppFiles(AppFilesList& list, const AppFilesSources& sources,
+                     const AppFilesOptions& options, const std::wstring& deviceName) {
+  list.tree = AppFilesTree(deviceName);
+  list.tree.Collect(sources, options);
+}
+
+std::unique_ptr<AppFilesList> CollectAppFilesList(ce::DeviceImage& image) {
+  auto list = std::make_unique<AppFilesList>();
+  CollectAppFiles(*list, DeviceAppFilesSources(image), ReadAppFilesOptions(&image.GetRegistry()),
+                  DeviceName());
+  return list;
+}
+
+}  // namespace korvane
