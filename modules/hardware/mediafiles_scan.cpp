@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "common/format_helpers.h"
 #include "common/module_ids.h"
@@ -11,6 +12,7 @@
 #include "modules/software/file_properties.h"
 #include "platform/device_image.h"
 #include "platform/file_attributes.h"
+#include "platform/file_walker.h"
 #include "platform/format.h"
 #include "platform/text.h"
 
@@ -29,25 +31,6 @@ bool IsRomEntry(ce::DWORD attributes) {
 }
 
 bool FitsPathBuffer(const std::wstring& path) { return path.size() < kMediaPathChars; }
-
-// Each entry of the listing `path`, in listing order; nothing (traced)
-// when it cannot be listed, silently when it lists nothing.
-template <class Fn>
-void ForEachEntry(ce::FileSystem& fs, const std::wstring& path, Fn&& fn) {
-  if (!FitsPathBuffer(path)) return;
-  ce::WIN32_FIND_DATA data;
-  ce::FindHandle handle = fs.FindFirstFile(path, data);
-  if (!handle) {
-    const ce::DWORD error = ce::GetLastError();
-    if (error != ce::ERROR_NO_MORE_FILES && error != ce::ERROR_FILE_NOT_FOUND)
-      DebugLine("FindFirstFile returned invalid handle.\r\n");
-    return;
-  }
-  do {
-    fn(data);
-  } while (ce::FindNextFile(handle, data));
-  ce::FindClose(handle);
-}
 
 int CompareText(const std::wstring& a, const std::wstring& b) { return ce::CompareNoCase(a, b); }
 
@@ -104,10 +87,83 @@ MediaSearchSources DeviceMediaSources(ce::DeviceImage& image) {
   return src;
 }
 
+// A row made while its folder is searched and put in the model once the
+// walk is over, at its place in the search's order.
+struct MediaFileSearch::PendingRow {
+  std::unique_ptr<MediaFileRow> record;
+  std::vector<std::wstring> cells;
+  int icon = 0;
+};
+
+// One pattern over the whole file system through the shared walker (each
+// folder once, regular files and folders only). A folder where the pattern
+// matched is not searched further, except for the matching folders, whose
+// rows follow the row of their folder; a folder without a match is
+// searched into every sub-folder.
+struct MediaFileSearch::Search {
+  Search(MediaFileSearch& owner, const std::wstring& searched) : search(owner), pattern(searched) {}
+
+  MediaFileSearch& search;
+  const std::wstring& pattern;
+  // What one searched folder gave: its matches in listing order, each a
+  // row (unless hidden) and, for a matching folder, that folder's search;
+  // without a match, the sub-folders searched in listing order.
+  struct Step {
+    std::optional<PendingRow> row;
+    std::wstring folder;  // walker path of a folder searched at this place
+  };
+  struct Listing {
+    bool found = false;
+    std::vector<Step> steps;
+  };
+  std::map<std::wstring, Listing> listings;  // by walker path ("" the root)
+  std::set<std::wstring> wanted{std::wstring()};
+
+  bool Visit(const ce::WalkFolder& folder) {
+    if (!wanted.count(folder.path)) return false;
+    if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
+    const std::wstring dir = folder.path.empty() ? kRoot : folder.path;
+    Listing& listing = listings[folder.path];
+    // A failed type lookup keeps the type of the listing's previous entry.
+    std::wstring typeText;
+    if (FitsPathBuffer(JoinDevicePath(dir, pattern))) {
+      for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
+        if (!ce::MatchesPattern(pattern, entry.cFileName)) continue;
+        if (!FitsPathBuffer(folder.PathOf(entry))) continue;
+        listing.found = true;
+        Step step;
+        if (!(search.m_bHideRom && IsRomEntry(entry.dwFileAttributes)))
+          step.row = search.MakeRow(dir, entry, pattern, typeText);
+        if (entry.IsDirectory()) step.folder = Want(folder.PathOf(entry));
+        listing.steps.push_back(std::move(step));
+      }
+    }
+    if (listing.found) return true;
+    for (const ce::WIN32_FIND_DATA& entry : folder.entries)
+      if (entry.IsDirectory()) listing.steps.push_back({std::nullopt, Want(folder.PathOf(entry))});
+    return true;
+  }
+
+  std::wstring Want(const std::wstring& path) {
+    wanted.insert(path);
+    return path;
+  }
+
+  // The rows of `path` and of the folders searched from it, in order.
+  void Emit(const std::wstring& path, MediaRowModel& model) {
+    auto it = listings.find(path);
+    if (it == listings.end()) return;
+    for (Step& step : it->second.steps) {
+      if (step.row)
+        model.AddRecord(std::move(step.row->record), std::move(step.row->cells), step.row->icon);
+      if (!step.folder.empty()) Emit(step.folder, model);
+    }
+  }
+};
+
 void MediaFileSearch::Run(const std::vector<std::wstring>& patterns, bool hideRom,
                           MediaRowModel& model) {
   model.Clear();
-  m_pModel = &model;
   m_bHideRom = hideRom;
   m_nTotal = 0;
   m_locations.clear();
@@ -116,68 +172,44 @@ void MediaFileSearch::Run(const std::vector<std::wstring>& patterns, bool hideRo
   if (!m_src.fs) return;
   bool all = false;
   for (const std::wstring& p : patterns) all = all || ce::EqualsNoCase(p, kAllPattern);
-  if (all) {
-    Search(kAllPattern);
-  } else {
-    for (const std::wstring& p : patterns) Search(p);
+  std::vector<std::wstring> searched;
+  if (all)
+    searched.emplace_back(kAllPattern);
+  else
+    searched = patterns;
+  for (const std::wstring& pattern : searched) {
+    if (!IsSearchablePattern(pattern)) continue;
+    Search one(*this, pattern);
+    ce::WalkFileSystem(*m_src.fs, L"",
+                       [&one](const ce::WalkFolder& folder) { return one.Visit(folder); });
+    one.Emit(L"", model);
   }
-  m_pModel = nullptr;
-}
-
-void MediaFileSearch::Search(const std::wstring& pattern) {
-  if (!IsSearchablePattern(pattern)) return;
-  m_entered.clear();
-  Walk(kRoot, pattern);
-}
-
-// A folder where the pattern matched is not searched further, except for
-// the matching sub-folders Match walks itself.
-void MediaFileSearch::Walk(const std::wstring& dir, const std::wstring& pattern) {
-  const auto host = m_src.fs->HostPath(dir);
-  if (host && !m_entered.insert(host->wstring()).second) return;
-  if (Match(dir, pattern)) return;
-  ForEachEntry(*m_src.fs, JoinDevicePath(dir, kAllPattern), [&](const ce::WIN32_FIND_DATA& entry) {
-    const std::wstring sub = JoinDevicePath(dir, entry.cFileName);
-    if (entry.IsDirectory() && FitsPathBuffer(sub)) Walk(sub, pattern);
-  });
-}
-
-bool MediaFileSearch::Match(const std::wstring& dir, const std::wstring& pattern) {
-  bool found = false;
-  // A failed type lookup keeps the type of the listing's previous entry.
-  std::wstring typeText;
-  ForEachEntry(*m_src.fs, JoinDevicePath(dir, pattern), [&](const ce::WIN32_FIND_DATA& entry) {
-    const std::wstring path = JoinDevicePath(dir, entry.cFileName);
-    if (!FitsPathBuffer(path)) return;
-    found = true;
-    if (!(m_bHideRom && IsRomEntry(entry.dwFileAttributes))) AddRow(dir, entry, pattern, typeText);
-    if (entry.IsDirectory()) Walk(path, pattern);
-  });
-  return found;
 }
 
 int MediaFileSearch::IconFor(const std::wstring& key, int shellIcon) {
   return m_icons.try_emplace(key, shellIcon).first->second;
 }
 
-void MediaFileSearch::AddRow(const std::wstring& dir, const ce::WIN32_FIND_DATA& entry,
-                             const std::wstring& pattern, std::wstring& typeText) {
-  int icon = 0;
+MediaFileSearch::PendingRow MediaFileSearch::MakeRow(const std::wstring& dir,
+                                                     const ce::WIN32_FIND_DATA& entry,
+                                                     const std::wstring& pattern,
+                                                     std::wstring& typeText) {
+  PendingRow row;
   const auto info = m_src.fileInfo ? m_src.fileInfo(JoinDevicePath(dir, entry.cFileName))
                                    : std::optional<ce::ShellFileInfo>();
   if (info) {
     typeText = info->type_name;
-    icon = IconFor(MediaIconKey(pattern, entry.cFileName), info->icon_index);
+    row.icon = IconFor(MediaIconKey(pattern, entry.cFileName), info->icon_index);
   }
-  auto record = std::make_unique<MediaFileRow>();
-  record->size = entry.nFileSizeLow;
-  record->name = entry.cFileName;
-  record->location = Intern(m_locations, dir);
-  record->type = Intern(m_types, typeText);
-  record->modified = entry.ftLastWriteTime;
-  m_nTotal += record->size;
-  std::vector<std::wstring> cells = CellTexts(*record);
-  m_pModel->AddRecord(std::move(record), std::move(cells), icon);
+  row.record = std::make_unique<MediaFileRow>();
+  row.record->size = entry.nFileSizeLow;
+  row.record->name = entry.cFileName;
+  row.record->location = Intern(m_locations, dir);
+  row.record->type = Intern(m_types, typeText);
+  row.record->modified = entry.ftLastWriteTime;
+  m_nTotal += row.record->size;
+  row.cells = CellTexts(*row.record);
+  return row;
 }
 
 int MediaFileSearch::Intern(std::vector<std::wstring>& table, const std::wstring& text) {

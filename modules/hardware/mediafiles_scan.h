@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,25 +113,20 @@ class MediaFileSearch {
   bool DeleteFile(const MediaFileRow& r, ce::DWORD* error = nullptr) const;
 
  private:
-  void Search(const std::wstring& pattern);
-  void Walk(const std::wstring& dir, const std::wstring& pattern);
-  bool Match(const std::wstring& dir, const std::wstring& pattern);
-  void AddRow(const std::wstring& dir, const ce::WIN32_FIND_DATA& entry,
-              const std::wstring& pattern, std::wstring& typeText);
+  struct Search;
+  struct PendingRow;
+  PendingRow MakeRow(const std::wstring& dir, const ce::WIN32_FIND_DATA& entry,
+                     const std::wstring& pattern, std::wstring& typeText);
   int IconFor(const std::wstring& key, int shellIcon);
   static int Intern(std::vector<std::wstring>& table, const std::wstring& text);
   static const std::wstring& Lookup(const std::vector<std::wstring>& table, int id);
 
   MediaSearchSources m_src;
-  MediaRowModel* m_pModel = nullptr;
   bool m_bHideRom = false;
   std::uint32_t m_nTotal = 0;
   std::vector<std::wstring> m_locations;
   std::vector<std::wstring> m_types;
   std::map<std::wstring, int> m_icons;
-  // Folders entered by the current pattern's walk, by their place on the
-  // host, so that links folding the tree back into itself end.
-  std::set<std::wstring> m_entered;
 };
 
 // Joins a folder and a name or pattern with one "\" ("\" + name at the root).

@@ -10,6 +10,7 @@
 #include "common/settings_store.h"
 #include "platform/device_image.h"
 #include "platform/file_attributes.h"
+#include "platform/file_walker.h"
 #include "platform/format.h"
 #include "platform/text.h"
 #include "platform/version_info.h"
@@ -20,9 +21,6 @@ namespace {
 
 constexpr const wchar_t* kProgramPattern = L"*.exe";
 constexpr const wchar_t* kAllPattern = L"*.*";
-// No device path is longer; it also ends a walk that a host link folded
-// back into itself.
-constexpr std::size_t kMaxDevicePath = 260;
 constexpr const wchar_t* kFallbackIconPath = L"\\Windows\\device.exe";
 constexpr int kFallbackIcon = 2;
 
@@ -32,24 +30,6 @@ void DebugLine(const char* text) {
 
 bool IsRomEntry(ce::DWORD attributes) {
   return (attributes & (ce::FILE_ATTRIBUTE_INROM | ce::FILE_ATTRIBUTE_ROMMODULE)) != 0;
-}
-
-// Each entry of the listing `path`, in listing order; nothing (traced)
-// when it cannot be listed, silently when it lists nothing.
-template <class Fn>
-void ForEachEntry(ce::FileSystem& fs, const std::wstring& path, Fn&& fn) {
-  ce::WIN32_FIND_DATA data;
-  ce::FindHandle handle = fs.FindFirstFile(path, data);
-  if (!handle) {
-    const ce::DWORD error = ce::GetLastError();
-    if (error != ce::ERROR_NO_MORE_FILES && error != ce::ERROR_FILE_NOT_FOUND)
-      DebugLine("FindFirstFile returned invalid handle.\r\n");
-    return;
-  }
-  do {
-    fn(data);
-  } while (ce::FindNextFile(handle, data));
-  ce::FindClose(handle);
 }
 
 std::wstring Trimmed(const std::wstring& text) {
@@ -358,14 +338,14 @@ void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& fol
   ++m_nProgramCount;
 }
 
-// The whole file system for one pattern, depth first: first the matches of
-// a folder, then its sub-folders in listing order.
+// The whole file system for one pattern through the shared walker (each
+// folder once, regular files only): first the matches of a folder, then its
+// sub-folders in listing order.
 struct AppFilesTree::Walker {
   AppFilesTree& tree;
   const AppFilesSources& src;
   const AppFilesOptions& options;
   const std::wstring& pattern;
-  std::set<std::wstring> entered;
 
   int IconOf(const std::wstring& path) const {
     const auto valid = [](const std::optional<ce::ShellFileInfo>& info) {
@@ -388,26 +368,20 @@ struct AppFilesTree::Walker {
     return block;
   }
 
-  // `folder` is "" for the root, so that every path is folder + "\" + name.
-  void Search(const std::wstring& folder) {
-    if (folder.size() > kMaxDevicePath) return;
-    const auto host = src.fs->HostPath(folder.empty() ? L"\\" : folder);
-    if (host && !entered.insert(host->wstring()).second) return;
-    const std::wstring folderText = folder.empty() ? L"\\" : folder;
-    ForEachEntry(*src.fs, folder + L"\\" + pattern, [&](const ce::WIN32_FIND_DATA& entry) {
-      // A folder that happens to match is searched below, not filed.
-      if (entry.IsDirectory()) return;
-      if (options.hideRom && IsRomEntry(entry.dwFileAttributes)) return;
-      const std::wstring path = folder + L"\\" + entry.cFileName;
+  // The walker's root is "", so that every path is folder + "\" + name.
+  bool Visit(const ce::WalkFolder& folder) {
+    if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
+    const std::wstring folderText = folder.path.empty() ? L"\\" : folder.path;
+    for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
+      // A folder that happens to match is searched by the walk, not filed.
+      if (entry.IsDirectory() || !ce::MatchesPattern(pattern, entry.cFileName)) continue;
+      if (options.hideRom && IsRomEntry(entry.dwFileAttributes)) continue;
+      const std::wstring path = folder.PathOf(entry);
       const auto block = VersionBlock(path);
       tree.FileProgram(entry.cFileName, folderText, IconOf(path), block, options.versionOnly);
       if (block) tree.m_nTotal += entry.nFileSizeLow;
-    });
-    std::vector<std::wstring> subfolders;
-    ForEachEntry(*src.fs, folder + L"\\" + kAllPattern, [&](const ce::WIN32_FIND_DATA& entry) {
-      if (entry.IsDirectory()) subfolders.push_back(folder + L"\\" + entry.cFileName);
-    });
-    for (const std::wstring& sub : subfolders) Search(sub);
+    }
+    return true;
   }
 };
 
@@ -416,7 +390,9 @@ void AppFilesTree::Search(const AppFilesSources& sources, const AppFilesOptions&
   // A name with a folder part of its own would list another folder than
   // the one its rows name.
   if (pattern.find(L'\\') != std::wstring::npos) return;
-  Walker{*this, sources, options, pattern, {}}.Search(L"");
+  Walker walker{*this, sources, options, pattern};
+  ce::WalkFileSystem(*sources.fs, L"",
+                     [&walker](const ce::WalkFolder& folder) { return walker.Visit(folder); });
 }
 
 void AppFilesTree::SortChildren(int node) {

@@ -4,6 +4,7 @@
 #include "modules/hardware/mediafiles_scan.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -109,12 +110,14 @@ TEST(MediaSearch, RomModulesAreHiddenLikeRomFiles) {
   EXPECT_EQ(search.Total(), 300u);
 }
 
-TEST(MediaSearch, FolderLinksDoNotRepeatOrLoop) {
+TEST(MediaSearch, FolderLinksDoNotRepeatOrLoopAndFifosAreLeftOut) {
   MediaImage image;
   image.File(L"\\Pics\\a.jpg");
   image.Link(L"\\x", ".");
   image.Link(L"\\y", ".");
   image.Link(L"\\Pics\\loop", "..");
+  // Nor is a FIFO anything to list.
+  ASSERT_EQ(::mkfifo(image.HostOf(L"\\Pics\\pipe.jpg").c_str(), 0600), 0);
   MediaFileSearch search(image.Sources());
   MediaRowModel model;
   search.Run({L"*.jpg"}, false, model);

@@ -4,6 +4,7 @@
 #include "modules/software/appfiles_scan.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "common/module_ids.h"
 #include "platform/device_image.h"
@@ -11,6 +12,7 @@
 #include "platform/version_info.h"
 #include "report/report_writer.h"
 #include "software_fixture.h"
+#include "tests/harness/fifo_guard.h"
 #include "xml_check.h"
 
 namespace korvane::test {
@@ -308,10 +310,13 @@ TEST_F(AppFilesSearchTest, OptionsTotalAndIcons) {
   EXPECT_EQ(tree.RecordOf(Child(tree, kUnrecognized, L"plain.exe"))->icon, 2);
 }
 
-TEST_F(AppFilesSearchTest, FolderLinksDoNotRepeatPrograms) {
+TEST_F(AppFilesSearchTest, FolderLinksAndFifosNeitherRepeatNorBlock) {
   std::filesystem::create_directory_symlink(".", m_image.Root() / "x");
+  std::filesystem::create_directory_symlink(".", m_image.Root() / "y");
   std::filesystem::create_directory_symlink("..", m_image.Root() / "Apps" / "up");
-  EXPECT_EQ(Collect({L"*"}).ProgramCount(), 4);
+  const auto fifo = m_image.Root() / "Apps" / "pipe.exe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  RunWithoutWaitingOn(fifo, [this] { EXPECT_EQ(Collect({L"*"}).ProgramCount(), 4); });
 }
 
 TEST_F(AppFilesSearchTest, PathsAndListRows) {
