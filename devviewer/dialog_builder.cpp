@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "devviewer/framed_text.h"
 #include "platform/text.h"
 
 namespace quorra {
@@ -21,12 +22,12 @@ wxWindow* CreateControl(wxWindow* parent, const DlgControl& c, const std::wstrin
   switch (c.kind) {
     case DlgKind::Icon:
       return new wxStaticBitmap(parent, wxID_ANY, wxNullBitmap, rect.GetPosition(), rect.GetSize());
+    case DlgKind::StaticBorder:
+      return new CFramedText(parent, wxID_ANY, text, rect.GetPosition(), rect.GetSize());
     case DlgKind::Static:
-    case DlgKind::StaticNoPrefix:
-    case DlgKind::StaticBorder: {
-      long style = c.kind == DlgKind::StaticBorder ? wxBORDER_SIMPLE : 0;
+    case DlgKind::StaticNoPrefix: {
       auto* label = new wxStaticText(parent, wxID_ANY, wxEmptyString, rect.GetPosition(),
-                                     rect.GetSize(), style | wxST_NO_AUTORESIZE);
+                                     rect.GetSize(), wxST_NO_AUTORESIZE);
       label->SetLabelText(text);
       return label;
     }

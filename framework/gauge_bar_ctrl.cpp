@@ -64,18 +64,18 @@ void CGaugeBar::PaintTo(wxDC& dc) {
   const int x = g.work.left + (g.work.Width() - extent.x) / 2;
   const int y = g.work.top + (g.work.Height() - extent.y) / 2;
 
-  wxRegion fill;
-  for (const Rect& r : g.fillRects) fill.Union(Wx(r));
+  // White exactly over the filled rectangle, whatever the segments cover.
+  const wxRect white = Wx(g.filled);
   wxRegion rest(Wx(g.client));
-  rest.Subtract(fill);
+  if (!white.IsEmpty()) rest.Subtract(white);
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
   if (!rest.IsEmpty()) {
     wxDCClipper clip(dc, rest);
     dc.SetTextForeground(*wxBLACK);
     dc.DrawText(caption, x, y);
   }
-  if (!fill.IsEmpty()) {
-    wxDCClipper clip(dc, fill);
+  if (!white.IsEmpty()) {
+    wxDCClipper clip(dc, white);
     dc.SetTextForeground(*wxWHITE);
     dc.DrawText(caption, x, y);
   }

@@ -106,7 +106,10 @@ int CIconListCtrl::AddIconFromLocation(const std::wstring& serverPath,
   if (!fs || !RowImages()) return 0;
   const auto bytes = fs->ReadFile(file, kMaxServerFileBytes);
   if (!bytes) return 0;
-  const auto icon = ExtractSmallIcon(*bytes, -n);
+  auto icon = ExtractSmallIcon(*bytes, -n);
+  // "x.dll,-101" mostly names the icon group with resource id 101, which
+  // the index taken above rarely reaches: look that group up as well.
+  if (!icon && n < 0) icon = ExtractSmallIcon(*bytes, n);
   if (!icon) return 0;
   const int index = RowImages()->Add(ToBitmap(*icon));
   return index < 0 ? 0 : index;

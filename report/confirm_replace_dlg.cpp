@@ -62,10 +62,8 @@ CConfirmReplaceDlg::CConfirmReplaceDlg(wxWindow* parent, const std::wstring& pat
   }
   if (ui::BoldFont().IsOk() && m_controls.count(kTitle))
     m_controls[kTitle]->SetFont(ui::BoldFont());
-  const int icon = ReportFileIcon(path);
-  if (wxImageList* icons = ui::SystemSmallIcons();
-      icons && icon >= 0 && icon < icons->GetImageCount())
-    m_icon = icons->GetBitmap(icon);
+  // The shell's large icon (no small-icon flag).
+  m_icon = ui::SystemLargeIcon(ReportFileIcon(path));
 
   const ReplaceDetails details = MakeReplaceDetails(path, existing, newSize);
   auto set = [this](int id, const std::wstring& text) {
@@ -90,6 +88,10 @@ wxString CConfirmReplaceDlg::ControlText(int id) const {
 
 void CConfirmReplaceDlg::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
+  PaintIcons(dc);
+}
+
+void CConfirmReplaceDlg::PaintIcons(wxDC& dc) {
   if (!m_icon.IsOk()) return;
   for (int place : {kExistingIconPlace, kNewIconPlace}) {
     auto it = m_controls.find(place);

@@ -2,6 +2,7 @@
 // beside the new report's, answered "Yes" (replace) or "No".
 #pragma once
 
+#include <wx/dc.h>
 #include <wx/dialog.h>
 #include <wx/icon.h>
 
@@ -23,6 +24,10 @@ class CConfirmReplaceDlg : public wxDialog {
 
   wxString ControlText(int id) const;
   bool HasFileIcon() const { return m_icon.IsOk(); }
+  const wxBitmap& FileIcon() const { return m_icon; }
+  // The file's icon at the placeholders' corners, as the paint handler
+  // draws it.
+  void PaintIcons(wxDC& dc);
 
  private:
   void OnPaint(wxPaintEvent& event);

@@ -96,8 +96,10 @@ void CFolderPickerDlg::SetImages(const wxTreeItemId& item, bool open) {
   const int image = item == m_pTree->GetRootItem() ? kDeviceImage
                     : open                         ? kOpenImage
                                                    : kClosedImage;
+  // Both the normal and the selected image: a collapsed folder shows closed
+  // even while selected.
   m_pTree->SetItemImage(item, image, wxTreeItemIcon_Normal);
-  m_pTree->SetItemImage(item, image == kClosedImage ? kOpenImage : image, wxTreeItemIcon_Selected);
+  m_pTree->SetItemImage(item, image, wxTreeItemIcon_Selected);
 }
 
 void CFolderPickerDlg::FillItem(const wxTreeItemId& item) {

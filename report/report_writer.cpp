@@ -181,6 +181,11 @@ void InitDeviceName(const ce::Registry& registry) {
   if (!stored) stored = ReadDeviceName(registry);
 }
 
+void CreateDeviceNameKey(ce::Registry& registry) {
+  ce::RegKey key;
+  registry.CreateKey(ce::RootKey::LocalMachine, L"ident", key);
+}
+
 void SetDeviceName(std::wstring name) { StoredDeviceName() = std::move(name); }
 
 const std::wstring& DeviceName() {

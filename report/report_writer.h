@@ -25,6 +25,10 @@ enum ReportFormat : int { kReportHtml = 0, kReportXml = 1 };
 std::wstring ReadDeviceName(const ce::Registry& registry);
 // Reads the name once; later calls keep the first one.
 void InitDeviceName(const ce::Registry& registry);
+// The suite's start-up opens HKEY_LOCAL_MACHINE\ident this way, creating
+// it when missing, before reading the name. The batch programs only read
+// and leave the device as it is.
+void CreateDeviceNameKey(ce::Registry& registry);
 // Puts a name in place whatever was read before (start-up of a new device,
 // tests).
 void SetDeviceName(std::wstring name);

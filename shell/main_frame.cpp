@@ -273,7 +273,14 @@ std::unique_ptr<wxMenu> CMainFrame::BuildViewsMenu() const {
   }
   const std::vector<MenuItem> items = LoadMenu(resource).value_or(std::vector<MenuItem>{});
   menu = std::make_unique<wxMenu>();
-  for (const auto& item : items) menu->AppendRadioItem(ui::WxId(item.id), item.text);
+  // A radio group always has a checked item: with nothing to mark the items
+  // are plain check items, all clear.
+  for (const auto& item : items) {
+    if (mark != 0)
+      menu->AppendRadioItem(ui::WxId(item.id), item.text);
+    else
+      menu->AppendCheckItem(ui::WxId(item.id), item.text);
+  }
   for (const auto& item : items)
     if (item.id == mark) menu->Check(ui::WxId(item.id), true);
   return menu;

@@ -81,6 +81,7 @@ bool CSuiteApp::OnInit() {
     return false;
   }
   m_device->Install();
+  CreateDeviceNameKey(m_device->Registry());
   InitDeviceName(m_device->Registry());
 
   ui::SetDisplayScale(m_options.scale > 0 ? m_options.scale : ScaleForScreen());

@@ -10,6 +10,7 @@
 
 #include "common/shell_helpers.h"
 #include "resources/command_ids.h"
+#include "ui/shared_artwork.h"
 
 namespace korvane::ui {
 namespace {
@@ -90,6 +91,17 @@ constexpr std::array<Artwork, 15> kLauncherArt = {{
     {"applications-other", 0x4527A0, 'A'},        // 14 application files
 }};
 
+// Pictures 0 to 7 of the launcher's small list are its own (the first
+// entries of the large list's artwork, drawn small).
+constexpr int kLauncherOwnSmallImages = 8;
+
+wxBitmap LauncherPicture(int index, int size) {
+  const auto& art = kLauncherArt[static_cast<std::size_t>(index)];
+  return ThemeOr(art.theme, wxArtID(), size,
+                 wxColour(art.colour >> 16, (art.colour >> 8) & 0xFF, art.colour & 0xFF),
+                 wxString(art.letter));
+}
+
 }  // namespace
 
 double DisplayScale() { return g_scale; }
@@ -116,14 +128,9 @@ const wxFont& BoldFont() { return OrNull(g_boldFont); }
 wxImageList* SharedSmallImages() {
   if (!g_sharedImages) {
     const int size = Scaled(16);
-    g_sharedImages = std::make_unique<wxImageList>(size, size, true, 19);
-    for (int i = 0; i < 19; ++i) {
-      const auto& art = kLauncherArt[static_cast<std::size_t>(i % 15)];
-      g_sharedImages->Add(
-          ThemeOr(i < 15 ? art.theme : "text-x-generic", wxART_NORMAL_FILE, size,
-                  wxColour(art.colour >> 16, (art.colour >> 8) & 0xFF, art.colour & 0xFF),
-                  wxString::Format("%d", i % 10)));
-    }
+    g_sharedImages = std::make_unique<wxImageList>(size, size, true, kSharedImageCount);
+    for (int i = 0; i < kSharedImageCount; ++i)
+      g_sharedImages->Add(DrawSharedImage(static_cast<SharedImage>(i), size));
   }
   return g_sharedImages.get();
 }
@@ -137,6 +144,14 @@ wxImageList* SystemSmallIcons() {
                                  wxColour(90, 90, 90), wxString(art.name.substr(0, 1))));
   }
   return g_systemIcons.get();
+}
+
+wxBitmap SystemLargeIcon(int index) {
+  const auto artwork = SystemIconArtwork();
+  if (index < 0 || index >= static_cast<int>(artwork.size())) return wxNullBitmap;
+  const auto& art = artwork[static_cast<std::size_t>(index)];
+  return ThemeOr(art.themeIcon.c_str(), wxART_NORMAL_FILE, Scaled(32), wxColour(90, 90, 90),
+                 wxString(art.name.substr(0, 1)));
 }
 
 void ReleaseSharedImages() {
@@ -191,12 +206,14 @@ wxBitmap ResourceBitmap(int resource, int width, int height) {
 wxImageList* CreateLauncherImages(bool large) {
   const int size = Scaled(large ? 32 : 16);
   auto* list = new wxImageList(size, size, true, 15);
-  for (int i = 0; i < 15; ++i) {
-    const auto& art = kLauncherArt[static_cast<std::size_t>(i)];
-    list->Add(ThemeOr(art.theme, wxArtID(), size,
-                      wxColour(art.colour >> 16, (art.colour >> 8) & 0xFF, art.colour & 0xFF),
-                      wxString(art.letter)));
-  }
+  // The large list has a picture of its own for every entry; the small one
+  // only for the first eight, then the memory icon and shared images.
+  const int own = large ? 15 : kLauncherOwnSmallImages;
+  for (int i = 0; i < own; ++i) list->Add(LauncherPicture(i, size));
+  if (large) return list;
+  list->Add(ResourceBitmap(res::kMemoryIcon, size, size));
+  const wxImageList* shared = SharedSmallImages();
+  for (int index : kLauncherSharedImages) list->Add(shared->GetBitmap(index));
   return list;
 }
 

@@ -26,6 +26,9 @@ const wxFont& BoldFont();   // Tahoma 8.5 pt bold
 // without taking ownership.
 wxImageList* SharedSmallImages();
 wxImageList* SystemSmallIcons();
+// The system's large (32x32) icon at `index` of the small icons' order, as
+// the shell returns it without the small-icon flag; invalid out of range.
+wxBitmap SystemLargeIcon(int index);
 void ReleaseSharedImages();
 
 // Bitmaps and icons by resource number (logo 171, separator 119, icons

@@ -61,6 +61,8 @@ wxBitmap LibraryIcon(int size) {
       wxArtProvider::GetBitmap("application-x-sharedlib", wxART_OTHER, wxSize(size, size));
   if (!bmp.IsOk())
     bmp = wxArtProvider::GetBitmap(wxART_EXECUTABLE_FILE, wxART_OTHER, wxSize(size, size));
+  if (bmp.IsOk() && bmp.GetSize() != wxSize(size, size))
+    bmp = wxBitmap(bmp.ConvertToImage().Rescale(size, size, wxIMAGE_QUALITY_HIGH));
   return bmp;
 }
 
@@ -109,20 +111,22 @@ void CFileGeneralPage::Fill() {
   for (const AttributeBox& box : kAttributeBoxes)
     if (auto* check = dynamic_cast<wxCheckBox*>(Control(box.controlId)))
       check->SetValue((m_data.attributes & box.bit) != 0);
-  const int size = ui::Scaled(16);
-  if (m_data.programIcon) {
-    m_icon = LibraryIcon(size);
-  } else if (m_data.shellIcon >= 0) {
-    wxImageList* icons = ui::SystemSmallIcons();
-    if (icons && m_data.shellIcon < icons->GetImageCount())
-      m_icon = icons->GetBitmap(m_data.shellIcon);
-  }
+  // The shell's large icon, as it comes without the small-icon flag.
+  if (m_data.programIcon)
+    m_icon = LibraryIcon(ui::Scaled(32));
+  else if (m_data.shellIcon >= 0)
+    m_icon = ui::SystemLargeIcon(m_data.shellIcon);
 }
 
 void CFileGeneralPage::OnPaint(wxPaintEvent&) {
   wxAutoBufferedPaintDC dc(this);
+  PaintTo(dc);
+}
+
+void CFileGeneralPage::PaintTo(wxDC& dc) {
   dc.SetBackground(wxBrush(GetBackgroundColour()));
   dc.Clear();
+  // At its natural size.
   if (m_icon.IsOk()) dc.DrawBitmap(m_icon, ui::Scaled(6), ui::Scaled(5), true);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/dc.h>
 #include <wx/panel.h>
 
 #include <map>
@@ -25,6 +26,9 @@ class CFileGeneralPage : public wxPanel {
   std::wstring ControlText(int id) const;
   bool IsChecked(int id) const;
   bool HasIcon() const { return m_icon.IsOk(); }
+  const wxBitmap& Icon() const { return m_icon; }
+  // The page's background and the icon, as the paint handler draws them.
+  void PaintTo(wxDC& dc);
 
  private:
   void Fill();

@@ -8,6 +8,7 @@
 #include "common/settings_store.h"
 #include "common/suite_services.h"
 #include "framework/gauge_bar_ctrl.h"
+#include "framework/gauge_geometry.h"
 #include "framework/link_label_ctrl.h"
 #include "framework/option_dialog.h"
 #include "gui_support.h"
@@ -54,6 +55,45 @@ TEST_F(FrameTest, GaugeCaptionIsWhiteOverTheFillAndBlackElsewhere) {
             wxColour(87, 136, 191));
   EXPECT_EQ(wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0)),
             wxColour(102, 102, 102));
+  gauge->Destroy();
+}
+
+// Segments are rounded up, so at 45 % they reach past the filled rectangle:
+// the caption over that overhang is black on the fill colour, not white.
+TEST_F(FrameTest, GaugeCaptionFollowsTheFilledRectangleNotTheSegments) {
+  auto* gauge = new CGaugeBar(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 24), false, false);
+  gauge->m_strCaption = L"MMMMMMMMMMMMMMMMMMMMMM";
+  gauge->SetPos(45);
+  const GaugeGeometry g = ComputeGaugeGeometry(200, 24, 0.45, false, false);
+  const Rect& lastSegment = g.fillRects.back();
+  ASSERT_GT(lastSegment.right, g.filled.right + 8);
+  wxBitmap bmp(200, 24);
+  {
+    wxMemoryDC dc(bmp);
+    gauge->PaintTo(dc);
+  }
+  const wxImage image = bmp.ConvertToImage();
+  const wxColour fill(87, 136, 191);
+  auto lighterThanFill = [&](const wxColour& c) {
+    return c.Red() > fill.Red() + 20 && c.Green() > fill.Green() + 20 && c.Blue() > fill.Blue();
+  };
+  int lightOverhang = 0, darkOverhang = 0, lightInF = 0;
+  for (const Rect& seg : g.fillRects) {
+    for (int y = seg.top + 1; y < seg.bottom - 1; ++y) {
+      for (int x = seg.left; x < seg.right; ++x) {
+        const wxColour c(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+        if (x >= g.filled.right) {
+          lightOverhang += lighterThanFill(c);
+          darkOverhang += c.Red() < fill.Red() - 20;
+        } else {
+          lightInF += lighterThanFill(c);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(lightOverhang, 0);
+  EXPECT_GT(darkOverhang, 0);
+  EXPECT_GT(lightInF, 0);
   gauge->Destroy();
 }
 

@@ -163,6 +163,14 @@ TEST_F(FrameTest, ViewsDropDownMarks) {
   EXPECT_TRUE(menu->IsChecked(ui::WxId(cmd::kViewKeys)));
   page->view = kViewValues;
   EXPECT_TRUE(m_frame->BuildViewsMenu()->IsChecked(ui::WxId(cmd::kViewValues)));
+  // A view outside 1 to 3 marks nothing.
+  for (int view : {0, 4, -1}) {
+    page->view = view;
+    menu = m_frame->BuildViewsMenu();
+    ASSERT_EQ(menu->GetMenuItemCount(), 3u);
+    for (int id : {cmd::kViewKeys, cmd::kViewBoth, cmd::kViewValues})
+      EXPECT_FALSE(menu->IsChecked(ui::WxId(id))) << view << " " << id;
+  }
 
   // Change View and the view commands go to that page as posted messages.
   page->messages.clear();

@@ -173,5 +173,19 @@ TEST(DeviceNameTest, ReadFromIdentName) {
       L"");
 }
 
+TEST(DeviceNameTest, StartUpCreatesTheIdentKeyWhenMissing) {
+  ce::ParseError error;
+  auto registry = ce::Registry::Parse("Windows Registry Editor Version 5.00\r\n\r\n", "t.reg",
+                                      &error);
+  ASSERT_TRUE(registry) << error.ToString();
+  ce::RegKey key;
+  ASSERT_NE(registry->OpenKey(ce::RootKey::LocalMachine, L"ident", key), ce::ERROR_SUCCESS);
+  EXPECT_EQ(ReadDeviceName(*registry), L"");  // reading alone creates nothing
+  EXPECT_NE(registry->OpenKey(ce::RootKey::LocalMachine, L"ident", key), ce::ERROR_SUCCESS);
+  CreateDeviceNameKey(*registry);
+  EXPECT_EQ(registry->OpenKey(ce::RootKey::LocalMachine, L"ident", key), ce::ERROR_SUCCESS);
+  EXPECT_EQ(ReadDeviceName(*registry), L"");
+}
+
 }  // namespace
 }  // namespace korvane

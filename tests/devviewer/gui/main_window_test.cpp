@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -12,6 +13,7 @@
 #include "devviewer/about_dlg.h"
 #include "devviewer/device_properties_dlg.h"
 #include "devviewer/dialog_template.h"
+#include "devviewer/framed_text.h"
 #include "devviewer/quorra_strings.h"
 #include "devviewer/wx_ids.h"
 #include "platform/text.h"
@@ -177,6 +179,34 @@ wxString ListRow(wxWindow* control, long row) {
   return list->GetItemText(row, 0) + "|" + list->GetItemText(row, 1);
 }
 
+// The Plug and Play ID box paints a dark one-pixel frame around a light
+// inside, with its text in it.
+void ExpectFramed(wxWindow* control) {
+  auto* framed = dynamic_cast<CFramedText*>(control);
+  ASSERT_TRUE(framed);
+  const wxSize size = framed->GetClientSize();
+  wxBitmap bmp(size.x, size.y);
+  {
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(*wxRED_BRUSH);
+    dc.Clear();
+    framed->PaintTo(dc);
+  }
+  const wxImage image = bmp.ConvertToImage();
+  auto dark = [&](int x, int y) {
+    return image.GetRed(x, y) < 100 && image.GetGreen(x, y) < 100 && image.GetBlue(x, y) < 100;
+  };
+  for (const wxPoint& p : {wxPoint(0, size.y / 2), wxPoint(size.x - 1, size.y / 2),
+                           wxPoint(size.x / 2, 0), wxPoint(size.x / 2, size.y - 1)})
+    EXPECT_TRUE(dark(p.x, p.y)) << p.x << "," << p.y;
+  EXPECT_FALSE(dark(1, 1));
+  EXPECT_FALSE(dark(size.x - 2, size.y - 2));
+  int inked = 0;
+  for (int y = 1; y < size.y - 1; ++y)
+    for (int x = 1; x < size.x - 1; ++x) inked += dark(x, y);
+  EXPECT_GT(inked, 5);  // the text
+}
+
 TEST(DevicePropertiesDlg, ShowsTheDeviceWithoutOverlapOrClipping) {
   auto reg = testing::SampleDrivers();
   testing::SetText(*reg, L"Drivers\\PCMCIA\\ATADisk", L"Dll", L"atadisk.dll");
@@ -193,7 +223,8 @@ TEST(DevicePropertiesDlg, ShowsTheDeviceWithoutOverlapOrClipping) {
     EXPECT_EQ(static_cast<wxStaticText*>(dlg->Control(ctl::kType))->GetLabel(), "Disk Drives");
     EXPECT_EQ(static_cast<wxStaticText*>(dlg->Control(ctl::kRegistry))->GetLabel(),
               "Drivers\\PCMCIA\\ATADisk");
-    EXPECT_EQ(static_cast<wxStaticText*>(dlg->Control(ctl::kPnpId))->GetLabel(), "SanDisk-CF");
+    EXPECT_EQ(dlg->Control(ctl::kPnpId)->GetLabel(), "SanDisk-CF");
+    ExpectFramed(dlg->Control(ctl::kPnpId));
     EXPECT_EQ(dlg->IconId(), 119);
     wxWindow* files = dlg->Control(ctl::kDriverFiles);
     ASSERT_EQ(static_cast<wxListCtrl*>(files)->GetItemCount(), 3);

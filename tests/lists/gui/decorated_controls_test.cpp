@@ -72,7 +72,8 @@ TEST_F(IconListTest, IconsFromLocations) {
   EXPECT_EQ(list->RowImages()->GetImageCount(), base);
 
   // The number is negated and taken as ExtractIconEx takes its index:
-  // from 0 the n-th group, below 0 the group with that resource id.
+  // from 0 the n-th group, below 0 the group with that resource id. A
+  // negative number that finds no group by index names a resource id.
   struct Case {
     const wchar_t* server;
     const wchar_t* location;
@@ -84,7 +85,8 @@ TEST_F(IconListTest, IconsFromLocations) {
       {L"", L"bar.dll,0", 0xFF0000},
       {L"", L"bar.dll,-1", 0x00FF00},  // index 1: the second group
       {L"", L"bar.dll,5", 0x00FF00},   // index -5: the group with id 5
-      {L"", L"bar.dll,-5", 0},         // index 5: there is no sixth group
+      {L"", L"bar.dll,-5", 0x00FF00},  // no sixth group: the group with id 5
+      {L"", L"bar.dll,-7", 0},         // neither a group at index 7 nor one with id 7
       {L"\\Windows\\gone.dll", L"gone.dll,0", 0},
       {L"", L"a,b,0", 0},  // the last "," counts: \Windows\a,b
   };

@@ -3,6 +3,7 @@
 // <sys/stat.h> also declares as a function.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
 #include <wx/combobox.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
@@ -26,6 +27,8 @@
 #include "report/report_writer.h"
 #include "shell/module_list.h"
 #include "ui/id_map.h"
+#include "ui/shared_resources.h"
+#include "pixels.h"
 
 namespace korvane {
 namespace {
@@ -185,12 +188,35 @@ TEST_F(SaveFlowGuiTest, SaveWritesTheFileAndAsksBeforeReplacingIt) {
   // Again: the replace question comes up; "No" keeps the file as it is.
   Put("fs/Temp/report.xml", "keep me");
   wxString asked;
+  wxBitmap icon, painted;
+  wxPoint existingAt, newAt;
   {
     wxTEST_DIALOG(RunSaveFlow(*m_pPage, *FindModule(kDlls)), Fill<CSaveReportDlg>(wxID_OK, fill),
-                  Fill<CConfirmReplaceDlg>(
-                      wxID_CANCEL, [&](CConfirmReplaceDlg& d) { asked = d.ControlText(1067); }));
+                  Fill<CConfirmReplaceDlg>(wxID_CANCEL, [&](CConfirmReplaceDlg& d) {
+                    asked = d.ControlText(1067);
+                    icon = d.FileIcon();
+                    const wxSize size = d.GetClientSize();
+                    painted = wxBitmap(size.x, size.y);
+                    wxMemoryDC dc(painted);
+                    dc.SetBackground(*wxWHITE_BRUSH);
+                    dc.Clear();
+                    d.PaintIcons(dc);
+                    existingAt = d.FindWindow(ui::WxId(1063))->GetPosition();
+                    newAt = d.FindWindow(ui::WxId(1064))->GetPosition();
+                  }));
   }
   EXPECT_EQ(asked, "A file named 'report.xml' already exists.");
+  // The file's large icon at both placeholders' corners.
+  const int large = ui::Scaled(32);
+  ASSERT_TRUE(icon.IsOk());
+  EXPECT_EQ(icon.GetSize(), wxSize(large, large));
+  const wxImage image = painted.ConvertToImage();
+  for (const wxPoint& at : {existingAt, newAt}) {
+    EXPECT_GT(test::InkedPixels(image, wxRect(at, wxSize(large, large)), *wxWHITE), 0);
+    EXPECT_GT(test::InkedPixels(image, wxRect(at.x + large / 2 + 2, at.y, large / 2 - 2, large),
+                                *wxWHITE),
+              0);
+  }
   EXPECT_EQ(DeviceFile("Temp/report.xml"), "keep me");
   EXPECT_EQ(sink.shown.size(), 1u);
 
@@ -245,6 +271,28 @@ TEST_F(SaveFlowGuiTest, FolderChooserWalksTheDeviceFolders) {
   picker.FillItem(windows);
   picker.FillItem(windows);  // a second expansion adds nothing
   ASSERT_EQ(tree->GetChildrenCount(windows, false), 1u);
+  // Expanded folders show the open picture, collapsed ones the closed one,
+  // selected or not; the root keeps the device.
+  tree->Expand(windows);
+  EXPECT_EQ(tree->GetItemImage(windows, wxTreeItemIcon_Normal), 1);
+  EXPECT_EQ(tree->GetItemImage(windows, wxTreeItemIcon_Selected), 1);
+  tree->Collapse(windows);
+  EXPECT_EQ(tree->GetItemImage(windows, wxTreeItemIcon_Normal), 2);
+  EXPECT_EQ(tree->GetItemImage(windows, wxTreeItemIcon_Selected), 2);
+  tree->Collapse(root);
+  EXPECT_EQ(tree->GetItemImage(root, wxTreeItemIcon_Normal), 0);
+  EXPECT_EQ(tree->GetItemImage(root, wxTreeItemIcon_Selected), 0);
+  tree->Expand(root);
+  // Its pictures: the shared device, open folder and closed folder.
+  const wxImageList* images = tree->GetImageList();
+  ASSERT_TRUE(images);
+  ASSERT_EQ(images->GetImageCount(), 3);
+  const int shared[] = {4, 15, 16};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(test::SamePixels(images->GetBitmap(i), ui::SharedSmallImages()->GetBitmap(shared[i])))
+        << i;
+  EXPECT_FALSE(test::SamePixels(images->GetBitmap(1), images->GetBitmap(2)));
+
   const wxTreeItemId startMenu = tree->GetFirstChild(windows, cookie);
   EXPECT_EQ(picker.ItemPath(startMenu), L"\\Windows\\Start Menu");
   tree->SelectItem(startMenu);

@@ -3,6 +3,7 @@
 #include "modules/software/dll_page.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/listbox.h>
 
 #include <fstream>
@@ -22,7 +23,9 @@
 #include "sample/pe_writer.h"
 #include "shell/batch_report.h"
 #include "shell/module_list.h"
+#include "pixels.h"
 #include "software_gui.h"
+#include "ui/shared_resources.h"
 
 namespace korvane::test {
 namespace {
@@ -121,6 +124,25 @@ TEST_F(DllPageTest, PropertiesShowBothTabsForALibrary) {
   EXPECT_EQ(sheet.GeneralPage()->ControlText(1034), L"\\Windows");
   EXPECT_EQ(sheet.GeneralPage()->ControlText(1031), L"Application Extension");
   EXPECT_TRUE(sheet.GeneralPage()->HasIcon());
+  // The large icon, drawn whole at (6, 5): ink beyond the small icon's 16 pixels.
+  const int large = ui::Scaled(32);
+  EXPECT_EQ(sheet.GeneralPage()->Icon().GetSize(), wxSize(large, large));
+  {
+    const wxSize size = sheet.GeneralPage()->GetClientSize();
+    wxBitmap bmp(size.x, size.y);
+    {
+      wxMemoryDC dc(bmp);
+      sheet.GeneralPage()->PaintTo(dc);
+    }
+    const wxImage image = bmp.ConvertToImage();
+    const wxPoint at(ui::Scaled(6), ui::Scaled(5));
+    const wxColour white = *wxWHITE;
+    EXPECT_GT(test::InkedPixels(image, wxRect(at.x + large / 2 + 2, at.y, large / 2 - 2, large),
+                                white),
+              0);
+    EXPECT_EQ(test::InkedPixels(image, wxRect(at.x + large + 1, at.y, 20, large), white), 0);
+    EXPECT_EQ(test::InkedPixels(image, wxRect(0, 0, at.x, at.y + large), white), 0);
+  }
   CFileVersionPage* version = sheet.VersionPage();
   ASSERT_NE(version, nullptr);
   EXPECT_EQ(version->ControlText(1018), L"4.20");
