@@ -51,6 +51,18 @@ int CSortHeaderCtrl::HitTest(const std::vector<int>& widths, int height, int x, 
   return -1;
 }
 
+SortTriangle ArrowTriangle(int titleLeft, int titleWidth, int barHeight, int margin, bool up) {
+  SortTriangle t;
+  t.up = up;
+  t.rows = margin / 2 + 2;
+  // The kept space: 3 margins just inside the right margin.
+  const int spaceRight = titleLeft + titleWidth - margin;
+  t.apexX = spaceRight - 3 * margin / 2;
+  const int top = (barHeight - t.rows) / 2;
+  t.apexY = up ? top : top + t.rows - 1;
+  return t;
+}
+
 bool SortState::Tap(int tapped) {
   direction = tapped == column ? -direction : -1;
   column = tapped;

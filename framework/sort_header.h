@@ -68,6 +68,20 @@ class CSortHeaderCtrl {
   bool m_bPressed = false;
 };
 
+// The sort triangle of a title, as pixels: row i (0 at the apex) spans
+// apexX - i to apexX + i; the last row is the base. It sits in the space
+// kept free at the title's right edge, centred there and on the bar's
+// height, its size derived from the margin.
+struct SortTriangle {
+  int apexX = 0;
+  int apexY = 0;
+  int rows = 0;     // apex to base
+  bool up = true;   // the apex at the top
+  // The y of row i.
+  int RowY(int i) const { return up ? apexY + i : apexY - i; }
+};
+SortTriangle ArrowTriangle(int titleLeft, int titleWidth, int barHeight, int margin, bool up);
+
 // The page side of sorting: the column last sorted and a direction value,
 // -1 ascending or 1 descending, with the page's own initial values.
 struct SortState {

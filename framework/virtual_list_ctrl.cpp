@@ -1,6 +1,6 @@
 #include "framework/virtual_list_ctrl.h"
 
-#include <wx/dcmemory.h>
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -21,38 +21,6 @@ constexpr std::size_t kSizingSamples = 256;
 constexpr int kCellPadding = 12;
 
 }  // namespace
-
-wxBitmap MakeSortArrowBitmap(bool up) {
-  wxBitmap bmp(kImageSize, kImageSize);
-  const wxColour key(0, 255, 0);
-  {
-    wxMemoryDC dc(bmp);
-    dc.SetBackground(wxBrush(key));
-    dc.Clear();
-    // The triangle's size follows the bar's margin: 2 margins wide, one high.
-    const int m = CSortHeaderCtrl::kMargin;
-    const int left = (kImageSize - 2 * m) / 2;
-    const int right = left + 2 * m;
-    const int top = (kImageSize - m) / 2;
-    const int bottom = top + m;
-    const wxPen light(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT));
-    const wxPen dark(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW));
-    const int apexY = up ? top : bottom;
-    const int baseY = up ? bottom : top;
-    const int apexX = (left + right) / 2;
-    // Shadow on the left slant, highlight on the right slant and the base,
-    // as a raised triangle is lit from the top left.
-    dc.SetPen(dark);
-    dc.DrawLine(left, baseY, apexX, apexY);
-    dc.SetPen(up ? light : dark);
-    dc.DrawLine(left, baseY, right, baseY);
-    dc.SetPen(light);
-    dc.DrawLine(apexX, apexY, right, baseY);
-    dc.SelectObject(wxNullBitmap);
-  }
-  bmp.SetMask(new wxMask(bmp, key));
-  return bmp;
-}
 
 CVirtualListCtrl::CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                    const wxSize& size, long style)
@@ -83,18 +51,130 @@ void CVirtualListCtrl::HookHeaderWindow() {
     if (!child->GetClassInfo() ||
         wxString(child->GetClassInfo()->GetClassName()) != "wxListHeaderWindow")
       continue;
+    m_pHeaderWindow = child;
     child->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
       m_header.SetPressed(true);
+      m_nPressedColumn = CSortHeaderCtrl::HitTest(ColumnWidths(), m_pHeaderWindow->GetSize().y,
+                                                  e.GetX() + HeaderScrollOffset(), e.GetY());
+      m_pHeaderWindow->Refresh();
       e.Skip();
     });
-    child->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+    auto release = [this] {
       m_header.SetPressed(false);
+      m_nPressedColumn = -1;
+      m_pHeaderWindow->Refresh();
+    };
+    child->Bind(wxEVT_LEFT_UP, [release](wxMouseEvent& e) {
+      release();
       e.Skip();
     });
-    child->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent& e) {
-      m_header.SetPressed(false);
+    child->Bind(wxEVT_MOUSE_CAPTURE_LOST, [release](wxMouseCaptureLostEvent& e) {
+      release();
       e.Skip();
     });
+    // The bar is painted here, whole: the toolkit's own painting has no
+    // room kept for the arrow.
+    child->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    child->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+      wxPaintDC dc(m_pHeaderWindow);
+      PaintHeader(dc, m_pHeaderWindow->GetClientSize());
+    });
+  }
+}
+
+wxWindow* CVirtualListCtrl::RowsWindow() const {
+  for (wxWindow* child : GetChildren())
+    if (child->GetClassInfo() &&
+        wxString(child->GetClassInfo()->GetClassName()) == "wxListMainWindow")
+      return child;
+  return nullptr;
+}
+
+int CVirtualListCtrl::HeaderScrollOffset() const {
+  int unit = 0, start = 0;
+  GetScrollPixelsPerUnit(&unit, nullptr);
+  GetViewStart(&start, nullptr);
+  return unit * start;
+}
+
+void CVirtualListCtrl::PaintHeader(wxDC& dc, const wxSize& size) const {
+  const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+  const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+  const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(face));
+  dc.DrawRectangle(0, 0, size.x, size.y);
+  dc.SetFont(m_pHeaderWindow ? m_pHeaderWindow->GetFont() : GetFont());
+
+  const std::vector<int> widths = ColumnWidths();
+  int x = -HeaderScrollOffset();
+  for (std::size_t c = 0; c < widths.size(); ++c) {
+    DrawTitle(dc, static_cast<int>(c), wxRect(x, 0, widths[c], size.y));
+    x += widths[c];
+  }
+  // The raised frame between the titles.
+  auto column = [&](int at, const wxColour& colour) {
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawRectangle(at, 0, 1, size.y);
+  };
+  x = -HeaderScrollOffset();
+  for (std::size_t c = 0; c < widths.size(); ++c) {
+    x += widths[c];
+    column(x - 2, face);
+    column(x - 1, face);
+    column(x, shadow);
+    column(x + 1, light);
+    if (m_header.IsPressed() && static_cast<int>(c) == m_nPressedColumn) column(x - 1, shadow);
+  }
+}
+
+void CVirtualListCtrl::DrawTitle(wxDC& dc, int column, const wxRect& rect) const {
+  dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+  dc.DrawRectangle(rect);
+  wxDCClipper clip(dc, rect);
+  wxListItem item;
+  item.SetMask(wxLIST_MASK_FORMAT);
+  GetColumn(column, item);
+  const int margin = CSortHeaderCtrl::kMargin;
+  wxRect text = rect;
+  text.Deflate(margin, 0);
+  const SortArrow arrow = m_header.ArrowFor(column);
+  if (arrow != SortArrow::None) text.width -= 3 * margin;
+  if (m_header.IsPressed() && column == m_nPressedColumn) text.Offset(1, 2);
+  const std::wstring title =
+      m_pModel && column < static_cast<int>(m_pModel->ColumnCount())
+          ? m_header.FitColumnTitle(
+                column, m_pModel->ColumnTitle(std::size_t(column)), rect.width,
+                [&dc](std::wstring_view t) { return dc.GetTextExtent(wxString(std::wstring(t))).x; })
+          : std::wstring();
+  const int align = item.GetAlign() == wxLIST_FORMAT_RIGHT    ? wxALIGN_RIGHT
+                    : item.GetAlign() == wxLIST_FORMAT_CENTRE ? wxALIGN_CENTRE_HORIZONTAL
+                                                              : wxALIGN_LEFT;
+  dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+  dc.DrawLabel(wxString(title), text, align | wxALIGN_CENTRE_VERTICAL);
+  if (arrow != SortArrow::None) DrawSortArrow(dc, rect, arrow == SortArrow::Up);
+}
+
+// Pixel by pixel, so the lines stay one crisp pixel wide. Lit from the top
+// left: the shadow on the left slant, the highlight on the right one; the
+// base is lit when it is at the bottom.
+void CVirtualListCtrl::DrawSortArrow(wxDC& dc, const wxRect& rect, bool up) const {
+  const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+  const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
+  const SortTriangle t =
+      ArrowTriangle(rect.x, rect.width, rect.height, CSortHeaderCtrl::kMargin, up);
+  auto pixel = [&dc](int x, int y, const wxColour& colour) {
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawRectangle(x, y, 1, 1);
+  };
+  for (int i = 0; i < t.rows; ++i) {
+    const int y = t.RowY(i);
+    if (i == t.rows - 1) {
+      for (int x = t.apexX - i; x <= t.apexX + i; ++x) pixel(x, y, up ? light : shadow);
+      continue;
+    }
+    pixel(t.apexX - i, y, shadow);
+    if (i > 0) pixel(t.apexX + i, y, light);
   }
 }
 
@@ -140,29 +220,17 @@ int CVirtualListCtrl::MeasureText(std::wstring_view text) const {
 }
 
 void CVirtualListCtrl::RefreshHeader() {
+  if (m_pHeaderWindow) m_pHeaderWindow->Refresh();
   if (!m_pModel) return;
   const TextMeasure measure = [this](std::wstring_view text) { return MeasureText(text); };
   const int count = std::min<int>(GetColumnCount(), static_cast<int>(m_pModel->ColumnCount()));
   for (int c = 0; c < count; ++c) {
     wxListItem item;
-    item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE);
+    item.SetMask(wxLIST_MASK_TEXT);
     item.SetText(m_header.FitColumnTitle(c, m_pModel->ColumnTitle(std::size_t(c)),
                                          GetColumnWidth(c), measure));
-    item.SetImage(ArrowImage(m_header.ArrowFor(c)));
     SetColumn(c, item);
   }
-}
-
-int CVirtualListCtrl::ArrowImage(SortArrow arrow) const {
-  switch (arrow) {
-    case SortArrow::Up:
-      return m_nArrowUp;
-    case SortArrow::Down:
-      return m_nArrowDown;
-    case SortArrow::None:
-      break;
-  }
-  return -1;
 }
 
 void CVirtualListCtrl::SortByColumn(int column) {
@@ -280,8 +348,6 @@ void CVirtualListCtrl::SetRowImages(const wxImageList* images) {
 }
 
 void CVirtualListCtrl::InstallImages(std::unique_ptr<wxImageList> images) {
-  m_nArrowUp = images->Add(MakeSortArrowBitmap(true));
-  m_nArrowDown = images->Add(MakeSortArrowBitmap(false));
   SetImageList(images.get(), wxIMAGE_LIST_SMALL);
   m_images = std::move(images);
   RefreshHeader();

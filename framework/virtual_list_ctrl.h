@@ -2,9 +2,11 @@
 // it shows a RowModel in virtual mode (the texts, images and attributes are
 // asked for as rows are painted), so a list of tens of thousands of rows
 // opens at once. A tap on a column title sorts the model by the suite's
-// convention and the sorting header shows the arrow as a column image.
+// convention and the list paints its title bar itself, the sort arrow in
+// the space kept free at the sorted column's right edge.
 #pragma once
 
+#include <wx/dc.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
@@ -58,8 +60,9 @@ class CVirtualListCtrl : public wxListCtrl {
   void SortByColumn(int column);
   SortState& Sorting() { return m_sort; }
   CSortHeaderCtrl& Header() { return m_header; }
-  // The image list index of the up / down arrow.
-  int ArrowImage(SortArrow arrow) const;
+  const CSortHeaderCtrl& Header() const { return m_header; }
+  // The title bar as its paint handler draws it, `size` its client size.
+  void PaintHeader(wxDC& dc, const wxSize& size) const;
 
   // Widths of the columns in display order.
   std::vector<int> ColumnWidths() const;
@@ -74,8 +77,8 @@ class CVirtualListCtrl : public wxListCtrl {
   void AutoSizeColumn(int column);
   void StretchLastColumn();
 
-  // The rows' small images: a copy of `images` (may be nullptr) with the
-  // two sort arrows after them, owned by the list.
+  // The rows' small images: a copy of `images` (may be nullptr), owned by
+  // the list.
   void SetRowImages(const wxImageList* images);
   wxImageList* RowImages() const { return m_images.get(); }
 
@@ -89,11 +92,13 @@ class CVirtualListCtrl : public wxListCtrl {
   wxItemAttr* OnGetItemAttr(long item) const override;
 
  protected:
-  // The images after which the arrows follow, for lists that fill their
-  // own image list (the icon list).
+  // Installs an image list the list then owns (the icon list fills its own).
   void InstallImages(std::unique_ptr<wxImageList> images);
-  // The column titles fitted to their widths, with the arrow image.
+  // The column titles fitted to their widths, and a repaint of the bar.
   void RefreshHeader();
+  // The toolkit's windows of the list: the title bar and the rows' area.
+  wxWindow* HeaderWindow() const { return m_pHeaderWindow; }
+  wxWindow* RowsWindow() const;
 
  private:
   void OnColumnClick(wxListEvent& event);
@@ -102,6 +107,9 @@ class CVirtualListCtrl : public wxListCtrl {
   void SyncSelectionFromControl();
   void ShowModelSelection();
   void HookHeaderWindow();
+  void DrawTitle(wxDC& dc, int column, const wxRect& rect) const;
+  void DrawSortArrow(wxDC& dc, const wxRect& rect, bool up) const;
+  int HeaderScrollOffset() const;
   int MeasureText(std::wstring_view text) const;
   // What the texts of `column` and its title need.
   int ContentWidth(int column) const;
@@ -111,12 +119,9 @@ class CVirtualListCtrl : public wxListCtrl {
   SortState m_sort;
   CSortHeaderCtrl m_header;
   std::unique_ptr<wxImageList> m_images;
-  int m_nArrowUp = -1;
-  int m_nArrowDown = -1;
+  wxWindow* m_pHeaderWindow = nullptr;
+  int m_nPressedColumn = -1;
   bool m_bShowingSelection = false;
 };
-
-// A 16 x 16 sort arrow: a triangle of highlight and shadow lines.
-wxBitmap MakeSortArrowBitmap(bool up);
 
 }  // namespace korvane

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
 
 #include "framework/virtual_list_ctrl.h"
 #include "lists_fixture.h"
+#include "pixels.h"
 
 namespace korvane {
 namespace {
@@ -78,7 +81,7 @@ TEST_F(ListsGui, VirtualListShowsTheModelAndSortsItTwice) {
   list->SortByColumn(0);
   EXPECT_EQ(sizeAt(0), 0u);
   EXPECT_EQ(sizeAt(19999), 999u);
-  EXPECT_EQ(ColumnImage(*list, 0), list->ArrowImage(SortArrow::Up));
+  EXPECT_EQ(list->Header().ArrowFor(0), SortArrow::Up);
   // The selection stayed with its record, in the model and on screen.
   ASSERT_GE(list->SelectedRow(), 0);
   EXPECT_EQ(model.RecordAt(static_cast<std::size_t>(list->SelectedRow())), chosen);
@@ -87,7 +90,7 @@ TEST_F(ListsGui, VirtualListShowsTheModelAndSortsItTwice) {
 
   list->SortByColumn(0);
   EXPECT_EQ(sizeAt(0), 999u);
-  EXPECT_EQ(ColumnImage(*list, 0), list->ArrowImage(SortArrow::Down));
+  EXPECT_EQ(list->Header().ArrowFor(0), SortArrow::Down);
   EXPECT_EQ(model.RecordAt(static_cast<std::size_t>(list->SelectedRow())), chosen);
 
   // Another column: ascending by its text, the first column's arrow goes.
@@ -96,8 +99,9 @@ TEST_F(ListsGui, VirtualListShowsTheModelAndSortsItTwice) {
   EXPECT_EQ(list->OnGetItemText(0, 1), "lib0.dll");
   EXPECT_EQ(list->OnGetItemText(1, 1), "lib1.dll");
   EXPECT_EQ(list->OnGetItemText(2, 1), "lib10.dll");
-  EXPECT_EQ(ColumnImage(*list, 1), list->ArrowImage(SortArrow::Up));
-  EXPECT_EQ(ColumnImage(*list, 0), -1);
+  EXPECT_EQ(list->Header().ArrowFor(1), SortArrow::Up);
+  EXPECT_EQ(list->Header().ArrowFor(0), SortArrow::None);
+  EXPECT_EQ(ColumnImage(*list, 1), -1);  // the arrow is drawn, not a column image
 
   // A tap on the title arrives as a column click: the list sorts, and the
   // page does not see the click a second time.
@@ -108,13 +112,76 @@ TEST_F(ListsGui, VirtualListShowsTheModelAndSortsItTwice) {
   click.m_col = 1;
   list->GetEventHandler()->ProcessEvent(click);
   EXPECT_EQ(list->OnGetItemText(0, 1), "lib9999.dll");
-  EXPECT_EQ(ColumnImage(*list, 1), list->ArrowImage(SortArrow::Down));
+  EXPECT_EQ(list->Header().ArrowFor(1), SortArrow::Down);
   EXPECT_EQ(seenByParent, 0);
 
   // Deleting a row in the model and reloading shows one row fewer.
   model.DeleteRow(0);
   list->Reload();
   EXPECT_EQ(list->GetItemCount(), 19999);
+}
+
+// The bar as painted: no masked arrow image anywhere, the triangle in the
+// space kept at the sorted column's right edge, drawn in the highlight and
+// shadow colours, pointing the way the column sorts.
+TEST_F(ListsGui, SortArrowIsDrawnInTheSpaceKeptAtTheRightEdge) {
+  RecordRowModel<Lib> model;
+  FillLibraries(model, 3);
+  auto* list = new CVirtualListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(460, 300));
+  list->SetModel(&model);
+  list->BuildColumns();  // Size 80, Name 150, Location 150
+  const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+  const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+  const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
+  ASSERT_NE(shadow, face);
+  const wxSize bar(460, 24);
+  auto paint = [&] {
+    wxBitmap bmp(bar.x, bar.y);
+    {
+      wxMemoryDC dc(bmp);
+      list->PaintHeader(dc, bar);
+    }
+    return bmp.ConvertToImage();
+  };
+  // Pixels of `colour` in column x range [from, to).
+  auto count = [](const wxImage& image, int from, int to, const wxColour& colour) {
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+      for (int x = from; x < to; ++x) n += test::PixelAt(image, x, y) == colour;
+    return n;
+  };
+  const int m = CSortHeaderCtrl::kMargin;
+  const int nameLeft = 80, nameRight = 230;
+  const wxImage unsorted = paint();
+  EXPECT_EQ(count(unsorted, nameRight - 4 * m, nameRight - m, shadow), 0);
+
+  for (bool ascending : {true, false}) {
+    list->SortByColumn(1);  // the first tap sorts ascending, the next one descending
+    ASSERT_EQ(list->Header().ArrowFor(1), ascending ? SortArrow::Up : SortArrow::Down);
+    const wxImage image = paint();
+    EXPECT_EQ(count(image, 0, bar.x, wxColour(0, 255, 0)), 0);
+    // The arrow lies in the kept space and nowhere in the title's text area.
+    EXPECT_GT(count(image, nameRight - 4 * m, nameRight - m, shadow), 2);
+    EXPECT_GT(count(image, nameRight - 4 * m, nameRight - m, light), 2);
+    EXPECT_EQ(count(image, nameLeft + 2, nameRight - 4 * m, shadow), 0);
+    EXPECT_EQ(count(image, nameRight - m, nameRight - 2, shadow), 0);
+    // Its widest row, the base, at the bottom for an up arrow.
+    int widestRow = -1, widest = 0, firstRow = -1;
+    for (int y = 0; y < bar.y; ++y) {
+      int n = 0;
+      for (int x = nameRight - 4 * m; x < nameRight - m; ++x) {
+        const wxColour c = test::PixelAt(image, x, y);
+        n += c == shadow || c == light;
+      }
+      if (n > 0 && firstRow < 0) firstRow = y;
+      if (n > widest) widest = n, widestRow = y;
+    }
+    ASSERT_GE(firstRow, 0);
+    if (ascending)
+      EXPECT_GT(widestRow, firstRow);
+    else
+      EXPECT_EQ(widestRow, firstRow);
+  }
 }
 
 TEST_F(ListsGui, TitlesFitTheirColumnsButTheModelKeepsThem) {

@@ -97,8 +97,7 @@ TEST_F(ActiveXPageTest, OpensWithEveryNamedControlAndItsIcon) {
                               L"Fabrikam Chart Control", L"alpha Ticker Control"}) {
     const int image = page->List()->OnGetItemImage(RowOf(*page, name));
     EXPECT_GT(image, 0) << ce::WideToUtf8(name);
-    EXPECT_NE(image, page->List()->ArrowImage(SortArrow::Up));
-    EXPECT_NE(image, page->List()->ArrowImage(SortArrow::Down));
+    EXPECT_LT(image, page->List()->RowImages()->GetImageCount());
     icons.insert(image);
   }
   EXPECT_EQ(icons.size(), 4u);
