@@ -1,11 +1,13 @@
-// CColorListCtrl: a report list whose rows may each have their own text
-// colour, bold or italic face and icon. The attributes are keyed by a row's
+// CColorListCtrl: a report list that draws its rows itself, so each row
+// may have its own text colour, bold or italic face and icon. The attributes are keyed by a row's
 // position in the list (not by its item data), as the page that fills it
 // numbers its rows.
 #pragma once
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
+#include <wx/dc.h>
+#include <wx/font.h>
 
 #include <unordered_map>
 
@@ -46,14 +48,23 @@ class CColorListCtrl : public CVirtualListCtrl {
   // Colours taken from the system when the list is made.
   wxColour m_clrText, m_clrBack, m_clrSelText, m_clrSelBack;
 
-  wxItemAttr* OnGetItemAttr(long item) const override;
   int OnGetItemImage(long item) const override;
 
+  // Every visible row as the paint handler draws it into the rows' window;
+  // `hasFocus` stands for the list having the focus.
+  void PaintRows(wxDC& dc, bool hasFocus) const;
+
+  // Space between a column's edges and its text, columns after the first.
+  static constexpr int kCellInset = 6;
+
  private:
+  void DrawRow(wxDC& dc, long row, bool hasFocus, const wxPoint& origin) const;
+  void DrawCells(wxDC& dc, long row, const wxRect& bounds, const wxRect& label) const;
+
   std::unordered_map<long, unsigned> m_flags;
   std::unordered_map<long, wxColour> m_colours;
   std::unordered_map<long, int> m_icons;  // image index of the row's icon
-  mutable wxItemAttr m_attrRow;           // what the row being drawn gets
+  mutable wxFont m_fontRow;               // made for the row being drawn
 };
 
 }  // namespace korvane

@@ -82,12 +82,16 @@ void CVirtualListCtrl::HookHeaderWindow() {
   }
 }
 
+// The toolkit's rows' window has no class information of its own: it is
+// the list's largest child other than the title bar.
 wxWindow* CVirtualListCtrl::RowsWindow() const {
-  for (wxWindow* child : GetChildren())
-    if (child->GetClassInfo() &&
-        wxString(child->GetClassInfo()->GetClassName()) == "wxListMainWindow")
-      return child;
-  return nullptr;
+  wxWindow* rows = nullptr;
+  for (wxWindow* child : GetChildren()) {
+    if (child == m_pHeaderWindow) continue;
+    const wxSize s = child->GetSize();
+    if (!rows || s.x * s.y > rows->GetSize().x * rows->GetSize().y) rows = child;
+  }
+  return rows;
 }
 
 int CVirtualListCtrl::HeaderScrollOffset() const {

@@ -63,6 +63,9 @@ class CVirtualListCtrl : public wxListCtrl {
   const CSortHeaderCtrl& Header() const { return m_header; }
   // The title bar as its paint handler draws it, `size` its client size.
   void PaintHeader(wxDC& dc, const wxSize& size) const;
+  // The toolkit's windows of the list: the title bar and the rows' area.
+  wxWindow* HeaderWindow() const { return m_pHeaderWindow; }
+  wxWindow* RowsWindow() const;
 
   // Widths of the columns in display order.
   std::vector<int> ColumnWidths() const;
@@ -96,9 +99,6 @@ class CVirtualListCtrl : public wxListCtrl {
   void InstallImages(std::unique_ptr<wxImageList> images);
   // The column titles fitted to their widths, and a repaint of the bar.
   void RefreshHeader();
-  // The toolkit's windows of the list: the title bar and the rows' area.
-  wxWindow* HeaderWindow() const { return m_pHeaderWindow; }
-  wxWindow* RowsWindow() const;
 
  private:
   void OnColumnClick(wxListEvent& event);

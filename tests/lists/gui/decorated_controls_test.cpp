@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/settings.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include "framework/color_tree_ctrl.h"
 #include "framework/icon_list_ctrl.h"
 #include "lists_fixture.h"
+#include "pixels.h"
 #include "platform/filesystem.h"
 #include "platform/text.h"
 #include "sample/pe_writer.h"
@@ -116,44 +119,146 @@ TEST_F(IconListTest, ResetImagesKeepsOnlyTheDefaultIcon) {
   EXPECT_EQ(IconLocationFile(L"\\x.dll", L"bar.dll"), L"");
 }
 
-TEST_F(ListsGui, ColorListRowsWithoutEntriesAreDrawnPlainly) {
+// A colour list of three columns (Name 100, Size 80 right-aligned, Note
+// 120) and five rows, painted into a bitmap of its rows' window.
+class ColorListDrawing : public ListsGui {
+ protected:
+  void SetUp() override {
+    ListsGui::SetUp();
+    model.SetFields({L"Name", L"Size", L"Note"}, {100, 80, 120});
+    model.SetColumnMap({0, 1, 2});
+    model.AddRow({L"alpha", L"12", L"x"});
+    model.AddRow({L"beta", L"345", L""});
+    model.AddRow({L"gamma", L"", L"a note much longer than its column is wide"});
+    model.AddRow({L"delta", L"", L""});
+    model.AddRow({L"epsilon", L"", L""});
+    list = new CColorListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(440, 300));
+    list->SetModel(&model);
+    list->BuildColumns();
+    wxListItem right;
+    right.SetMask(wxLIST_MASK_FORMAT);
+    right.SetAlign(wxLIST_FORMAT_RIGHT);
+    list->SetColumn(1, right);
+  }
+  wxImage Paint(bool hasFocus) {
+    const wxSize size = list->RowsWindow()->GetClientSize();
+    wxBitmap bmp(size.x, size.y);
+    {
+      wxMemoryDC dc(bmp);
+      list->PaintRows(dc, hasFocus);
+    }
+    return bmp.ConvertToImage();
+  }
+  wxRect Row(long row) {
+    wxRect r;
+    list->GetItemRect(row, r, wxLIST_RECT_BOUNDS);
+    r.Offset(-list->RowsWindow()->GetPosition());
+    return r;
+  }
+  // The leftmost and rightmost x in [from, to) of row `row` whose colour is
+  // not `back`; -1 when there is none.
+  std::pair<int, int> InkSpan(const wxImage& image, long row, int from, int to,
+                              const wxColour& back) {
+    const wxRect r = Row(row);
+    int first = -1, last = -1;
+    for (int y = r.y + 1; y < r.GetBottom(); ++y)
+      for (int x = from; x < std::min(to, image.GetWidth()); ++x)
+        if (test::PixelAt(image, x, y) != back) {
+          if (first < 0 || x < first) first = x;
+          last = std::max(last, x);
+        }
+    return {first, last};
+  }
   RowModel model;
-  model.SetFields({L"Name", L"Size"});
-  model.SetColumnMap({0, 1});
-  for (int i = 0; i < 4; ++i) model.AddRow({L"row" + std::to_wstring(i), L"1"});
-  auto* list = new CColorListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
-  list->SetModel(&model);
-  list->BuildColumns();
+  CColorListCtrl* list = nullptr;
+};
 
-  EXPECT_EQ(list->OnGetItemAttr(0), nullptr);
+TEST_F(ColorListDrawing, CellsAreInsetAlignedAndUnclipped) {
+  const wxImage image = Paint(false);
+  const wxColour back = list->m_clrBack;
+  // Right-aligned: the text ends 6 pixels before the column's right edge.
+  const auto [sizeFirst, sizeLast] = InkSpan(image, 1, 100, 180, back);
+  ASSERT_GE(sizeLast, 0);
+  EXPECT_LT(sizeLast, 180 - CColorListCtrl::kCellInset);
+  EXPECT_GE(sizeLast, 180 - CColorListCtrl::kCellInset - 3);
+  // Left-aligned after the first column: it starts 6 pixels in.
+  const auto [noteFirst, noteLast] = InkSpan(image, 0, 180, 300, back);
+  ASSERT_GE(noteFirst, 0);
+  EXPECT_GE(noteFirst, 180 + CColorListCtrl::kCellInset);
+  EXPECT_LE(noteFirst, 180 + CColorListCtrl::kCellInset + 2);
+  // Not clipped: a long note runs on past its column.
+  EXPECT_GT(InkSpan(image, 2, 180, 440, back).second, 300);
+  // Empty cells draw nothing.
+  EXPECT_EQ(InkSpan(image, 3, 100, 440, back).first, -1);
+}
+
+TEST_F(ColorListDrawing, RowsTakeTheirOwnColourFaceAndIcon) {
+  const wxImage plain = Paint(false);
   list->SetItemColor(1, *wxRED);
-  list->SetItemFlags(2, CColorListCtrl::kBold | CColorListCtrl::kItalic);
-
-  const wxItemAttr* red = list->OnGetItemAttr(1);
-  ASSERT_NE(red, nullptr);
-  EXPECT_EQ(red->GetTextColour(), *wxRED);
-  EXPECT_EQ(red->GetFont().GetWeight(), wxFONTWEIGHT_NORMAL);
-
-  const wxItemAttr* bold = list->OnGetItemAttr(2);
-  ASSERT_NE(bold, nullptr);
-  EXPECT_EQ(bold->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
-  EXPECT_EQ(bold->GetFont().GetStyle(), wxFONTSTYLE_ITALIC);
-  EXPECT_EQ(bold->GetTextColour(), list->m_clrText);
+  list->SetItemFlags(2, CColorListCtrl::kBold);
+  wxBitmap green(16, 16);
+  {
+    wxMemoryDC dc(green);
+    dc.SetBackground(*wxGREEN_BRUSH);
+    dc.Clear();
+  }
+  list->SetItemIcon(0, green);
+  const wxImage image = Paint(false);
+  auto count = [&](const wxImage& img, long row, auto test) {
+    const wxRect r = Row(row);
+    int n = 0;
+    for (int y = r.y; y <= r.GetBottom(); ++y)
+      for (int x = r.x; x <= std::min(r.GetRight(), img.GetWidth() - 1); ++x)
+        n += test(test::PixelAt(img, x, y));
+    return n;
+  };
+  auto reddish = [](const wxColour& c) { return c.Red() > 150 && c.Green() < 90 && c.Blue() < 90; };
+  EXPECT_GT(count(image, 1, reddish), 5);
+  EXPECT_EQ(count(image, 0, reddish), 0);
+  // Bold: more ink than the same row drawn plainly.
+  auto ink = [&](const wxColour& c) { return c != list->m_clrBack; };
+  EXPECT_GT(count(image, 2, ink), count(plain, 2, ink));
+  // A row without an entry is drawn exactly as before.
+  EXPECT_EQ(count(image, 3, ink), count(plain, 3, ink));
+  // The stored icon at the icon rectangle's top-left.
+  wxRect icon;
+  list->GetItemRect(0, icon, wxLIST_RECT_ICON);
+  icon.Offset(-list->RowsWindow()->GetPosition());
+  EXPECT_EQ(test::PixelAt(image, icon.x + 2, icon.y + 2), *wxGREEN);
 
   RowAttributes attributes;
   EXPECT_FALSE(list->GetItemAttributes(3, attributes));
   EXPECT_TRUE(list->GetItemAttributes(1, attributes));
-
-  wxBitmap icon(16, 16);
-  list->SetItemIcon(3, icon);
-  EXPECT_EQ(list->OnGetItemImage(3), list->RowImages()->GetImageCount() - 1);
-  EXPECT_EQ(list->OnGetItemImage(0), -1);
-
+  EXPECT_EQ(attributes.text, *wxRED);
+  // Without custom drawing the attributes are not used.
   list->m_bCustomDraw = false;
-  EXPECT_EQ(list->OnGetItemAttr(1), nullptr);
+  EXPECT_EQ(count(Paint(false), 1, reddish), 0);
   list->m_bCustomDraw = true;
   list->ClearAttributes();
-  EXPECT_EQ(list->OnGetItemAttr(1), nullptr);
+  EXPECT_EQ(count(Paint(false), 1, reddish), 0);
+}
+
+TEST_F(ColorListDrawing, SelectionAndFocusRectangle) {
+  const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT);
+  list->SelectRow(4);
+  const wxRect r = Row(4);
+  const wxPoint blank(r.GetRight() - 3, r.y + r.height / 2);
+  // Without the focus: the light 3-D colour; with it: the highlight.
+  EXPECT_EQ(test::PixelAt(Paint(false), blank.x, blank.y), light);
+  EXPECT_EQ(test::PixelAt(Paint(true), blank.x, blank.y), list->m_clrSelBack);
+  EXPECT_EQ(test::PixelAt(Paint(true), blank.x, Row(3).y + 4), list->m_clrBack);
+
+  // The focus rectangle: along the focused row's edges, only with the focus.
+  list->SetItemState(4, 0, wxLIST_STATE_SELECTED);
+  list->SetItemState(3, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  auto edgeInk = [&](const wxImage& image, long row) {
+    const wxRect e = Row(row);
+    int n = 0;
+    for (int x = e.x + 150; x < e.x + 250; ++x) n += test::PixelAt(image, x, e.y) != list->m_clrBack;
+    return n;
+  };
+  EXPECT_GT(edgeInk(Paint(true), 3), 10);
+  EXPECT_EQ(edgeInk(Paint(false), 3), 0);
 }
 
 TEST_F(ListsGui, ColorTreeColoursIconsAndClear) {
