@@ -10,8 +10,8 @@ constexpr int kPadding = 2;
 
 }  // namespace
 
-CFramedText::CFramedText(wxWindow* parent, wxWindowID id, const wxString& text,
-                         const wxPoint& pos, const wxSize& size)
+CFramedText::CFramedText(wxWindow* parent, wxWindowID id, const wxString& text, const wxPoint& pos,
+                         const wxSize& size)
     : wxControl(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   m_text = text;

@@ -117,7 +117,8 @@ void CColorListCtrl::DrawRow(wxDC& dc, long row, bool hasFocus, const wxPoint& o
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 
   const auto stored = m_icons.find(row);
-  const int image = stored != m_icons.end() ? stored->second : CVirtualListCtrl::OnGetItemImage(row);
+  const int image =
+      stored != m_icons.end() ? stored->second : CVirtualListCtrl::OnGetItemImage(row);
   if (RowImages() && image >= 0 && image < RowImages()->GetImageCount())
     RowImages()->Draw(image, dc, icon.x, icon.y,
                       selected ? wxIMAGELIST_DRAW_SELECTED : wxIMAGELIST_DRAW_TRANSPARENT);

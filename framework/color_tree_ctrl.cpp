@@ -1,5 +1,6 @@
 #include "framework/color_tree_ctrl.h"
 
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 
 namespace korvane {
@@ -13,18 +14,20 @@ CColorTreeCtrl::CColorTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& p
                                const wxSize& size, long style)
     : wxTreeCtrl(parent, id, pos, size, style) {
   // Entries of deleted items go with them, so the maps only hold live items.
-  Bind(wxEVT_TREE_DELETE_ITEM, [this](wxTreeEvent& e) {
-    m_colours.erase(e.GetItem().GetID());
-    m_icons.erase(e.GetItem().GetID());
-    e.Skip();
-  });
+  Bind(wxEVT_TREE_DELETE_ITEM, &CColorTreeCtrl::OnDeleteItem, this);
+  Bind(wxEVT_PAINT, &CColorTreeCtrl::OnPaint, this);
 }
 
 CColorTreeCtrl::~CColorTreeCtrl() {
   // The items go while the maps their delete events erase from still
   // exist; the base class would delete them after the maps are gone.
   DeleteAllItems();
-  SetStateImageList(nullptr);
+}
+
+void CColorTreeCtrl::OnDeleteItem(wxTreeEvent& event) {
+  m_colours.erase(event.GetItem().GetID());
+  m_icons.erase(event.GetItem().GetID());
+  event.Skip();
 }
 
 void CColorTreeCtrl::SetItemColor(const wxTreeItemId& item, const wxColour& colour) {
@@ -38,28 +41,41 @@ void CColorTreeCtrl::SetItemColor(const wxTreeItemId& item, const wxColour& colo
 
 void CColorTreeCtrl::SetItemIcon(const wxTreeItemId& item, const wxBitmap& icon) {
   if (!item.IsOk() || !icon.IsOk()) return;
-  if (!m_iconImages) {
-    m_iconImages = std::make_unique<wxImageList>(kIconSize, kIconSize, true, 1);
-    SetStateImageList(m_iconImages.get());
-  }
   wxBitmap bmp = icon;
   if (bmp.GetWidth() != kIconSize || bmp.GetHeight() != kIconSize)
     bmp = wxBitmap(icon.ConvertToImage().Rescale(kIconSize, kIconSize));
-  const int index = m_iconImages->Add(bmp);
-  if (index < 0) return;
-  m_icons[item.GetID()] = index;
-  SetItemState(item, index);
+  m_icons[item.GetID()] = bmp;
+  Refresh();
 }
 
 void CColorTreeCtrl::Clear() {
   const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
   for (const auto& [id, colour] : m_colours) SetItemTextColour(wxTreeItemId(id), text);
-  for (const auto& [id, index] : m_icons) SetItemState(wxTreeItemId(id), wxTREE_ITEMSTATE_NONE);
   m_colours.clear();
   m_icons.clear();
-  SetStateImageList(nullptr);
-  m_iconImages.reset();
   Refresh();
+}
+
+// The tree paints itself first; the icons go over its drawing.
+void CColorTreeCtrl::OnPaint(wxPaintEvent& event) {
+  wxGenericTreeCtrl::OnPaint(event);
+  if (m_icons.empty()) return;
+  wxPaintDC dc(this);
+  PaintIcons(dc);
+}
+
+void CColorTreeCtrl::PaintIcons(wxDC& dc) const {
+  const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(window));
+  for (const auto& [id, icon] : m_icons) {
+    const wxTreeItemId item(id);
+    wxRect text;
+    if (!IsVisible(item) || !GetBoundingRect(item, text, true)) continue;
+    const wxRect box(text.x - kIconBox, text.y, kIconBox, text.height);
+    dc.DrawRectangle(box);
+    dc.DrawBitmap(icon, box.x, box.y, true);
+  }
 }
 
 wxColour CColorTreeCtrl::StoredColor(const wxTreeItemId& item) const {
@@ -71,9 +87,9 @@ bool CColorTreeCtrl::HasStoredColor(const wxTreeItemId& item) const {
   return m_colours.count(item.GetID()) != 0;
 }
 
-int CColorTreeCtrl::StoredIcon(const wxTreeItemId& item) const {
+wxBitmap CColorTreeCtrl::StoredIcon(const wxTreeItemId& item) const {
   const auto it = m_icons.find(item.GetID());
-  return it == m_icons.end() ? -1 : it->second;
+  return it == m_icons.end() ? wxNullBitmap : it->second;
 }
 
 }  // namespace korvane

@@ -1,15 +1,14 @@
 // CColorTreeCtrl: a tree that shows chosen items in their own text colour
-// and can show an extra icon left of an item. The icons belong to the tree
-// and go with Clear.
+// and can show an extra icon next to an item's text, painted over the
+// item's normal image. The icons belong to the tree and go with Clear.
 #pragma once
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
-#include <wx/imaglist.h>
+#include <wx/dc.h>
 #include <wx/treectrl.h>
 
 #include <map>
-#include <memory>
 
 namespace korvane {
 
@@ -28,15 +27,23 @@ class CColorTreeCtrl : public wxTreeCtrl {
   void Clear();
 
   // What is stored for an item: its colour (invalid when none or the
-  // default) and its icon's image index (-1 when none).
+  // default) and its icon (invalid when none).
   wxColour StoredColor(const wxTreeItemId& item) const;
   bool HasStoredColor(const wxTreeItemId& item) const;
-  int StoredIcon(const wxTreeItemId& item) const;
+  wxBitmap StoredIcon(const wxTreeItemId& item) const;
+
+  // What the tree paints over its own drawing: for each visible item with
+  // an icon, the box of kIconBox pixels just left of its text filled with
+  // the window colour and the icon at the box's top-left.
+  void PaintIcons(wxDC& dc) const;
+  static constexpr int kIconBox = 20;
 
  private:
+  void OnPaint(wxPaintEvent& event);
+  void OnDeleteItem(wxTreeEvent& event);
+
   std::map<void*, wxColour> m_colours;
-  std::map<void*, int> m_icons;
-  std::unique_ptr<wxImageList> m_iconImages;
+  std::map<void*, wxBitmap> m_icons;
 };
 
 }  // namespace korvane

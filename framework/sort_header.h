@@ -75,8 +75,8 @@ class CSortHeaderCtrl {
 struct SortTriangle {
   int apexX = 0;
   int apexY = 0;
-  int rows = 0;     // apex to base
-  bool up = true;   // the apex at the top
+  int rows = 0;    // apex to base
+  bool up = true;  // the apex at the top
   // The y of row i.
   int RowY(int i) const { return up ? apexY + i : apexY - i; }
 };

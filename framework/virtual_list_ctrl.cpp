@@ -46,11 +46,17 @@ CVirtualListCtrl::~CVirtualListCtrl() {
   SetImageList(nullptr, wxIMAGE_LIST_SMALL);
 }
 
+// The toolkit's list keeps its title bar and rows' window as children of
+// classes it does not publish: found by address among the children.
+wxWindow* CVirtualListCtrl::ChildAt(const void* address) const {
+  if (!address) return nullptr;
+  for (wxWindow* child : GetChildren())
+    if (dynamic_cast<const void*>(child) == address) return child;
+  return nullptr;
+}
+
 void CVirtualListCtrl::HookHeaderWindow() {
-  for (wxWindow* child : GetChildren()) {
-    if (!child->GetClassInfo() ||
-        wxString(child->GetClassInfo()->GetClassName()) != "wxListHeaderWindow")
-      continue;
+  if (wxWindow* child = ChildAt(static_cast<const void*>(m_headerWin))) {
     m_pHeaderWindow = child;
     child->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
       m_header.SetPressed(true);
@@ -82,16 +88,8 @@ void CVirtualListCtrl::HookHeaderWindow() {
   }
 }
 
-// The toolkit's rows' window has no class information of its own: it is
-// the list's largest child other than the title bar.
 wxWindow* CVirtualListCtrl::RowsWindow() const {
-  wxWindow* rows = nullptr;
-  for (wxWindow* child : GetChildren()) {
-    if (child == m_pHeaderWindow) continue;
-    const wxSize s = child->GetSize();
-    if (!rows || s.x * s.y > rows->GetSize().x * rows->GetSize().y) rows = child;
-  }
-  return rows;
+  return ChildAt(static_cast<const void*>(m_mainWin));
 }
 
 int CVirtualListCtrl::HeaderScrollOffset() const {
@@ -147,9 +145,10 @@ void CVirtualListCtrl::DrawTitle(wxDC& dc, int column, const wxRect& rect) const
   if (m_header.IsPressed() && column == m_nPressedColumn) text.Offset(1, 2);
   const std::wstring title =
       m_pModel && column < static_cast<int>(m_pModel->ColumnCount())
-          ? m_header.FitColumnTitle(
-                column, m_pModel->ColumnTitle(std::size_t(column)), rect.width,
-                [&dc](std::wstring_view t) { return dc.GetTextExtent(wxString(std::wstring(t))).x; })
+          ? m_header.FitColumnTitle(column, m_pModel->ColumnTitle(std::size_t(column)), rect.width,
+                                    [&dc](std::wstring_view t) {
+                                      return dc.GetTextExtent(wxString(std::wstring(t))).x;
+                                    })
           : std::wstring();
   const int align = item.GetAlign() == wxLIST_FORMAT_RIGHT    ? wxALIGN_RIGHT
                     : item.GetAlign() == wxLIST_FORMAT_CENTRE ? wxALIGN_CENTRE_HORIZONTAL

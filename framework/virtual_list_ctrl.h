@@ -107,6 +107,7 @@ class CVirtualListCtrl : public wxListCtrl {
   void SyncSelectionFromControl();
   void ShowModelSelection();
   void HookHeaderWindow();
+  wxWindow* ChildAt(const void* address) const;
   void DrawTitle(wxDC& dc, int column, const wxRect& rect) const;
   void DrawSortArrow(wxDC& dc, const wxRect& rect, bool up) const;
   int HeaderScrollOffset() const;

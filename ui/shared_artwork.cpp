@@ -2,8 +2,8 @@
 
 #include <wx/brush.h>
 #include <wx/graphics.h>
-#include <wx/pen.h>
 #include <wx/image.h>
+#include <wx/pen.h>
 
 #include <algorithm>
 #include <cmath>
@@ -201,10 +201,25 @@ const Painter kPainters[kSharedImageCount] = {
 };
 
 const char* const kRoles[kSharedImageCount] = {
-    "gear document", "application window", "database", "column", "handheld device",
-    "database volume", "software package", "details", "registry", "document",
-    "power", "owner", "auto start", "component", "display",
-    "open folder", "closed folder", "magnifier", "task list",
+    "gear document",
+    "application window",
+    "database",
+    "column",
+    "handheld device",
+    "database volume",
+    "software package",
+    "details",
+    "registry",
+    "document",
+    "power",
+    "owner",
+    "auto start",
+    "component",
+    "display",
+    "open folder",
+    "closed folder",
+    "magnifier",
+    "task list",
 };
 
 }  // namespace

@@ -14,11 +14,11 @@ enum class SharedImage : int {
   GearDocument = 0,  // a program library (DLL files, process modules)
   AppWindow = 1,     // an application window
   Database = 2,
-  Column = 3,         // a list column (the column dialog's rows)
-  Handheld = 4,       // the device itself (roots of the trees)
-  DatabaseVolume = 5, // a mounted database volume
-  Package = 6,        // an installed software package
-  Details = 7,        // details, device information
+  Column = 3,          // a list column (the column dialog's rows)
+  Handheld = 4,        // the device itself (roots of the trees)
+  DatabaseVolume = 5,  // a mounted database volume
+  Package = 6,         // an installed software package
+  Details = 7,         // details, device information
   Registry = 8,
   Document = 9,
   Power = 10,

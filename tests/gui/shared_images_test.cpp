@@ -66,9 +66,9 @@ TEST_F(FrameTest, SharedImagesShowOnePicturePerRole) {
   ASSERT_EQ(shared->GetImageCount(), ui::kSharedImageCount);
   for (const auto& use : kRoleUses) {
     EXPECT_EQ(std::string(ui::SharedImageRole(use.index)), use.role) << use.user;
-    EXPECT_TRUE(SamePixels(shared->GetBitmap(use.index),
-                           ui::DrawSharedImage(static_cast<ui::SharedImage>(use.index),
-                                               ui::Scaled(16))))
+    EXPECT_TRUE(
+        SamePixels(shared->GetBitmap(use.index),
+                   ui::DrawSharedImage(static_cast<ui::SharedImage>(use.index), ui::Scaled(16))))
         << use.user;
   }
   for (int i = 0; i < ui::kSharedImageCount; ++i) {

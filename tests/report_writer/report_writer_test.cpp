@@ -175,8 +175,8 @@ TEST(DeviceNameTest, ReadFromIdentName) {
 
 TEST(DeviceNameTest, StartUpCreatesTheIdentKeyWhenMissing) {
   ce::ParseError error;
-  auto registry = ce::Registry::Parse("Windows Registry Editor Version 5.00\r\n\r\n", "t.reg",
-                                      &error);
+  auto registry =
+      ce::Registry::Parse("Windows Registry Editor Version 5.00\r\n\r\n", "t.reg", &error);
   ASSERT_TRUE(registry) << error.ToString();
   ce::RegKey key;
   ASSERT_NE(registry->OpenKey(ce::RootKey::LocalMachine, L"ident", key), ce::ERROR_SUCCESS);

@@ -254,7 +254,8 @@ TEST_F(ColorListDrawing, SelectionAndFocusRectangle) {
   auto edgeInk = [&](const wxImage& image, long row) {
     const wxRect e = Row(row);
     int n = 0;
-    for (int x = e.x + 150; x < e.x + 250; ++x) n += test::PixelAt(image, x, e.y) != list->m_clrBack;
+    for (int x = e.x + 150; x < e.x + 250; ++x)
+      n += test::PixelAt(image, x, e.y) != list->m_clrBack;
     return n;
   };
   EXPECT_GT(edgeInk(Paint(true), 3), 10);
@@ -275,17 +276,49 @@ TEST_F(ListsGui, ColorTreeColoursIconsAndClear) {
   EXPECT_FALSE(tree->StoredColor(b).IsOk());
 
   wxBitmap icon(16, 16);
+  {
+    wxMemoryDC dc(icon);
+    dc.SetBackground(*wxGREEN_BRUSH);
+    dc.Clear();
+  }
   tree->SetItemIcon(a, icon);
   tree->SetItemIcon(wxTreeItemId(), icon);  // null item
   tree->SetItemIcon(b, wxNullBitmap);       // null icon
-  EXPECT_GE(tree->StoredIcon(a), 0);
-  EXPECT_EQ(tree->GetItemState(a), tree->StoredIcon(a));
-  EXPECT_EQ(tree->StoredIcon(b), -1);
+  EXPECT_TRUE(tree->StoredIcon(a).IsOk());
+  EXPECT_FALSE(tree->StoredIcon(b).IsOk());
+  // Not a toolkit state image: painted in the box just left of the text,
+  // where the normal image is.
+  EXPECT_EQ(tree->GetItemState(a), wxTREE_ITEMSTATE_NONE);
+  tree->Expand(root);
+  wxRect text;
+  ASSERT_TRUE(tree->GetBoundingRect(a, text, true));
+  auto paint = [&] {
+    const wxSize size = tree->GetClientSize();
+    wxBitmap bmp(size.x, size.y);
+    {
+      wxMemoryDC dc(bmp);
+      dc.SetBackground(*wxBLACK_BRUSH);
+      dc.Clear();
+      tree->PaintIcons(dc);
+    }
+    return bmp.ConvertToImage();
+  };
+  const wxImage painted = paint();
+  const int box = CColorTreeCtrl::kIconBox;
+  EXPECT_EQ(test::PixelAt(painted, text.x - box, text.y), *wxGREEN);
+  EXPECT_EQ(test::PixelAt(painted, text.x - box + 15, text.y + 15), *wxGREEN);
+  const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+  EXPECT_EQ(test::PixelAt(painted, text.x - 1, text.y + 1), window);    // the rest of the box
+  EXPECT_EQ(test::PixelAt(painted, text.x + 2, text.y + 1), *wxBLACK);  // the text is left alone
+  EXPECT_EQ(test::PixelAt(painted, text.x - box - 1, text.y + 1), *wxBLACK);
+  wxRect textB;
+  ASSERT_TRUE(tree->GetBoundingRect(b, textB, true));
+  EXPECT_EQ(test::PixelAt(painted, textB.x - box, textB.y), *wxBLACK);
 
   tree->Clear();
   EXPECT_FALSE(tree->HasStoredColor(a));
-  EXPECT_EQ(tree->StoredIcon(a), -1);
-  EXPECT_EQ(tree->GetItemState(a), wxTREE_ITEMSTATE_NONE);
+  EXPECT_FALSE(tree->StoredIcon(a).IsOk());
+  EXPECT_EQ(test::PixelAt(paint(), text.x - box, text.y), *wxBLACK);
   EXPECT_NE(tree->GetItemTextColour(a), *wxBLUE);
 
   // Deleted items leave nothing behind for Clear to touch.

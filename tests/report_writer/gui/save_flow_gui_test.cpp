@@ -3,8 +3,8 @@
 // <sys/stat.h> also declares as a function.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
-#include <wx/dcmemory.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/wx.h>
@@ -18,6 +18,7 @@
 #include "common/suite_services.h"
 #include "framework/module_page.h"
 #include "framework/row_model.h"
+#include "pixels.h"
 #include "platform/atomic_file.h"
 #include "platform/current_device.h"
 #include "platform/device_image.h"
@@ -28,7 +29,6 @@
 #include "shell/module_list.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
-#include "pixels.h"
 
 namespace korvane {
 namespace {
@@ -289,7 +289,8 @@ TEST_F(SaveFlowGuiTest, FolderChooserWalksTheDeviceFolders) {
   ASSERT_EQ(images->GetImageCount(), 3);
   const int shared[] = {4, 15, 16};
   for (int i = 0; i < 3; ++i)
-    EXPECT_TRUE(test::SamePixels(images->GetBitmap(i), ui::SharedSmallImages()->GetBitmap(shared[i])))
+    EXPECT_TRUE(
+        test::SamePixels(images->GetBitmap(i), ui::SharedSmallImages()->GetBitmap(shared[i])))
         << i;
   EXPECT_FALSE(test::SamePixels(images->GetBitmap(1), images->GetBitmap(2)));
 

@@ -15,6 +15,7 @@
 #include "modules/software/file_property_sheet.h"
 #include "modules/software/file_version_page.h"
 #include "modules/software/software_modules.h"
+#include "pixels.h"
 #include "platform/current_device.h"
 #include "platform/device_image.h"
 #include "platform/text.h"
@@ -23,7 +24,6 @@
 #include "sample/pe_writer.h"
 #include "shell/batch_report.h"
 #include "shell/module_list.h"
-#include "pixels.h"
 #include "software_gui.h"
 #include "ui/shared_resources.h"
 
@@ -137,9 +137,9 @@ TEST_F(DllPageTest, PropertiesShowBothTabsForALibrary) {
     const wxImage image = bmp.ConvertToImage();
     const wxPoint at(ui::Scaled(6), ui::Scaled(5));
     const wxColour white = *wxWHITE;
-    EXPECT_GT(test::InkedPixels(image, wxRect(at.x + large / 2 + 2, at.y, large / 2 - 2, large),
-                                white),
-              0);
+    EXPECT_GT(
+        test::InkedPixels(image, wxRect(at.x + large / 2 + 2, at.y, large / 2 - 2, large), white),
+        0);
     EXPECT_EQ(test::InkedPixels(image, wxRect(at.x + large + 1, at.y, 20, large), white), 0);
     EXPECT_EQ(test::InkedPixels(image, wxRect(0, 0, at.x, at.y + large), white), 0);
   }
