@@ -17,11 +17,13 @@
 #include "modules/hardware/instsoftware_files_dlg.h"
 #include "modules/software/file_general_page.h"
 #include "modules/software/file_property_sheet.h"
+#include "pixels.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "report/report_writer.h"
 #include "resources/command_ids.h"
 #include "shell/batch_report.h"
+#include "ui/shared_resources.h"
 
 namespace korvane::test {
 namespace {
@@ -153,7 +155,9 @@ TEST_F(InstalledSoftwarePageTest, InstalledFilesTreeOfTheSampleProgram) {
   CColorTreeCtrl& tree = *dialog.Tree();
   const wxTreeItemId root = tree.GetRootItem();
   EXPECT_TRUE(tree.IsExpanded(root));
-  EXPECT_GE(tree.StoredIcon(root), 0);
+  // Extra icons: the software package on the root, the gear document on a
+  // DLL, the registry picture on a registry entry.
+  EXPECT_TRUE(SamePixels(tree.StoredIcon(root), ui::SharedSmallImages()->GetBitmap(6)));
   EXPECT_EQ(ChildTexts(dialog, root),
             (Texts{L"Directories", L"Files", L"Shared Files", L"DLL Self-Register", L"Registry"}));
   const wxTreeItemId files = dialog.FindChild(root, L"Files");
@@ -175,12 +179,12 @@ TEST_F(InstalledSoftwarePageTest, InstalledFilesTreeOfTheSampleProgram) {
   const wxTreeItemId gone = dialog.FindChild(files, L"\\Program Files\\Contoso Backup\\backup.log");
   EXPECT_EQ(tree.GetItemImage(exe), static_cast<int>(ce::SystemIcon::Application));
   EXPECT_EQ(tree.GetItemImage(gone), 2);
-  EXPECT_EQ(tree.StoredIcon(exe), -1);
-  EXPECT_GE(tree.StoredIcon(dll), 0);
+  EXPECT_FALSE(tree.StoredIcon(exe).IsOk());
+  EXPECT_TRUE(SamePixels(tree.StoredIcon(dll), ui::SharedSmallImages()->GetBitmap(0)));
   const wxTreeItemId key = dialog.FindChild(dialog.FindChild(registry, L"HKEY_CURRENT_USER"),
                                             L"Software\\Contoso\\Backup\\Settings");
   ASSERT_TRUE(key.IsOk());
-  EXPECT_GE(tree.StoredIcon(key), 0);
+  EXPECT_TRUE(SamePixels(tree.StoredIcon(key), ui::SharedSmallImages()->GetBitmap(8)));
 
   // Properties only for a file under its group.
   EXPECT_FALSE(dialog.PropertiesEnabled());
