@@ -20,9 +20,11 @@
 #include "hardware_gui.h"
 #include "modules/hardware/search_options_dlg.h"
 #include "modules/software/file_property_sheet.h"
+#include "pixels.h"
 #include "platform/device_image.h"
 #include "platform/text.h"
 #include "resources/command_ids.h"
+#include "ui/shared_resources.h"
 #include "xml_check.h"
 
 namespace korvane::test {
@@ -109,7 +111,9 @@ TEST_F(AppFilesPageTest, OpensWithTheProgramsOfTheSampleByCompany) {
   CColorTreeCtrl& tree = *m_page->Tree();
   EXPECT_TRUE(tree.HasStoredColor(m_page->ItemOf(Child(kUnrecognized, L"ledgersync.exe"))));
   EXPECT_FALSE(tree.HasStoredColor(m_page->ItemOf(Child(kUnrecognized, L"rnaapp.exe"))));
-  EXPECT_GE(tree.StoredIcon(m_page->ItemOf(AppFilesTree::kRoot)), 0);
+  // The root shows the handheld as its extra icon.
+  EXPECT_TRUE(test::SamePixels(tree.StoredIcon(m_page->ItemOf(AppFilesTree::kRoot)),
+                               ui::SharedSmallImages()->GetBitmap(4)));
 
   EXPECT_EQ(m_page->LabelText(CAppFilesPage::kCountId), AppFilesCountText(Tree().ProgramCount()));
   EXPECT_EQ(m_page->LabelText(CAppFilesPage::kTotalId), AppFilesTotalText(Tree().TotalSize()));
