@@ -294,7 +294,7 @@ TEST(DeviceImage, ChangesOnDiskSignalTheRegisteredEvent) {
 }
 
 TEST(DeviceImage, AssembledInCodeForTests) {
-  devtest::ScratchDir dir;
+  kvtest::TempDir dir("korvane-image-test");
   std::filesystem::create_directories(dir.Path() / "fs" / "SD Card");
   std::vector<ParseError> errors;
   auto desc = ParseDeviceJson(R"({"store": {"store_size": 100, "free_size": 40},

@@ -15,6 +15,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/text.h"
+#include "temp_dir.h"
 
 namespace ce {
 namespace {
@@ -289,14 +290,6 @@ TEST(RegistryTest, ConcurrentWritersAndReaders) {
 
 class RegistryFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "regtest-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    file_ = dir_ / "registry.reg";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   static void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -316,8 +309,9 @@ class RegistryFileTest : public ::testing::Test {
     return files;
   }
 
-  std::filesystem::path dir_;
-  std::filesystem::path file_;
+  kvtest::TempDir temp_{"regtest"};
+  std::filesystem::path dir_ = temp_.Path();
+  std::filesystem::path file_ = dir_ / "registry.reg";
 };
 
 TEST_F(RegistryFileTest, LoadAndFlushKeepChanges) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "platform/registry.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -46,13 +46,8 @@ ToolRun RunTool(const std::string& args, const fs::path& scratch, const std::str
 class DeviceCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("device_cli_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
     fs::create_directories(m_dir / "image" / "fs");
   }
-  void TearDown() override { fs::remove_all(m_dir); }
 
   void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -60,7 +55,8 @@ class DeviceCli : public ::testing::Test {
   }
   std::string Image() const { return "'" + (m_dir / "image").string() + "'"; }
 
-  fs::path m_dir;
+  kvtest::TempDir m_temp{"device-cli"};
+  fs::path m_dir = m_temp.Path();
 };
 
 // A registry written by hand the way regedit would: REGEDIT4-era quirks
