@@ -45,9 +45,7 @@ ToolRun RunTool(const std::string& args, const fs::path& scratch, const std::str
 
 class DeviceCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::create_directories(m_dir / "image" / "fs");
-  }
+  void SetUp() override { fs::create_directories(m_dir / "image" / "fs"); }
 
   void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
