@@ -213,9 +213,11 @@ TEST_F(DeviceCli, LsAndCheckSayAFolderCannotBeRead) {
   fs::create_directories(image / "fs" / "Open" / "Secret");
   WriteFile(image / "fs" / "Open" / "Secret" / "a.txt", "x");
   ::chmod((image / "fs" / "Open" / "Secret").c_str(), 0);
-  // Root reads any folder: run the program as nobody then.
+  // Root reads any folder: run the program as nobody then, who must reach
+  // the image through the test's private folder.
   const std::string runner =
       ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  fs::permissions(m_dir, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
   const ToolRun ls = RunTool("ls " + Image() + " '\\Open\\Secret'", m_dir, runner);
   const ToolRun check = RunTool("check " + Image(), m_dir, runner);
   ::chmod((image / "fs" / "Open" / "Secret").c_str(), 0755);
