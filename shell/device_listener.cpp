@@ -17,6 +17,7 @@ void DeviceChangeListener::Run() {
     if (m_bStopListener) break;
     // Changes while disarmed are dropped, not replayed later.
     if (m_bListenerArmed.exchange(false) && m_changed) m_changed();
+    ++m_changesTaken;  // after the hand-over, so a waiter finds it queued
   }
 }
 

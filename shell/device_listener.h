@@ -33,12 +33,16 @@ class DeviceChangeListener {
   void Rearm() { m_bListenerArmed = true; }
   bool IsArmed() const { return m_bListenerArmed; }
   bool IsRunning() const { return m_thread.joinable(); }
+  // Changes the worker has dealt with, handed over or dropped: lets a
+  // caller wait for the worker instead of guessing how long it takes.
+  unsigned ChangesTaken() const { return m_changesTaken; }
 
  private:
   void Run();
 
   std::atomic<bool> m_bStopListener{false};
   std::atomic<bool> m_bListenerArmed{true};
+  std::atomic<unsigned> m_changesTaken{0};
   Wait m_wait;
   Wake m_wake;
   Changed m_changed;

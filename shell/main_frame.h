@@ -55,6 +55,7 @@ class CMainFrame : public wxFrame {
   void OnDeviceChanged();    // on the UI thread
   void OnDeviceQuietOver();  // timer 9700
   bool IsListenerArmed() const { return m_listener.IsArmed(); }
+  unsigned DeviceChangesTaken() const { return m_listener.ChangesTaken(); }
 
   // WM_FRAME_DEVICES_CHANGED.
   void OnDevicesChanged();

@@ -7,27 +7,12 @@
 #include <sstream>
 
 #include "registry_fixture.h"
+#include "temp_dir.h"
 
 namespace quorra {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempImage {
- public:
-  TempImage() {
-    m_path = fs::temp_directory_path() /
-             ("quorra-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_path);
-    fs::create_directories(m_path);
-  }
-  ~TempImage() { fs::remove_all(m_path); }
-  const fs::path& Path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
 
 TEST(QuorraArgs, ParsesOptionsAndNamesWhatIsWrong) {
   QuorraOptions options;
@@ -54,7 +39,7 @@ TEST(QuorraArgs, ParsesOptionsAndNamesWhatIsWrong) {
 }
 
 TEST(QuorraPrint, WritesTheChosenViewOfTheImageRegistry) {
-  TempImage image;
+  const kvtest::TempDir image("quorra-test");
   auto reg = testing::SampleDrivers();
   ASSERT_EQ(reg->SaveAs(image.Path() / "registry.reg"), ce::ERROR_SUCCESS);
   const std::pair<DeviceViewMode, const char*> views[] = {
@@ -72,7 +57,7 @@ TEST(QuorraPrint, WritesTheChosenViewOfTheImageRegistry) {
 }
 
 TEST(QuorraPrint, ReportsMissingAndBrokenRegistryFiles) {
-  TempImage image;
+  const kvtest::TempDir image("quorra-test");
   QuorraOptions options;
   options.device = image.Path();
   options.print = DeviceViewMode::ByType;

@@ -11,6 +11,7 @@
 #include "resources/command_ids.h"
 #include "shell_requests.h"
 #include "ui/id_map.h"
+#include "wait_until.h"
 
 namespace korvane::test {
 namespace {
@@ -233,8 +234,9 @@ TEST_F(FrameTest, DeviceChangeRefreshesOncePerQuietTime) {
   // The image signals the registered event as it does when device.json or
   // a card folder changes; the listener thread hands it to this thread.
   auto signalAndWait = [&] {
+    const unsigned taken = m_frame->DeviceChangesTaken();
     SignalDeviceChange(*m_device);
-    wxMilliSleep(50);
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return m_frame->DeviceChangesTaken() > taken; }));
     Pump();
   };
   signalAndWait();

@@ -1,7 +1,5 @@
 #include "gui_support.h"
 
-#include <stdlib.h>
-
 #include "modules/system/memory_source.h"
 #include "sample/sample_image.h"
 #include "ui/id_map.h"
@@ -19,9 +17,6 @@ void Pump() {
 }
 
 void FrameTest::SetUp() {
-  char pattern[] = "/tmp/korvane-gui-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  m_dir = pattern;
   std::string error;
   const auto image = m_dir / "device";
   ASSERT_TRUE(kvgen::WriteSampleImage(image, {}, &error)) << error;
@@ -46,7 +41,6 @@ void FrameTest::TearDown() {
   SetMessageBoxSink(nullptr);
   ui::ReleaseSharedFonts();
   m_device.reset();
-  if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
 }
 
 void FrameTest::CloseFrame() {

@@ -16,6 +16,7 @@
 #include "shell/main_frame.h"
 #include "shell/module_host.h"
 #include "shell/suite_device.h"
+#include "temp_dir.h"
 
 namespace korvane::test {
 
@@ -76,7 +77,8 @@ class FrameTest : public ::testing::Test {
   // A command as the menu or toolbar sends it.
   void Command(int suiteCommand);
 
-  std::filesystem::path m_dir;  // holds the image in device/
+  kvtest::TempDir m_temp{"korvane-gui"};
+  std::filesystem::path m_dir = m_temp.Path();  // holds the image in device/
   std::unique_ptr<SuiteDevice> m_device;
   CMainFrame* m_frame = nullptr;
   CModuleHost* m_host = nullptr;

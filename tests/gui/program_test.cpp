@@ -2,17 +2,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>  // environ
 
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sample/sample_image.h"
+#include "temp_dir.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -35,18 +35,21 @@ pid_t Start(const std::vector<std::string>& args, const std::string& runtimeDir)
 
 // The exit status once the process ends within `seconds`, or -1.
 int WaitFor(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return -1;
+  int status = 0;
+  if (!kvtest::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+                         std::chrono::seconds(seconds)))
+    return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+bool HasChannel(const std::filesystem::path& runtimeDir) {
+  for (const auto& entry : std::filesystem::directory_iterator(runtimeDir))
+    if (entry.path().extension() == ".sock") return true;
+  return false;
 }
 
 TEST(Program, SecondStartEndsAtOnceWhileTheFirstRuns) {
-  char pattern[] = "/tmp/korvane-program-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
+  const kvtest::TempDir dir("korvane-program");
   std::string error;
   ASSERT_TRUE(kvgen::WriteSampleImage(dir / "device", {}, &error)) << error;
   std::filesystem::create_directories(dir / "run");
@@ -56,13 +59,7 @@ TEST(Program, SecondStartEndsAtOnceWhileTheFirstRuns) {
   const pid_t first = Start({KORVANE_PROGRAM, "--device", device, "--no-splash"}, run);
   ASSERT_GT(first, 0);
   // Running once its channel is up.
-  bool up = false;
-  for (int i = 0; i < 200 && !up; ++i) {
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "run"))
-      up = up || entry.path().extension() == ".sock";
-    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(up);
+  EXPECT_TRUE(kvtest::WaitUntil([&] { return HasChannel(dir / "run"); }));
 
   const pid_t second = Start({KORVANE_PROGRAM, "--device", device, "--no-splash"}, run);
   ASSERT_GT(second, 0);
@@ -77,7 +74,6 @@ TEST(Program, SecondStartEndsAtOnceWhileTheFirstRuns) {
     WaitFor(first, 5);
   }
   if (second > 0 && WaitFor(second, 0) == -1) kill(second, SIGKILL);
-  std::filesystem::remove_all(dir);
 }
 
 #endif

@@ -1,15 +1,16 @@
 // The Device Manager over the generated sample handheld: every class has
 // devices, every driver with a key is shown, and both reports are sound.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "devmanager_fixture.h"
 #include "modules/hardware/devmanager_report.h"
 #include "platform/device_image.h"
 #include "report/report_writer.h"
 #include "sample/sample_image.h"
+#include "temp_dir.h"
 #include "xml_check.h"
 
 namespace korvane::test {
@@ -21,12 +22,12 @@ using Texts = std::vector<std::wstring>;
 class DeviceSampleTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_dir = fs::temp_directory_path() / ("korvane-devices-" + std::to_string(::getpid()));
-    fs::remove_all(s_dir);
+    s_temp = std::make_unique<kvtest::TempDir>("korvane-devices");
+    s_dir = *s_temp / "device";
     std::string error;
     ASSERT_TRUE(kvgen::WriteSampleImage(s_dir, {}, &error)) << error;
   }
-  static void TearDownTestSuite() { fs::remove_all(s_dir); }
+  static void TearDownTestSuite() { s_temp.reset(); }
 
   void SetUp() override {
     ce::ParseError error;
@@ -53,11 +54,13 @@ class DeviceSampleTest : public ::testing::Test {
     return count;
   }
 
+  static std::unique_ptr<kvtest::TempDir> s_temp;
   static fs::path s_dir;
   std::unique_ptr<ce::DeviceImage> m_image;
   std::unique_ptr<DeviceTree> m_tree;
 };
 
+std::unique_ptr<kvtest::TempDir> DeviceSampleTest::s_temp;
 fs::path DeviceSampleTest::s_dir;
 
 TEST_F(DeviceSampleTest, EveryClassHasDevicesAndEveryDriverWithAKeyIsShown) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "platform/filesystem.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "temp_dir.h"
 
 namespace korvane::test {
 
@@ -43,15 +43,8 @@ class KeptBoxes : public MessageBoxSink {
 
 class AppsImage {
  public:
-  AppsImage() {
-    char pattern[] = "/tmp/korvane-instsoftware-XXXXXX";
-    if (::mkdtemp(pattern)) m_dir = pattern;
-    std::filesystem::create_directories(m_dir / "fs" / "Windows");
-  }
-  ~AppsImage() {
-    m_fs.reset();
-    if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
-  }
+  AppsImage() { std::filesystem::create_directories(m_dir / "fs" / "Windows"); }
+  ~AppsImage() { m_fs.reset(); }  // before its folder goes
   AppsImage(const AppsImage&) = delete;
   AppsImage& operator=(const AppsImage&) = delete;
 
@@ -109,7 +102,8 @@ class AppsImage {
     return host;
   }
 
-  std::filesystem::path m_dir;
+  kvtest::TempDir m_temp{"korvane-instsoftware"};
+  std::filesystem::path m_dir = m_temp.Path();
   ce::Registry m_registry;
   std::unique_ptr<ce::HostFileSystem> m_fs;
 };

@@ -1,7 +1,8 @@
 // The main() every GUI test binary links: starts wx once (not under
-// --gtest_list_tests, which runs without a display), keeps requests to open
-// things away from the desktop, and fails the running test on any wx
-// assertion or any modal dialog it did not ask for.
+// --gtest_list_tests: listing the tests needs no display), keeps requests to
+// open things away from the desktop, and fails the running test on any wx
+// assertion or any modal dialog it did not ask for. ctest runs each binary
+// under harness/with_xvfb, an X server of its own.
 #pragma once
 
 namespace kvtest {

@@ -10,20 +10,17 @@
 #include <fstream>
 #include <thread>
 
+#include "temp_dir.h"
+
 namespace ce {
 namespace {
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "atomictest-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
+  // A test may take the write permission away; the folder cannot go without it.
   void TearDown() override {
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
-    std::filesystem::remove_all(dir_);
   }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
@@ -44,7 +41,8 @@ class AtomicFileTest : public ::testing::Test {
     return st.st_mode & 07777;
   }
 
-  std::filesystem::path dir_;
+  kvtest::TempDir temp_{"atomictest"};
+  std::filesystem::path dir_ = temp_.Path();
 };
 
 TEST_F(AtomicFileTest, CreatesAndReplacesKeepingTheMode) {

@@ -142,7 +142,7 @@ std::vector<ParseError> CheckWithoutWaiting(const std::filesystem::path& dir) {
 // Each of the image's own parts replaced by something hostile: refused with
 // a message naming the part, and nothing read from outside the image.
 TEST(DeviceImage, PartsThatAreNotFilesInsideTheImageAreRefused) {
-  devtest::ScratchDir outside;
+  kvtest::TempDir outside("korvane-image-test");
   std::ofstream(outside.Path() / "secret.json") << R"({"system": "host-secret"})";
   std::ofstream(outside.Path() / "secret.reg") << "host-secret\n";
   std::filesystem::create_directory(outside.Path() / "folder");
@@ -294,7 +294,7 @@ TEST(DeviceImage, ChangesOnDiskSignalTheRegisteredEvent) {
 }
 
 TEST(DeviceImage, AssembledInCodeForTests) {
-  devtest::ScratchDir dir;
+  kvtest::TempDir dir("korvane-image-test");
   std::filesystem::create_directories(dir.Path() / "fs" / "SD Card");
   std::vector<ParseError> errors;
   auto desc = ParseDeviceJson(R"({"store": {"store_size": 100, "free_size": 40},

@@ -15,6 +15,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/text.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +28,6 @@ using Lines = std::vector<std::string>;
 class FileWalkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kvwalkXXXXXX";
-    base_ = ::mkdtemp(tmpl);
     root_ = base_ / "fs";
     File("a.dll");
     File("Windows/b.dll");
@@ -36,7 +35,6 @@ class FileWalkerTest : public ::testing::Test {
     File("Windows/Start Menu/d.lnk");
     File("Temp/e.tmp");
   }
-  void TearDown() override { fs::remove_all(base_); }
 
   void File(const std::string& rel) {
     fs::create_directories((root_ / rel).parent_path());
@@ -66,7 +64,8 @@ class FileWalkerTest : public ::testing::Test {
     return lines;
   }
 
-  fs::path base_, root_;
+  kvtest::TempDir dir_{"kvwalk"};
+  fs::path base_ = dir_.Path(), root_;
 };
 
 const Lines kPlainWalk = {

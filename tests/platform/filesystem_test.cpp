@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "temp_dir.h"
 #include "tests/harness/fifo_guard.h"
 
 namespace fs = std::filesystem;
@@ -36,8 +37,6 @@ std::string ReadHost(const fs::path& p) {
 class ImageDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kvfsXXXXXX";
-    base_ = ::mkdtemp(tmpl);
     root_ = base_ / "fs";
     WriteHost(root_ / "Windows" / "coredll.dll", "MZcore");
     WriteHost(root_ / "Windows" / "Alpha.DLL", "MZa");
@@ -51,10 +50,7 @@ class ImageDir : public ::testing::Test {
     fs::create_directories(base_ / "outdir");
     WriteHost(base_ / "outdir" / "victim.txt", "victim");
   }
-  void TearDown() override {
-    detail::ForceComponentWalkForTesting(false);
-    fs::remove_all(base_);
-  }
+  void TearDown() override { detail::ForceComponentWalkForTesting(false); }
 
   std::vector<std::wstring> List(FileSystem& f, std::wstring_view pattern) {
     std::vector<std::wstring> names;
@@ -67,7 +63,8 @@ class ImageDir : public ::testing::Test {
     return names;
   }
 
-  fs::path base_;
+  kvtest::TempDir dir_{"kvfs"};
+  fs::path base_ = dir_.Path();
   fs::path root_;
 };
 

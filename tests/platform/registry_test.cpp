@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <random>
@@ -15,6 +17,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/text.h"
+#include "temp_dir.h"
 
 namespace ce {
 namespace {
@@ -289,14 +292,6 @@ TEST(RegistryTest, ConcurrentWritersAndReaders) {
 
 class RegistryFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "regtest-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    file_ = dir_ / "registry.reg";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   static void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -316,8 +311,9 @@ class RegistryFileTest : public ::testing::Test {
     return files;
   }
 
-  std::filesystem::path dir_;
-  std::filesystem::path file_;
+  kvtest::TempDir temp_{"regtest"};
+  std::filesystem::path dir_ = temp_.Path();
+  std::filesystem::path file_ = dir_ / "registry.reg";
 };
 
 TEST_F(RegistryFileTest, LoadAndFlushKeepChanges) {
@@ -538,28 +534,53 @@ std::unique_ptr<Registry> BigRegistry(const std::wstring& tag) {
   return reg;
 }
 
+// Reads `count` bytes, one for each save the child finished; false when
+// the child ended first.
+bool AwaitSaves(int fd, int count) {
+  char done = 0;
+  for (int i = 0; i < count; ++i)
+    if (::read(fd, &done, 1) != 1) return false;
+  return true;
+}
+
 TEST_F(RegistryFileTest, SaveKilledAtRandomLeavesOldOrNewFile) {
   auto old_reg = BigRegistry(L"old");
   auto new_reg = BigRegistry(L"new");
   const std::string old_text = old_reg->ExportText();
   const std::string new_text = new_reg->ExportText();
+  const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(old_reg->SaveAs(file_), ERROR_SUCCESS);
+  const auto save_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - started)
+                           .count();
 
+  // The child saves new, old, new, ... and reports each finished save. Each
+  // round lets it finish one to four saves, then kills it part-way into the
+  // next: whatever the machine's speed, some rounds end on each content.
   std::mt19937 rng(12345);
+  const int rounds = 30;
   int saw_new = 0;
-  for (int round = 0; round < 30; ++round) {
+  for (int round = 0; round < rounds; ++round) {
+    int saves[2];
+    ASSERT_EQ(::pipe(saves), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      while (true) {
-        new_reg->SaveAs(file_);
-        old_reg->SaveAs(file_);
+      ::close(saves[0]);
+      for (bool next_new = true;; next_new = !next_new) {
+        (next_new ? new_reg : old_reg)->SaveAs(file_);
+        (void)!::write(saves[1], "s", 1);
       }
     }
-    ::usleep(std::uniform_int_distribution<useconds_t>(1000, 40000)(rng));
+    ::close(saves[1]);
+    const bool saved = AwaitSaves(saves[0], std::uniform_int_distribution<int>(1, 4)(rng));
+    ::usleep(static_cast<useconds_t>(
+        std::uniform_int_distribution<long long>(0, std::max<long long>(save_us, 1))(rng)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+    ::close(saves[0]);
+    ASSERT_TRUE(saved) << "round " << round << ": the saving child ended by itself";
 
     ParseError error;
     auto loaded = Registry::Load(file_, &error);
@@ -574,6 +595,10 @@ TEST_F(RegistryFileTest, SaveKilledAtRandomLeavesOldOrNewFile) {
     }
   }
   RecordProperty("rounds_with_new_content", saw_new);
+  // Both contents must have been seen: the kills fell at different points
+  // of the saves, and the new content really replaced the old.
+  EXPECT_GT(saw_new, 0);
+  EXPECT_LT(saw_new, rounds);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace ce;
@@ -53,8 +54,6 @@ class EnvGuard {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kvshXXXXXX";
-    base_ = ::mkdtemp(tmpl);
     root_ = base_ / "fs";
     WriteHost(root_ / "Windows" / "calendar.exe", "MZ");
     WriteHost(root_ / "Windows" / "StartUp" / "Calendar.lnk", "23#\"\\Windows\\calendar.exe\"\r\n");
@@ -75,14 +74,13 @@ class ShellTest : public ::testing::Test {
     env_.Set("DISPLAY", ":99");
     env_.Set("WAYLAND_DISPLAY", nullptr);
   }
-  void TearDown() override { fs::remove_all(base_); }
-
   OpenResult Open(const std::wstring& file, const std::wstring& params = L"",
                   const std::wstring& verb = L"open") {
     return shell_->ShellExecuteEx({verb, file, params});
   }
 
-  fs::path base_, root_;
+  kvtest::TempDir dir_{"kvsh"};
+  fs::path base_ = dir_.Path(), root_;
   std::unique_ptr<HostFileSystem> fs_;
   std::unique_ptr<Shell> shell_;
   std::vector<std::vector<std::string>> launched_;

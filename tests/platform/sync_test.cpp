@@ -5,9 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
+
+#include "wait_until.h"
 
 namespace ce {
 namespace {
@@ -128,14 +132,80 @@ TEST(NamedEvent, OneNameOneEvent) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-TEST(NamedEvent, WaiterOnAnotherThreadWakes) {
+// True once thread `tid` of this process is asleep in the kernel.
+bool IsAsleep(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto name_end = line.rfind(')');  // the state follows the (name)
+  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
+}
+
+// A thread blocked in Wait(INFINITE) on `event`: the constructor returns
+// only once the thread sleeps inside the wait, so a Set after it is sure to
+// come after the Wait began.
+class BlockedWaiter {
+ public:
+  explicit BlockedWaiter(NamedEvent& event)
+      : event_(event), thread_([this] {
+          tid_ = ::gettid();
+          result_ = event_.Wait(INFINITE);
+        }) {
+    started_ = kvtest::WaitUntil([&] { return tid_ != 0 && (IsAsleep(tid_) || Returned()); });
+  }
+  // A test that failed half-way leaves the thread waiting: set it free.
+  ~BlockedWaiter() {
+    while (!Returned()) {
+      event_.Set();
+      std::this_thread::yield();
+    }
+    thread_.join();
+  }
+
+  // Did the thread reach its Wait and block there?
+  bool Blocked() const { return started_ && !Returned(); }
+  bool Returned() const { return result_ != kPending; }
+  // Whether the wait ended within the patience of the tests.
+  bool Woke() const {
+    return kvtest::WaitUntil([&] { return Returned(); }) && result_ == WAIT_OBJECT_0;
+  }
+
+ private:
+  static constexpr DWORD kPending = 0xFFFFFFFE;
+  NamedEvent& event_;
+  std::atomic<pid_t> tid_{0};
+  std::atomic<DWORD> result_{kPending};
+  bool started_ = false;
+  std::thread thread_;
+};
+
+TEST(NamedEvent, SetWakesAWaiterBlockedOnAnotherThread) {
   auto event = NamedEvent::Create(UniqueName(L"ev"), false, false);
-  DWORD result = WAIT_FAILED;
-  std::thread waiter([&] { result = event->Wait(INFINITE); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  BlockedWaiter waiter(*event);
+  ASSERT_TRUE(waiter.Blocked()) << "the waiter did not block in Wait";
   event->Set();
-  waiter.join();
-  EXPECT_EQ(result, WAIT_OBJECT_0);
+  EXPECT_TRUE(waiter.Woke());
+  EXPECT_EQ(event->Wait(0), WAIT_TIMEOUT);  // the waiter took the signal
+}
+
+TEST(NamedEvent, OneSetWakesOneAutoResetWaiterAndEveryManualResetOne) {
+  auto autoe = NamedEvent::Create(UniqueName(L"ev"), false, false);
+  {
+    BlockedWaiter first(*autoe), second(*autoe);
+    ASSERT_TRUE(first.Blocked() && second.Blocked());
+    autoe->Set();
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return first.Returned() || second.Returned(); }));
+    EXPECT_NE(first.Returned(), second.Returned()) << "one Set woke both";
+    autoe->Set();  // lets the other one go
+    EXPECT_TRUE(first.Woke() && second.Woke());
+  }
+
+  auto manual = NamedEvent::Create(UniqueName(L"ev"), true, false);
+  BlockedWaiter first(*manual), second(*manual);
+  ASSERT_TRUE(first.Blocked() && second.Blocked());
+  manual->Set();
+  EXPECT_TRUE(first.Woke() && second.Woke());
+  EXPECT_EQ(manual->Wait(0), WAIT_OBJECT_0);  // and it stays set
 }
 
 CE_NOTIFICATION_TRIGGER DeviceChangeTrigger(const std::wstring& event) {

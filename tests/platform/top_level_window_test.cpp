@@ -1,7 +1,5 @@
 #include "platform/top_level_window.h"
 
-#include "platform/sync.h"
-
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -10,15 +8,14 @@
 
 #include <atomic>
 #include <cstring>
-#include <chrono>
-#include <thread>
+
+#include "platform/sync.h"
+#include "wait_until.h"
 
 namespace {
 
 bool WaitFor(const std::atomic<int>& value, int expected) {
-  for (int i = 0; i < 500 && value.load() != expected; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return value.load() == expected;
+  return kvtest::WaitUntil([&] { return value.load() == expected; });
 }
 
 std::wstring UniqueTitle(const char* tag) {

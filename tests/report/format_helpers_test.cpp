@@ -29,10 +29,13 @@ TEST(FormatSize, UnitsAndDecimals) {
   for (const auto& c : cases) EXPECT_EQ(FormatSize(c.bytes, c.decimals), c.text) << c.bytes;
 }
 
+// scripts/deps generates the locale; without it this would prove nothing.
 TEST(FormatSize, IgnoresTheProcessLocale) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = old ? old : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale";
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+      << "the de_DE.UTF-8 locale is missing: run scripts/deps";
+  EXPECT_STREQ(std::localeconv()->decimal_point, ",");  // the locale is really in effect
   EXPECT_EQ(FormatSize(1536, 1), L"1.5 KB");
   std::setlocale(LC_NUMERIC, saved.c_str());
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -13,6 +12,7 @@
 #include "common/message_box.h"
 #include "common/report_table.h"
 #include "platform/text.h"
+#include "temp_dir.h"
 
 namespace korvane::test {
 
@@ -49,22 +49,6 @@ class RecordingSink : public MessageBoxSink {
   int m_answer;
 };
 
-// A fresh folder under the system's temp folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "reporttest-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    m_path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  const std::filesystem::path& Path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
+using TempFolder = kvtest::TempDir;
 
 }  // namespace korvane::test

@@ -1,12 +1,11 @@
 #include "common/settings_store.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "platform/text.h"
+#include "temp_dir.h"
 
 namespace korvane {
 namespace {
@@ -137,9 +136,7 @@ TEST_F(SettingsStoreTest, HideRomOptionWritesOnlyChanges) {
 }
 
 TEST(SettingsStoreFile, PersistsInTheImageRegistry) {
-  char pattern[] = "/tmp/korvane-settings-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
+  const kvtest::TempDir dir("korvane-settings");
   const auto file = dir / "registry.reg";
   std::ofstream(file)
       << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n";
@@ -154,7 +151,6 @@ TEST(SettingsStoreFile, PersistsInTheImageRegistry) {
   auto reloaded = ce::Registry::Load(file, &error);
   ASSERT_TRUE(reloaded) << error.ToString();
   EXPECT_EQ(SettingsStore(*reloaded).ReadLauncherView(), 0);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

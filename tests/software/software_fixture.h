@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -18,23 +17,17 @@
 #include "platform/filesystem.h"
 #include "platform/text.h"
 #include "sample/pe_writer.h"
+#include "temp_dir.h"
 
 namespace korvane::test {
 
 class TempImage {
  public:
-  TempImage() {
-    char pattern[] = "/tmp/korvane-software-XXXXXX";
-    if (::mkdtemp(pattern)) m_dir = pattern;
-    std::filesystem::create_directories(Root());
-  }
-  ~TempImage() {
-    if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
-  }
+  TempImage() { std::filesystem::create_directories(Root()); }
   TempImage(const TempImage&) = delete;
   TempImage& operator=(const TempImage&) = delete;
 
-  std::filesystem::path Dir() const { return m_dir; }
+  std::filesystem::path Dir() const { return m_dir.Path(); }
   std::filesystem::path Root() const { return m_dir / "fs"; }
 
   // Writes `bytes` at device path `path` ("\Windows\a.dll").
@@ -88,7 +81,7 @@ class TempImage {
     return host;
   }
 
-  std::filesystem::path m_dir;
+  kvtest::TempDir m_dir{"korvane-software"};
   ce::FileOverrideTable m_overrides;
   std::unique_ptr<ce::HostFileSystem> m_fs;
 };

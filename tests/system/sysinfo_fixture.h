@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,22 +13,17 @@
 #include "modules/system/sysinfo_collect.h"
 #include "platform/device_image.h"
 #include "platform/text.h"
+#include "temp_dir.h"
 
 namespace korvane::test {
 
 class SysInfoDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/korvane-sysinfo-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_dir = pattern;
     std::filesystem::create_directories(m_dir / "fs");
     m_registry = std::make_unique<ce::Registry>();
   }
-  void TearDown() override {
-    m_image.reset();
-    std::filesystem::remove_all(m_dir);
-  }
+  void TearDown() override { m_image.reset(); }
 
   // The image over what the test set up so far; made once.
   ce::DeviceImage& Image() {
@@ -80,7 +74,8 @@ class SysInfoDeviceTest : public ::testing::Test {
     return f;
   }
 
-  std::filesystem::path m_dir;
+  kvtest::TempDir m_temp{"korvane-sysinfo"};
+  std::filesystem::path m_dir = m_temp.Path();
   ce::DeviceDescription m_desc;
 
  private:

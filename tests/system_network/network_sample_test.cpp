@@ -1,7 +1,6 @@
 // The connections of the generated sample handheld, as the page shows and
 // the report writes them: one for each thing the page can show.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
@@ -9,6 +8,7 @@
 #include "modules/system/system_modules.h"
 #include "platform/device_image.h"
 #include "sample/sample_image.h"
+#include "temp_dir.h"
 
 namespace korvane::test {
 namespace {
@@ -16,21 +16,16 @@ namespace {
 class SampleNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/korvane-network-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_dir = pattern;
     std::string error;
     ASSERT_TRUE(kvgen::WriteSampleImage(m_dir / "device", {}, &error)) << error;
     ce::ParseError parseError;
     m_image = ce::DeviceImage::Open(m_dir / "device", &parseError);
     ASSERT_TRUE(m_image) << parseError.ToString();
   }
-  void TearDown() override {
-    m_image.reset();
-    std::filesystem::remove_all(m_dir);
-  }
+  void TearDown() override { m_image.reset(); }
 
-  std::filesystem::path m_dir;
+  kvtest::TempDir m_temp{"korvane-network"};
+  std::filesystem::path m_dir = m_temp.Path();
   std::unique_ptr<ce::DeviceImage> m_image;
 };
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 
 #include "platform/device_image.h"
 #include "platform/kernel.h"
+#include "temp_dir.h"
 
 namespace korvane::test {
 
@@ -22,9 +22,6 @@ class TaskImage {
   // `files` are device paths below fs/ ("Windows/device.exe").
   TaskImage(const std::string& deviceJson, const std::vector<std::string>& files,
             const std::string& deviceName = "Pocket_PC") {
-    char pattern[] = "/tmp/korvane-taskman-XXXXXX";
-    if (!::mkdtemp(pattern)) return;
-    m_dir = pattern;
     std::filesystem::create_directories(m_dir / "fs");
     for (const std::string& file : files) {
       const auto host = m_dir / "fs" / file;
@@ -39,10 +36,7 @@ class TaskImage {
     m_image = ce::DeviceImage::Open(m_dir, &error);
     m_error = error.ToString();
   }
-  ~TaskImage() {
-    m_image.reset();
-    if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
-  }
+  ~TaskImage() { m_image.reset(); }  // before its folder goes
   TaskImage(const TaskImage&) = delete;
   TaskImage& operator=(const TaskImage&) = delete;
 
@@ -61,7 +55,8 @@ class TaskImage {
   }
 
  private:
-  std::filesystem::path m_dir;
+  kvtest::TempDir m_temp{"korvane-taskman"};
+  std::filesystem::path m_dir = m_temp.Path();
   std::unique_ptr<ce::DeviceImage> m_image;
   std::string m_error;
 };

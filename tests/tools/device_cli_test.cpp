@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "platform/registry.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -45,14 +45,7 @@ ToolRun RunTool(const std::string& args, const fs::path& scratch, const std::str
 
 class DeviceCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("device_cli_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir / "image" / "fs");
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
+  void SetUp() override { fs::create_directories(m_dir / "image" / "fs"); }
 
   void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -60,7 +53,8 @@ class DeviceCli : public ::testing::Test {
   }
   std::string Image() const { return "'" + (m_dir / "image").string() + "'"; }
 
-  fs::path m_dir;
+  kvtest::TempDir m_temp{"device-cli"};
+  fs::path m_dir = m_temp.Path();
 };
 
 // A registry written by hand the way regedit would: REGEDIT4-era quirks
@@ -219,9 +213,11 @@ TEST_F(DeviceCli, LsAndCheckSayAFolderCannotBeRead) {
   fs::create_directories(image / "fs" / "Open" / "Secret");
   WriteFile(image / "fs" / "Open" / "Secret" / "a.txt", "x");
   ::chmod((image / "fs" / "Open" / "Secret").c_str(), 0);
-  // Root reads any folder: run the program as nobody then.
+  // Root reads any folder: run the program as nobody then, who must reach
+  // the image through the test's private folder.
   const std::string runner =
       ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  fs::permissions(m_dir, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
   const ToolRun ls = RunTool("ls " + Image() + " '\\Open\\Secret'", m_dir, runner);
   const ToolRun check = RunTool("check " + Image(), m_dir, runner);
   ::chmod((image / "fs" / "Open" / "Secret").c_str(), 0755);

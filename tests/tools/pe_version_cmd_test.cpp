@@ -1,7 +1,6 @@
 // `korvane-device version`, run as a program on files from the PE writer.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "sample/pe_writer.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -36,21 +36,14 @@ std::string Tool() { return "'" KORVANE_DEVICE_EXE "'"; }
 
 class VersionCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("pe_version_cmd_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::string path = (m_dir / name).string();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
   }
-  fs::path m_dir;
+  kvtest::TempDir m_temp{"pe-version-cmd"};
+  fs::path m_dir = m_temp.Path();
 };
 
 kvgen::PeRecipe TwoTables() {

@@ -4,7 +4,6 @@
 #include "sample/pe_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "platform/pe_image.h"
 #include "platform/text.h"
 #include "platform/version_info.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -222,17 +222,11 @@ TEST(PeWriter, VerQueryValuePaths) {
 class PeFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = std::filesystem::temp_directory_path() /
-            ("pe_writer_test_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(m_dir / "fs" / "Windows");
     std::ofstream(m_dir / "registry.reg") << "REGEDIT4\n";
     std::ofstream(m_dir / "device.json") << "{}";
   }
-  void TearDown() override {
-    ce::SetCurrentDevice(nullptr);
-    std::filesystem::remove_all(m_dir);
-  }
+  void TearDown() override { ce::SetCurrentDevice(nullptr); }
   void Write(const std::string& name, const Bytes& bytes) {
     std::ofstream(m_dir / "fs" / "Windows" / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -243,7 +237,8 @@ class PeFiles : public ::testing::Test {
     ASSERT_TRUE(m_device) << error.ToString();
     ce::SetCurrentDevice(m_device.get());
   }
-  std::filesystem::path m_dir;
+  kvtest::TempDir m_temp{"pe-writer-test"};
+  std::filesystem::path m_dir = m_temp.Path();
   std::unique_ptr<ce::DeviceImage> m_device;
 };
 

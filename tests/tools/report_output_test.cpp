@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "sample/sample_image.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -50,18 +51,14 @@ std::vector<std::string> Names(const fs::path& dir) {
 class ReportOutput : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_dir =
-        new fs::path(fs::temp_directory_path() / ("report_output_" + std::to_string(::getpid())));
+    s_dir = new kvtest::TempDir("report-output");
     std::string error;
     ASSERT_TRUE(kvgen::WriteSampleImage(*s_dir / "image", {}, &error)) << error;
   }
-  static void TearDownTestSuite() {
-    fs::remove_all(*s_dir);
-    delete s_dir;
-  }
-  static fs::path* s_dir;
+  static void TearDownTestSuite() { delete s_dir; }
+  static kvtest::TempDir* s_dir;
 };
-fs::path* ReportOutput::s_dir = nullptr;
+kvtest::TempDir* ReportOutput::s_dir = nullptr;
 
 TEST_F(ReportOutput, DevicesFifosAndStandardOutputAreWrittenNotReplaced) {
   const fs::path image = *s_dir / "image";

@@ -8,10 +8,10 @@
 #include "platform/device_image.h"
 // clang-format on
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -22,6 +22,7 @@
 #include "platform/text.h"
 #include "platform/version_info.h"
 #include "sample/sample_image.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ using ce::RootKey;
 class SampleContent : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_dir = fs::temp_directory_path() / ("sample_content_" + std::to_string(::getpid()));
-    fs::remove_all(s_dir);
+    s_temp = std::make_unique<kvtest::TempDir>("sample-content");
+    s_dir = *s_temp / "device";
     std::string error;
     ASSERT_TRUE(kvgen::WriteSampleImage(s_dir, {}, &error)) << error;
     ce::ParseError parse;
@@ -42,7 +43,7 @@ class SampleContent : public ::testing::Test {
   static void TearDownTestSuite() {
     delete s_image;
     s_image = nullptr;
-    fs::remove_all(s_dir);
+    s_temp.reset();
   }
 
   ce::Registry& Reg() { return s_image->GetRegistry(); }
@@ -80,9 +81,11 @@ class SampleContent : public ::testing::Test {
     }
   }
 
+  static std::unique_ptr<kvtest::TempDir> s_temp;
   static fs::path s_dir;
   static ce::DeviceImage* s_image;
 };
+std::unique_ptr<kvtest::TempDir> SampleContent::s_temp;
 fs::path SampleContent::s_dir;
 ce::DeviceImage* SampleContent::s_image = nullptr;
 

@@ -22,18 +22,11 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sample/default_image.h"
+#include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path TempDir(const std::string& tag) {
-  fs::path dir =
-      fs::temp_directory_path() / ("sample_image_" + std::to_string(::getpid()) + "_" + tag + "_" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  return dir;
-}
 
 int RunTool(const std::string& args) {
   const int status = std::system(("'" KORVANE_DEVICE_EXE "' " + args + " >/dev/null 2>&1").c_str());
@@ -77,7 +70,8 @@ std::size_t CountFiles(const fs::path& dir, const std::string& extension) {
 }
 
 TEST(SampleImage, TwoRunsOfNewWriteTheSameBytesAndTimes) {
-  const fs::path a = TempDir("a"), b = TempDir("b");
+  const kvtest::TempDir tmp("sample-image");
+  const fs::path a = tmp / "a", b = tmp / "b";
   ASSERT_EQ(RunTool("new '" + a.string() + "'"), 0);
   ASSERT_EQ(RunTool("new '" + b.string() + "'"), 0);
   const auto first = Snapshot(a);
@@ -90,23 +84,22 @@ TEST(SampleImage, TwoRunsOfNewWriteTheSameBytesAndTimes) {
     EXPECT_TRUE(entry.first == it->second.first) << "content differs: " << path;
     EXPECT_EQ(entry.second, it->second.second) << "time differs: " << path;
   }
-  fs::remove_all(a);
-  fs::remove_all(b);
 }
 
 TEST(SampleImage, NewThenTheLoaderOpensIt) {
-  const fs::path dir = TempDir("img");
+  const kvtest::TempDir tmp("sample-image");
+  const fs::path dir = tmp / "img";
   ASSERT_EQ(RunTool("new '" + dir.string() + "'"), 0);
   ce::ParseError error;
   const auto image = ce::DeviceImage::Open(dir, &error);
   ASSERT_TRUE(image) << error.ToString();
   EXPECT_TRUE(ce::DeviceImage::Check(dir).empty());
   EXPECT_EQ(RunTool("check '" + dir.string() + "'"), 0);
-  fs::remove_all(dir);
 }
 
 TEST(SampleImage, RefusesAFolderThatIsNotEmpty) {
-  const fs::path dir = TempDir("busy");
+  const kvtest::TempDir tmp("sample-image");
+  const fs::path dir = tmp / "busy";
   fs::create_directories(dir);
   std::ofstream(dir / "notes.txt") << "mine";
   EXPECT_NE(RunTool("new '" + dir.string() + "'"), 0);
@@ -117,15 +110,14 @@ TEST(SampleImage, RefusesAFolderThatIsNotEmpty) {
   EXPECT_FALSE(fs::exists(dir / "registry.reg"));
 
   // An existing image is a non-empty folder too: it is never written over.
-  const fs::path image = TempDir("again");
+  const fs::path image = tmp / "again";
   ASSERT_EQ(RunTool("new '" + image.string() + "'"), 0);
   EXPECT_NE(RunTool("new '" + image.string() + "'"), 0);
-  fs::remove_all(dir);
-  fs::remove_all(image);
 }
 
 TEST(SampleImage, BadCommandLinesAreRefused) {
-  const fs::path dir = TempDir("args");
+  const kvtest::TempDir tmp("sample-image");
+  const fs::path dir = tmp / "args";
   for (const std::string& args :
        {std::string("new"), "new '" + dir.string() + "' --scale",
         "new '" + dir.string() + "' --scale 0", "new '" + dir.string() + "' --scale 2x",
@@ -134,11 +126,11 @@ TEST(SampleImage, BadCommandLinesAreRefused) {
     EXPECT_EQ(RunTool(args), 1) << args;
   }
   EXPECT_FALSE(fs::exists(dir / "registry.reg"));
-  fs::remove_all(dir);
 }
 
 TEST(SampleImage, ScaleMultipliesFilesClassesDriversAndProcesses) {
-  const fs::path one = TempDir("x1"), three = TempDir("x3");
+  const kvtest::TempDir tmp("sample-image");
+  const fs::path one = tmp / "x1", three = tmp / "x3";
   ASSERT_EQ(RunTool("new '" + one.string() + "'"), 0);
   ASSERT_EQ(RunTool("new '" + three.string() + "' --scale 3"), 0);
   ce::ParseError error;
@@ -169,15 +161,11 @@ TEST(SampleImage, ScaleMultipliesFilesClassesDriversAndProcesses) {
   };
   EXPECT_TRUE(grows(processes(*small), processes(*big)))
       << processes(*small) << " -> " << processes(*big);
-  fs::remove_all(one);
-  fs::remove_all(three);
 }
 
 class DefaultImage : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_home = TempDir("xdg");
-    fs::create_directories(m_home);
     const char* old = std::getenv("XDG_DATA_HOME");
     m_had_old = old != nullptr;
     if (old) m_old = old;
@@ -189,9 +177,9 @@ class DefaultImage : public ::testing::Test {
     } else {
       ::unsetenv("XDG_DATA_HOME");
     }
-    fs::remove_all(m_home);
   }
-  fs::path m_home;
+  kvtest::TempDir m_temp{"sample-image-xdg"};
+  fs::path m_home = m_temp.Path();
   std::string m_old;
   bool m_had_old = false;
 };

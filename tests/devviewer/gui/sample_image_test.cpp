@@ -1,17 +1,18 @@
 #include "sample/sample_image.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <wx/app.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "devviewer/command_line.h"
 #include "devviewer/device_classify.h"
 #include "devviewer/main_window.h"
 #include "devviewer/quorra_strings.h"
+#include "temp_dir.h"
 
 namespace quorra {
 namespace {
@@ -21,12 +22,12 @@ namespace fs = std::filesystem;
 class SampleImageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_image = fs::temp_directory_path() / ("quorra-sample-" + std::to_string(::getpid()));
-    fs::remove_all(s_image);
+    s_temp = std::make_unique<kvtest::TempDir>("quorra-sample");
+    s_image = *s_temp / "device";
     std::string error;
     ASSERT_TRUE(kvgen::WriteSampleImage(s_image, {}, &error)) << error;
   }
-  static void TearDownTestSuite() { fs::remove_all(s_image); }
+  static void TearDownTestSuite() { s_temp.reset(); }
 
   static std::string PrintedByCommandLine(DeviceViewMode mode) {
     QuorraOptions options;
@@ -37,9 +38,11 @@ class SampleImageTest : public ::testing::Test {
     return out.str();
   }
 
+  static std::unique_ptr<kvtest::TempDir> s_temp;
   static fs::path s_image;
 };
 
+std::unique_ptr<kvtest::TempDir> SampleImageTest::s_temp;
 fs::path SampleImageTest::s_image;
 
 int CountDevices(const DeviceTreeNode& node) {

@@ -1,8 +1,5 @@
 #include "hardware_gui.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include "report/report_writer.h"
 #include "sample/sample_image.h"
 #include "ui/shared_resources.h"
@@ -11,6 +8,7 @@ namespace korvane::test {
 
 namespace fs = std::filesystem;
 
+std::unique_ptr<kvtest::TempDir> HardwareFrameTest::s_sampleDir;
 fs::path HardwareFrameTest::s_sample;
 
 void Pump() {
@@ -23,18 +21,15 @@ void Pump() {
 }
 
 void HardwareFrameTest::SetUpTestSuite() {
-  s_sample = fs::temp_directory_path() / ("korvane-hardware-gui-" + std::to_string(::getpid()));
-  fs::remove_all(s_sample);
+  s_sampleDir = std::make_unique<kvtest::TempDir>("korvane-hardware-gui");
+  s_sample = *s_sampleDir / "device";
   std::string error;
   ASSERT_TRUE(kvgen::WriteSampleImage(s_sample, {}, &error)) << error;
 }
 
-void HardwareFrameTest::TearDownTestSuite() { fs::remove_all(s_sample); }
+void HardwareFrameTest::TearDownTestSuite() { s_sampleDir.reset(); }
 
 void HardwareFrameTest::SetUp() {
-  char pattern[] = "/tmp/korvane-hardware-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  m_dir = pattern;
   fs::copy(s_sample, m_dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   std::string error;
   m_suite = SuiteDevice::Open(m_dir, &error);
@@ -58,7 +53,6 @@ void HardwareFrameTest::TearDown() {
   SetMessageBoxSink(nullptr);
   ui::ReleaseSharedFonts();
   m_suite.reset();
-  if (!m_dir.empty()) fs::remove_all(m_dir);
 }
 
 }  // namespace korvane::test

@@ -15,6 +15,7 @@
 #include "shell/main_frame.h"
 #include "shell/module_host.h"
 #include "shell/suite_device.h"
+#include "temp_dir.h"
 
 namespace korvane::test {
 
@@ -43,8 +44,10 @@ class HardwareFrameTest : public ::testing::Test {
   // The image's files on the host ("fs/My Documents/x.xml").
   std::filesystem::path ImagePath(const std::string& relative) const { return m_dir / relative; }
 
+  static std::unique_ptr<kvtest::TempDir> s_sampleDir;
   static std::filesystem::path s_sample;  // generated once per binary
-  std::filesystem::path m_dir;            // this test's copy
+  kvtest::TempDir m_temp{"korvane-hardware"};
+  std::filesystem::path m_dir = m_temp.Path();  // this test's copy
   std::unique_ptr<SuiteDevice> m_suite;
   CMainFrame* m_frame = nullptr;
   CModuleHost* m_host = nullptr;

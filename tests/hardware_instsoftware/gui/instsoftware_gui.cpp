@@ -1,7 +1,5 @@
 #include "instsoftware_gui.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -23,9 +21,6 @@ void Pump() {
 }
 
 void InstalledSoftwarePageTest::SetUp() {
-  char pattern[] = "/tmp/korvane-instsoftware-gui-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  m_dir = pattern;
   std::string error;
   ASSERT_TRUE(kvgen::WriteSampleImage(m_dir / "device", {}, &error)) << error;
   m_device = SuiteDevice::Open(m_dir / "device", &error);
@@ -48,7 +43,6 @@ void InstalledSoftwarePageTest::TearDown() {
   SetMessageBoxSink(nullptr);
   ui::ReleaseSharedFonts();
   m_device.reset();
-  if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
 }
 
 CInstalledSoftwarePage* InstalledSoftwarePageTest::Open() {

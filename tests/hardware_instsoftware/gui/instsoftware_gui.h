@@ -15,6 +15,7 @@
 #include "shell/main_frame.h"
 #include "shell/module_host.h"
 #include "shell/suite_device.h"
+#include "temp_dir.h"
 
 namespace korvane::test {
 
@@ -47,7 +48,8 @@ class InstalledSoftwarePageTest : public ::testing::Test {
   void SelectProgram(const std::wstring& name);
   std::string DeviceFileBytes(const std::string& relative) const;
 
-  std::filesystem::path m_dir;
+  kvtest::TempDir m_temp{"korvane-instsoftware-gui"};
+  std::filesystem::path m_dir = m_temp.Path();
   std::unique_ptr<SuiteDevice> m_device;
   CMainFrame* m_frame = nullptr;
   CModuleHost* m_host = nullptr;

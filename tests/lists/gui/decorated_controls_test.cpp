@@ -14,6 +14,7 @@
 #include "platform/filesystem.h"
 #include "platform/text.h"
 #include "sample/pe_writer.h"
+#include "temp_dir.h"
 
 namespace korvane {
 namespace {
@@ -50,8 +51,6 @@ class IconListTest : public ListsGui {
  protected:
   void SetUp() override {
     ListsGui::SetUp();
-    root = fs::temp_directory_path() / ("korvane-icons-" + std::to_string(::getpid()));
-    fs::remove_all(root);
     WritePe(root / "Windows" / "bar.dll", {Group(1, 0xFF0000), Group(5, 0x00FF00)});
     WritePe(root / "Program Files" / "srv.dll", {Group(1, 0x0000FF)});
     device = std::make_unique<ce::HostFileSystem>(root);
@@ -59,9 +58,9 @@ class IconListTest : public ListsGui {
   void TearDown() override {
     ListsGui::TearDown();
     device.reset();
-    fs::remove_all(root);
   }
-  fs::path root;
+  kvtest::TempDir temp{"korvane-icons"};
+  fs::path root = temp.Path();
   std::unique_ptr<ce::HostFileSystem> device;
 };
 

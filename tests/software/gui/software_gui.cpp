@@ -1,7 +1,5 @@
 #include "software_gui.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 
 #include "ui/shared_resources.h"
@@ -25,9 +23,6 @@ void SoftwareFrameTest::Write(const std::string& rel, const std::vector<std::uin
 }
 
 void SoftwareFrameTest::SetUp() {
-  char pattern[] = "/tmp/korvane-software-gui-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  m_dir = pattern;
   std::filesystem::create_directories(m_dir / "fs");
   std::ofstream(m_dir / "registry.reg")
       << "Windows Registry Editor Version 5.00\r\n\r\n"
@@ -56,7 +51,6 @@ void SoftwareFrameTest::TearDown() {
   SetMessageBoxSink(nullptr);
   ui::ReleaseSharedFonts();
   m_suite.reset();
-  if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
 }
 
 }  // namespace korvane::test

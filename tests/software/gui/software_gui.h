@@ -15,6 +15,7 @@
 #include "shell/main_frame.h"
 #include "shell/module_host.h"
 #include "shell/suite_device.h"
+#include "temp_dir.h"
 
 namespace korvane::test {
 
@@ -41,7 +42,8 @@ class SoftwareFrameTest : public ::testing::Test {
   // Writes the files of WriteFiles, then opens the image and the frame.
   virtual void WriteFiles() {}
 
-  std::filesystem::path m_dir;
+  kvtest::TempDir m_temp{"korvane-software-gui"};
+  std::filesystem::path m_dir = m_temp.Path();  // the image
   std::unique_ptr<SuiteDevice> m_suite;
   CMainFrame* m_frame = nullptr;
   CModuleHost* m_host = nullptr;

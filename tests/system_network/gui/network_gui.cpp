@@ -1,7 +1,5 @@
 #include "network_gui.h"
 
-#include <stdlib.h>
-
 #include <chrono>
 
 #include "common/module_ids.h"
@@ -22,9 +20,6 @@ void Pump() {
 }
 
 void NetworkPageTest::SetUp() {
-  char pattern[] = "/tmp/korvane-network-gui-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  m_dir = pattern;
   std::string error;
   ASSERT_TRUE(kvgen::WriteSampleImage(m_dir / "device", {}, &error)) << error;
   std::vector<ce::ParseError> errors;
@@ -51,7 +46,6 @@ void NetworkPageTest::TearDown() {
   }
   ui::ReleaseSharedFonts();
   m_device.reset();
-  if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
 }
 
 CNetworkPage* NetworkPageTest::Open() {

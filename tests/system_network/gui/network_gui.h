@@ -16,6 +16,7 @@
 #include "shell/main_frame.h"
 #include "shell/module_host.h"
 #include "shell/suite_device.h"
+#include "temp_dir.h"
 
 namespace korvane::test {
 
@@ -42,7 +43,8 @@ class NetworkPageTest : public ::testing::Test {
   void AdvanceClock(int seconds);
   ce::DeviceImage& Image() { return m_device->Image(); }
 
-  std::filesystem::path m_dir;
+  kvtest::TempDir m_temp{"korvane-network-gui"};
+  std::filesystem::path m_dir = m_temp.Path();
   std::unique_ptr<SuiteDevice> m_device;
   std::vector<ce::InterfaceDesc> m_interfaces;  // the sample's
   CMainFrame* m_frame = nullptr;

@@ -1,7 +1,5 @@
 #include "taskman_gui.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -21,9 +19,6 @@ void Pump() {
 }
 
 void TaskManagerPageTest::SetUp() {
-  char pattern[] = "/tmp/korvane-taskman-gui-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  m_dir = pattern;
   std::string error;
   ASSERT_TRUE(kvgen::WriteSampleImage(m_dir / "device", {}, &error)) << error;
   m_device = SuiteDevice::Open(m_dir / "device", &error);
@@ -46,7 +41,6 @@ void TaskManagerPageTest::TearDown() {
   SetMessageBoxSink(nullptr);
   ui::ReleaseSharedFonts();
   m_device.reset();
-  if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
 }
 
 CTaskManagerPage* TaskManagerPageTest::Open() {

@@ -17,6 +17,7 @@
 #include "shell/main_frame.h"
 #include "shell/module_host.h"
 #include "shell/suite_device.h"
+#include "temp_dir.h"
 
 namespace korvane::test {
 
@@ -53,7 +54,8 @@ class TaskManagerPageTest : public ::testing::Test {
   ce::Kernel& Kernel() { return m_device->Image().GetKernel(); }
   std::string DeviceFileBytes(const std::string& relative) const;
 
-  std::filesystem::path m_dir;
+  kvtest::TempDir m_temp{"korvane-taskman-gui"};
+  std::filesystem::path m_dir = m_temp.Path();
   std::unique_ptr<SuiteDevice> m_device;
   CMainFrame* m_frame = nullptr;
   CModuleHost* m_host = nullptr;
