@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/atomic_file.h"
+
 namespace devtest {
 
 inline std::filesystem::path FixtureImage(const std::string& name) {
@@ -47,8 +49,9 @@ class ImageCopy : public ScratchDir {
 };
 
 inline std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  ce::ReadWholeFile(file, bytes);
+  return bytes;
 }
 
 }  // namespace devtest

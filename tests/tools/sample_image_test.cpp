@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sample/default_image.h"
@@ -41,8 +42,9 @@ int RunTool(const std::string& args) {
 }
 
 std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  ce::ReadWholeFile(file, bytes);
+  return bytes;
 }
 
 // Relative path -> content and modification time of every file and folder.
