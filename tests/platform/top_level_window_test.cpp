@@ -1,7 +1,5 @@
 #include "platform/top_level_window.h"
 
-#include "platform/sync.h"
-
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,9 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <thread>
+
+#include "platform/sync.h"
 
 namespace {
 
