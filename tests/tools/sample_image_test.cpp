@@ -133,7 +133,7 @@ TEST(SampleImage, BadCommandLinesAreRefused) {
         "new '" + dir.string() + "' --scale 0", "new '" + dir.string() + "' --scale 2x",
         "new '" + dir.string() + "' --scale -3", "new '" + dir.string() + "' --size 3",
         "new '" + dir.string() + "' other"}) {
-    EXPECT_EQ(RunTool(args), 1) << args;
+    EXPECT_EQ(RunTool(args), 2) << args;  // a usage error
   }
   EXPECT_FALSE(fs::exists(dir / "registry.reg"));
   fs::remove_all(dir);

@@ -48,7 +48,7 @@ std::string FormatFileTime(const ce::FILETIME& ft) {
 int Ls(const std::vector<std::string>& args) {
   if (args.size() < 2 || args.size() > 3) {
     std::cerr << "usage: korvane-device ls DIR DEVICEPATH [PATTERN]\n";
-    return 1;
+    return kvtool::kUsageError;
   }
   const std::filesystem::path dir(args[0]);
   const std::filesystem::path root = dir / "fs";
