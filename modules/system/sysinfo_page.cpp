@@ -107,8 +107,9 @@ CSystemInfoPage::~CSystemInfoPage() {
 void CSystemInfoPage::OnInitDialog() {
   m_collector = std::make_unique<SysInfoCollector>(SysInfoSourceOf(ce::CurrentDevice()));
   m_pTree = ControlAs<wxTreeCtrl>(kTreeId);
-  m_pTree->SetWindowStyleFlag(wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
   m_pList = CVirtualListCtrl::Replace(Control(kListId));
+  if (!m_pTree || !m_pList) return;  // a template without them leaves nothing to show
+  m_pTree->SetWindowStyleFlag(wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
   const PaneMetrics metrics{ui::Scaled(41),  ui::Scaled(71), ui::Scaled(6),
                             ui::Scaled(320), ui::Scaled(40), ui::Scaled(60)};
   m_panes = SysInfoPanes(RectOf(m_pTree), RectOf(Control(kDividerId)), RectOf(m_pList), metrics);
