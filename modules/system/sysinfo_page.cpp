@@ -173,7 +173,7 @@ void CSystemInfoPage::BindEvents() {
   };
   events.activated = [this](int row) { OnDoubleTap(row); };
   events.contextMenu = [this](const wxPoint& at) { OnContextMenu(at); };
-  BindListPageEvents(*this, *m_pList, std::move(events));
+  BindListPageEvents(*this, *m_pList, events);
   // The titles say what the column holds; a tap on them sorts nothing.
   m_pList->Bind(wxEVT_LIST_COL_CLICK, [](wxListEvent&) {});
 

@@ -42,7 +42,8 @@ class ActiveXScanTest : public ::testing::Test {
     if (spec.control) m_registry.CreateKey(RootKey::ClassesRoot, base + L"\\Control", key);
     for (const auto& [sub, value] : spec.subkeys) {
       ce::RegKey subkey;
-      m_registry.CreateKey(RootKey::ClassesRoot, base + L"\\" + sub, subkey);
+      m_registry.CreateKey(RootKey::ClassesRoot, std::wstring(base).append(L"\\").append(sub),
+                           subkey);
       if (value) m_registry.SetString(subkey, L"", *value);
     }
   }
