@@ -27,6 +27,10 @@ bool ParseQuorraArgs(const std::vector<std::string>& args, QuorraOptions& option
       options.help = true;
       continue;
     }
+    if (arg == "--version") {
+      options.version = true;
+      continue;
+    }
     if (arg != "--device" && arg != "--scale" && arg != "--print") {
       error = "unknown argument '" + arg + "'";
       return false;

@@ -18,6 +18,7 @@ struct QuorraOptions {
   std::optional<double> scale;                  // --scale F; the screen's DPI otherwise
   std::optional<DeviceViewMode> print;          // --print VIEW
   bool help = false;                            // --help
+  bool version = false;                         // --version
 };
 
 // Parses argv[1..]; false with a message naming the bad argument.
@@ -26,7 +27,8 @@ bool ParseQuorraArgs(const std::vector<std::string>& args, QuorraOptions& option
 
 inline constexpr const char* kQuorraUsage =
     "usage: quorra [--device DIR] [--scale F]\n"
-    "       quorra --print type|connection|resources [--device DIR]\n";
+    "       quorra --print type|connection|resources [--device DIR]\n"
+    "       quorra --help | --version\n";
 
 // The image folder to show: --device, or the per-user default image. Empty
 // with a message when neither is available.

@@ -45,11 +45,12 @@ std::vector<PropertyRow> DriverFiles(const ce::Registry& reg, const ce::RegKey& 
       {L"Tsp", L"TSP driver"}, {L"FSD", L"File System"}, {L"Dll", L"Device Driver"}};
   std::vector<PropertyRow> rows;
   if (!driver) return rows;
-  // Each value found goes in as the new first row.
   for (const auto& [value, type] : kFiles) {
     if (auto file = reg.QueryString(driver, value, kValueBufferBytes))
-      rows.insert(rows.begin(), PropertyRow{type, *file});
+      rows.push_back(PropertyRow{type, *file});
   }
+  // Each value found goes in as the new first row: the last found leads.
+  std::reverse(rows.begin(), rows.end());
   return rows;
 }
 

@@ -74,7 +74,8 @@ CDevicePropertiesDlg::CDevicePropertiesDlg(wxWindow* parent, const DevicePropert
 CDevicePropertiesDlg::~CDevicePropertiesDlg() {
   // The lists point at the image lists; drop the pointers before they go.
   for (int id : {ctl::kDriverFiles, ctl::kResources})
-    static_cast<wxListCtrl*>(Control(id))->SetImageList(nullptr, wxIMAGE_LIST_SMALL);
+    if (auto* list = dynamic_cast<wxListCtrl*>(Control(id)))
+      list->SetImageList(nullptr, wxIMAGE_LIST_SMALL);
 }
 
 wxWindow* CDevicePropertiesDlg::Control(int id) const {

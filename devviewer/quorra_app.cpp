@@ -9,6 +9,7 @@
 #include "devviewer/main_window.h"
 #include "devviewer/quorra_strings.h"
 #include "devviewer/single_instance.h"
+#include "korvane_version.h"
 
 namespace quorra {
 
@@ -49,6 +50,10 @@ int QuorraMain(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << kQuorraUsage;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "quorra " << korvane::kProjectVersion << "\n";
     return 0;
   }
   if (options.print) return RunPrint(options, std::cout, std::cerr);

@@ -12,7 +12,7 @@
 
 namespace korvane {
 
-void BindListPageEvents(CModulePage& page, CVirtualListCtrl& list, ListPageEvents events) {
+void BindListPageEvents(CModulePage& page, CVirtualListCtrl& list, const ListPageEvents& events) {
   wxWindow* wnd = page.GetWindow();
   const int listId = list.GetId();
   if (auto changed = events.selectionChanged) {

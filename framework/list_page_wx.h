@@ -23,7 +23,7 @@ struct ListPageEvents {
 };
 
 // Binds the list's events on `page`'s window; an empty handler is skipped.
-void BindListPageEvents(CModulePage& page, CVirtualListCtrl& list, ListPageEvents events);
+void BindListPageEvents(CModulePage& page, CVirtualListCtrl& list, const ListPageEvents& events);
 
 // The list fills the page but for a label row of `labelRowUnits` dialog
 // units at the bottom, where `leftLabelId` and `rightLabelId` share the

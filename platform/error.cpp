@@ -44,10 +44,13 @@ std::wstring SystemMessageText(DWORD code) {
       {ERROR_DIRECTORY, L"The directory name is invalid."},
       {ERROR_BADDB, L"The configuration registry database is corrupt."},
       {ERROR_BADKEY, L"The configuration registry key is invalid."},
-      {ERROR_KEY_DELETED, L"Illegal operation attempted on a registry key that has been marked for deletion."},
+      {ERROR_KEY_DELETED,
+       L"Illegal operation attempted on a registry key that has been marked for deletion."},
       {ERROR_NOT_FOUND, L"Element not found."},
-      {ERROR_RESOURCE_DATA_NOT_FOUND, L"The specified image file did not contain a resource section."},
-      {ERROR_RESOURCE_TYPE_NOT_FOUND, L"The specified resource type cannot be found in the image file."},
+      {ERROR_RESOURCE_DATA_NOT_FOUND,
+       L"The specified image file did not contain a resource section."},
+      {ERROR_RESOURCE_TYPE_NOT_FOUND,
+       L"The specified resource type cannot be found in the image file."},
   };
   const auto it = kTexts.find(code);
   if (it == kTexts.end()) return {};

@@ -383,8 +383,8 @@ struct HostFileSystem::Parent {
   bool exists = false;
 };
 
-HostFileSystem::HostFileSystem(std::filesystem::path root, const FileOverrideTable& overrides,
-                               std::vector<VolumeSpace> volumes)
+HostFileSystem::HostFileSystem(const std::filesystem::path& root,
+                               const FileOverrideTable& overrides, std::vector<VolumeSpace> volumes)
     : HostFileSystem(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), root, overrides,
                      std::move(volumes)) {}
 

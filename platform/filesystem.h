@@ -194,7 +194,8 @@ inline void FindClose(FindHandle& handle) { handle.Close(); }
 // fs/) is the device's "\".
 class HostFileSystem : public FileSystem {
  public:
-  explicit HostFileSystem(std::filesystem::path root, const FileOverrideTable& overrides = {},
+  explicit HostFileSystem(const std::filesystem::path& root,
+                          const FileOverrideTable& overrides = {},
                           std::vector<VolumeSpace> volumes = {});
   // The same over a folder already opened (O_PATH | O_DIRECTORY), which the
   // object then owns; `root` is its path for Root().

@@ -357,7 +357,8 @@ class Formatter {
     }
     if (directive.alt && magnitude != 0 && base == 16)
       prefix += directive.conv == L'X' ? "0X" : "0x";
-    if (directive.alt && base == 8 && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
+    if (directive.alt && base == 8 && (digits.empty() || digits[0] != '0'))
+      digits.insert(0, 1, '0');
     Numeric(directive, prefix, digits, directive.precision < 0);
   }
 

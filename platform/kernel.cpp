@@ -536,7 +536,11 @@ HWND Kernel::CreateWindowRecord(std::wstring_view title, std::wstring_view class
   HWND hwnd = next_hwnd_;
   next_hwnd_ += 0x10;
   // The caller's own window is the one in front, so it enumerates first.
+#pragma GCC diagnostic push
+  // GCC 12 at -O2 sees a null string in vector::insert's move of the records.
+#pragma GCC diagnostic ignored "-Wnull-dereference"
   windows_.insert(windows_.begin(), Window{hwnd, self_id_, desc});
+#pragma GCC diagnostic pop
   return hwnd;
 }
 

@@ -29,10 +29,10 @@ struct ParseError {
   // "FILE:LINE: MESSAGE", "FILE: at WHERE: MESSAGE" or "FILE: MESSAGE".
   std::string ToString() const {
     std::string out = file;
-    if (line > 0) out += ":" + std::to_string(line);
+    if (line > 0) out.append(":").append(std::to_string(line));
     out += ": ";
-    if (!where.empty()) out += "at " + where + ": ";
-    return out + message;
+    if (!where.empty()) out.append("at ").append(where).append(": ");
+    return out.append(message);
   }
 };
 

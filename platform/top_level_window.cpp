@@ -24,7 +24,8 @@ constexpr char kRequest[] = "front\n";
 std::optional<sockaddr_un> AddressFor(std::wstring_view title) {
   const auto dir = PrivateRuntimeFolder();
   if (!dir) return std::nullopt;
-  const std::string path = (*dir / ("korvane-window-" + EncodeRuntimeName(title) + ".sock")).string();
+  const std::string path =
+      (*dir / ("korvane-window-" + EncodeRuntimeName(title) + ".sock")).string();
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (path.size() >= sizeof addr.sun_path) return std::nullopt;
@@ -57,7 +58,9 @@ class Publication : public TopLevelWindowPublication {
   }
   ~Publication() override {
     stop_ = true;
-    if (wake_[1] >= 0) [[maybe_unused]] auto n = ::write(wake_[1], "x", 1);
+    if (wake_[1] >= 0) {
+      [[maybe_unused]] auto n = ::write(wake_[1], "x", 1);
+    }
     ::shutdown(listen_fd_, SHUT_RDWR);
     if (thread_.joinable()) thread_.join();
     ::close(listen_fd_);
@@ -144,8 +147,8 @@ bool BringTopLevelWindowToFront(std::wstring_view title) {
   if (!addr) return false;
   const int fd = ConnectTo(*addr);
   if (fd < 0) return false;
-  const bool sent = ::write(fd, kRequest, sizeof kRequest - 1) ==
-                    static_cast<ssize_t>(sizeof kRequest - 1);
+  const bool sent =
+      ::write(fd, kRequest, sizeof kRequest - 1) == static_cast<ssize_t>(sizeof kRequest - 1);
   ::close(fd);
   return sent;
 }

@@ -3,6 +3,7 @@
 #include <wx/utils.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "framework/dialog_builder.h"
@@ -88,7 +89,8 @@ std::wstring CFolderPickerDlg::ItemPath(const wxTreeItemId& item) const {
   std::vector<std::wstring> texts;
   const wxTreeItemId root = m_pTree->GetRootItem();
   for (wxTreeItemId at = item; at.IsOk() && at != root; at = m_pTree->GetItemParent(at))
-    texts.insert(texts.begin(), m_pTree->GetItemText(at).ToStdWstring());
+    texts.push_back(m_pTree->GetItemText(at).ToStdWstring());
+  std::reverse(texts.begin(), texts.end());  // collected leaf first
   return FolderPathOf(texts);
 }
 

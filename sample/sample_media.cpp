@@ -15,12 +15,20 @@ std::uint32_t Hash(std::wstring_view text) {
   return h;
 }
 
+// GCC 12 at -O3 misreads the size of a freshly grown vector in these appends.
+#ifndef __clang__
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 void Append(std::vector<std::uint8_t>& out, std::initializer_list<int> bytes) {
   for (int b : bytes) out.push_back(static_cast<std::uint8_t>(b));
 }
 void Append(std::vector<std::uint8_t>& out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
 }
+#ifndef __clang__
+#pragma GCC diagnostic pop
+#endif
 void AppendLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }

@@ -369,7 +369,15 @@ VersionResource MakeVersion(const Program& p) {
 
 // `padded`: grown to the table's size; copies for benchmarks stay small.
 std::vector<std::uint8_t> BuildProgram(const Program& p, bool padded) {
+#ifndef __clang__
+#pragma GCC diagnostic push
+  // GCC 12 at -O3 takes the recipe's constant default bytes for unset ones.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
   PeRecipe recipe;
+#ifndef __clang__
+#pragma GCC diagnostic pop
+#endif
   recipe.dll = !IsExe(p.path);
   if (p.quirk != Quirk::kNoVersion) recipe.versions.push_back(MakeVersion(p));
   if (p.icon != 0) {

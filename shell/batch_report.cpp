@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "common/suite_services.h"
+#include "korvane_version.h"
 #include "platform/atomic_file.h"
 #include "platform/current_device.h"
 #include "platform/text.h"
@@ -58,6 +59,7 @@ constexpr const char* kUsage =
     "usage: korvane-report [--device DIR] --module NAME [--mounted|--detailed] --format "
     "html|xml [--title TEXT] -o FILE\n"
     "       korvane-report --list-modules\n"
+    "       korvane-report --help | --version\n"
     "       (--mounted: the database module's mounted volumes;\n"
     "        --detailed: the installed software's detailed report)\n";
 
@@ -147,6 +149,14 @@ std::wstring BatchReportText(const ModuleReport& report, ce::DeviceImage& image,
 
 int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinder& defaultImage,
                    std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << kUsage;
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    out << "korvane-report " << kProjectVersion << "\n";
+    return 0;
+  }
   if (args.size() == 1 && args[0] == "--list-modules") {
     for (const ModuleDescriptor* m : BatchReportModules())
       out << ce::WideToUtf8(m->report.cliName) << "\n";

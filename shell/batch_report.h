@@ -33,6 +33,7 @@ std::wstring BatchReportText(const ModuleReport& report, ce::DeviceImage& image,
 // (--mounted, --detailed, or whichever option a module names for its second report,
 // writes that report; the option of another module is a usage error)
 // korvane-report --list-modules   (the NAMEs, one a line)
+// korvane-report --help | --version
 // `defaultImage` finds the image when --device is not given (empty path
 // and *error filled when there is none). Returns the exit code: 0 done,
 // 1 unknown module, unreadable image or unwritable output, 2 usage.

@@ -5,12 +5,15 @@
 #include <wx/stattext.h>
 #include <wx/wx.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "common/message_box.h"
 #include "common/settings_store.h"
 #include "common/suite_services.h"
 #include "framework/dialog_builder.h"
+#include "korvane_version.h"
 #include "platform/sync.h"
 #include "platform/text.h"
 #include "platform/top_level_window.h"
@@ -40,22 +43,12 @@ double ScaleForScreen() {
 
 }  // namespace
 
-CSuiteApp::CSuiteApp(DefaultImageFinder findDefaultImage)
-    : m_findDefaultImage(std::move(findDefaultImage)) {}
+CSuiteApp::CSuiteApp(SuiteOptions options, DefaultImageFinder findDefaultImage)
+    : m_options(std::move(options)), m_findDefaultImage(std::move(findDefaultImage)) {}
 CSuiteApp::~CSuiteApp() = default;
 
 bool CSuiteApp::OnInit() {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(argv[i].ToStdString());
   std::string error;
-  auto options = ParseSuiteOptions(args, &error);
-  if (!options) {
-    std::fprintf(stderr, "korvane: %s\nusage: korvane [--device DIR] [--scale F] [--no-splash]\n",
-                 error.c_str());
-    return false;
-  }
-  m_options = *options;
-
   // A second start brings the first window forward and ends.
   m_hInstanceMutex = ce::NamedMutex::Create(kInstanceMutexName, true);
   if (m_hInstanceMutex && m_hInstanceMutex->AlreadyExisted()) {
@@ -134,8 +127,27 @@ int CSuiteApp::OnExit() {
 }
 
 int RunSuite(int argc, char** argv, DefaultImageFinder findDefaultImage) {
-  wxApp::SetInstance(new CSuiteApp(std::move(findDefaultImage)));
-  return wxEntry(argc, argv);
+  // The command line is read before wx starts, so --help, --version and a
+  // bad argument need no display.
+  std::string error;
+  const auto options = ParseSuiteOptions({argv + 1, argv + argc}, &error);
+  if (!options) {
+    std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), kSuiteUsage);
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(kSuiteUsage, stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("korvane %s\n", kProjectVersion);
+    return 0;
+  }
+  wxApp::SetInstance(new CSuiteApp(*options, std::move(findDefaultImage)));
+  // wxEntry may drop the arguments it handles (GTK's own), so pass a copy.
+  int wxArgc = 1;
+  char* wxArgv[] = {argv[0], nullptr};
+  return wxEntry(wxArgc, wxArgv);
 }
 
 }  // namespace korvane

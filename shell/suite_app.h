@@ -24,7 +24,7 @@ class CMainFrame;
 
 class CSuiteApp : public wxApp {
  public:
-  explicit CSuiteApp(DefaultImageFinder findDefaultImage = {});
+  explicit CSuiteApp(SuiteOptions options, DefaultImageFinder findDefaultImage = {});
   ~CSuiteApp() override;
   bool OnInit() override;
   int OnExit() override;

@@ -11,6 +11,10 @@ std::optional<SuiteOptions> ParseSuiteOptions(const std::vector<std::string>& ar
     const std::string& a = args[i];
     if (a == "--no-splash") {
       options.splash = false;
+    } else if (a == "--help" || a == "-h") {
+      options.help = true;
+    } else if (a == "--version") {
+      options.version = true;
     } else if (a == "--device" || a == "--scale") {
       if (i + 1 >= args.size()) {
         *error = a + " needs a value";

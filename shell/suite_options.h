@@ -1,4 +1,5 @@
-// The program's command line: korvane [--device DIR] [--scale F] [--no-splash].
+// The program's command line: korvane [--device DIR] [--scale F] [--no-splash],
+// or korvane --help | --version.
 #pragma once
 
 #include <filesystem>
@@ -12,10 +13,16 @@ struct SuiteOptions {
   std::filesystem::path device;  // empty: the per-user sample image
   double scale = 0;              // 0: from the screen's resolution
   bool splash = true;
+  bool help = false;     // --help: print the usage and end
+  bool version = false;  // --version: print the version and end
 };
 
-// Parses "[--device DIR] [--scale F] [--no-splash]"; nullopt and a message
-// in *error for anything else.
+inline constexpr const char* kSuiteUsage =
+    "usage: korvane [--device DIR] [--scale F] [--no-splash]\n"
+    "       korvane --help | --version\n";
+
+// Parses "[--device DIR] [--scale F] [--no-splash]", "--help" and
+// "--version"; nullopt and a message in *error for anything else.
 std::optional<SuiteOptions> ParseSuiteOptions(const std::vector<std::string>& args,
                                               std::string* error);
 

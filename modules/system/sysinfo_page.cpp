@@ -107,8 +107,9 @@ CSystemInfoPage::~CSystemInfoPage() {
 void CSystemInfoPage::OnInitDialog() {
   m_collector = std::make_unique<SysInfoCollector>(SysInfoSourceOf(ce::CurrentDevice()));
   m_pTree = ControlAs<wxTreeCtrl>(kTreeId);
-  m_pTree->SetWindowStyleFlag(wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
   m_pList = CVirtualListCtrl::Replace(Control(kListId));
+  if (!m_pTree || !m_pList) return;  // a template without them leaves nothing to show
+  m_pTree->SetWindowStyleFlag(wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
   const PaneMetrics metrics{ui::Scaled(41),  ui::Scaled(71), ui::Scaled(6),
                             ui::Scaled(320), ui::Scaled(40), ui::Scaled(60)};
   m_panes = SysInfoPanes(RectOf(m_pTree), RectOf(Control(kDividerId)), RectOf(m_pList), metrics);
@@ -172,7 +173,7 @@ void CSystemInfoPage::BindEvents() {
   };
   events.activated = [this](int row) { OnDoubleTap(row); };
   events.contextMenu = [this](const wxPoint& at) { OnContextMenu(at); };
-  BindListPageEvents(*this, *m_pList, std::move(events));
+  BindListPageEvents(*this, *m_pList, events);
   // The titles say what the column holds; a tap on them sorts nothing.
   m_pList->Bind(wxEVT_LIST_COL_CLICK, [](wxListEvent&) {});
 

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 #include <vector>
+
+#include "platform/atomic_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -41,10 +41,10 @@ bool CollectFiles(const fs::path& path, std::vector<fs::path>* files) {
 }
 
 bool ReadFile(const fs::path& path, std::vector<std::uint8_t>* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::string text;
+  if (ce::ReadWholeFile(path, text) != 0) return false;
+  bytes->assign(text.begin(), text.end());
+  return true;
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ TEST_F(FrameTest, LauncherMemoryMainMenuMemoryBuildsAFreshPage) {
   auto* again = dynamic_cast<CMemoryPage*>(m_host->CurrentPage());
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->RefreshCount(), 1);
-  EXPECT_EQ(again->ControlAs<CGaugeBar>(1002)->m_strCaption, L"50% used - 16.00MB");
+  auto* freshGauge = again->ControlAs<CGaugeBar>(1002);
+  ASSERT_NE(freshGauge, nullptr);
+  EXPECT_EQ(freshGauge->m_strCaption, L"50% used - 16.00MB");
 }
 
 // A tap lands on the list's inner window, as the pen's release does.

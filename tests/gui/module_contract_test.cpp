@@ -1,10 +1,9 @@
 // What every module's descriptor promises, checked for each line of the
 // module list: a new module gets these checks by adding its line.
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "gui_support.h"
+#include "platform/atomic_file.h"
 #include "platform/device_image.h"
 #include "platform/text.h"
 #include "report/report_writer.h"
@@ -23,8 +22,9 @@ class ModuleContract : public FrameTest, public ::testing::WithParamInterface<in
   const ModuleDescriptor& Module() const { return *FindModule(GetParam()); }
 
   std::string DeviceFileBytes(const std::string& relative) const {
-    std::ifstream in(m_dir / "device" / "fs" / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    EXPECT_EQ(ce::ReadWholeFile(m_dir / "device" / "fs" / relative, bytes), 0) << relative;
+    return bytes;
   }
 };
 

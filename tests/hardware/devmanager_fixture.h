@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modules/hardware/devmanager_scan.h"
@@ -73,8 +74,9 @@ class DriverRegistry {
   // A driver filed by its prefix: subkey `n`, key "Drivers\<name>".
   void AddPrefixed(const std::wstring& n, const std::wstring& prefix, const std::wstring& name,
                    std::vector<DriverValue> more = {}) {
-    more.insert(more.begin(), Sz(L"Prefix", prefix));
-    Add({n, L"Drivers\\D" + n, name, L""}, more);
+    std::vector<DriverValue> values{Sz(L"Prefix", prefix)};
+    for (DriverValue& v : more) values.push_back(std::move(v));
+    Add({n, L"Drivers\\D" + n, name, L""}, values);
   }
 
   void AddExternalModem(const std::wstring& subkey, const std::wstring& friendly) {

@@ -100,8 +100,10 @@ TEST_F(DeviceSampleTest, EveryClassHasDevicesAndEveryDriverWithAKeyIsShown) {
     EXPECT_NE(parent->FindChild(label), nullptr) << ce::WideToUtf8(label);
   }
   // The wave device named "AC'97 ..." sorts before the subclass.
-  EXPECT_EQ(NodeAt(*m_tree, {L"Audio Devices"})->children.front()->text,
-            L"AC'97 Audio & Touch Codec (WAV2)");
+  const DeviceNode* audio = NodeAt(*m_tree, {L"Audio Devices"});
+  ASSERT_NE(audio, nullptr);
+  ASSERT_FALSE(audio->children.empty());
+  EXPECT_EQ(audio->children.front()->text, L"AC'97 Audio & Touch Codec (WAV2)");
 }
 
 TEST_F(DeviceSampleTest, ReportsKeepTheCodecsAndAreWellFormed) {

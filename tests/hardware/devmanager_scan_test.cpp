@@ -261,6 +261,7 @@ TEST(DeviceTreeShape, FixedClassNodesSortedWithDisksAndModemsAdded) {
   EXPECT_EQ(ChildTexts(*NodeAt(tree, {L"Audio Devices", L"Audio Compression Codecs"})),
             (Texts{L"Zeta Codec (ACM2)", L"Alpha Codec (ACM1)"}));
   const DeviceNode* modems = NodeAt(tree, {L"Modems"});
+  ASSERT_NE(modems, nullptr);
   ASSERT_EQ(modems->children.size(), 1u);
   EXPECT_EQ(modems->children[0]->text, L"Hayes Compatible on COM1:");
   EXPECT_EQ(modems->children[0]->record, nullptr);

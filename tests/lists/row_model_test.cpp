@@ -81,8 +81,11 @@ TEST_F(RowModelTest, SortsBothWaysKeepingTiesAndSelection) {
   EXPECT_EQ(Names(), (std::vector<std::wstring>{L"b.dll", L"A.dll", L"c.dll"}));
   EXPECT_EQ(model.FieldText(model.Selection(), 0), L"c.dll");
   // Records travel with their rows.
-  for (std::size_t r = 0; r < model.RowCount(); ++r)
-    EXPECT_EQ(model.RecordAt(r)->name, model.FieldText(r, 0));
+  for (std::size_t r = 0; r < model.RowCount(); ++r) {
+    const Lib* lib = model.RecordAt(r);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->name, model.FieldText(r, 0));
+  }
 
   model.SortByText(0, -1);  // without regard to case
   EXPECT_EQ(Names(), (std::vector<std::wstring>{L"A.dll", L"b.dll", L"c.dll"}));

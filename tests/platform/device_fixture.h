@@ -7,6 +7,7 @@
 #include <string>
 
 #include "temp_dir.h"
+#include "platform/atomic_file.h"
 
 namespace devtest {
 
@@ -26,8 +27,9 @@ class ImageCopy : public kvtest::TempDir {
 };
 
 inline std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  ce::ReadWholeFile(file, bytes);
+  return bytes;
 }
 
 }  // namespace devtest

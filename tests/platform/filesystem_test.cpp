@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/text.h"
 #include "temp_dir.h"
 #include "tests/harness/fifo_guard.h"
@@ -28,8 +29,9 @@ void WriteHost(const fs::path& p, std::string_view content) {
 }
 
 std::string ReadHost(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::string bytes;
+  ce::ReadWholeFile(p, bytes);
+  return bytes;
 }
 
 // A temp folder holding an image root "fs/" and, beside it, files that the
@@ -476,7 +478,7 @@ TEST_P(Confinement, NoDevicePathLeavesTheImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ResolveModes, Confinement, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ComponentWalk" : "Openat2"; });
+                         [](const auto& mode) { return mode.param ? "ComponentWalk" : "Openat2"; });
 
 TEST_F(ImageDir, LinksInsideTheImageAreFollowedWithOpenat2) {
   fs::create_symlink("../Windows/coredll.dll", root_ / "My Documents" / "core.lnkd");

@@ -5,14 +5,23 @@
 namespace {
 
 TEST(Text, Utf8RoundTripsAndReplacesBadBytes) {
-  EXPECT_EQ(ce::Utf8ToWide("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80"), L"Gr\u00FC\u00DFe \u20AC \U0001F600");
-  EXPECT_EQ(ce::WideToUtf8(L"Gr\u00FC\u00DFe \u20AC \U0001F600"), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80");
-  struct Case { const char* in; std::wstring out; };
+  EXPECT_EQ(ce::Utf8ToWide("Gr\xC3\xBC\xC3\x9F"
+                           "e \xE2\x82\xAC \xF0\x9F\x98\x80"),
+            L"Gr\u00FC\u00DFe \u20AC \U0001F600");
+  EXPECT_EQ(ce::WideToUtf8(L"Gr\u00FC\u00DFe \u20AC \U0001F600"),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC \xF0\x9F\x98\x80");
+  struct Case {
+    const char* in;
+    std::wstring out;
+  };
   const Case cases[] = {
-      {"\xC3", L"\uFFFD"},              // truncated
-      {"\xC0\xAF", L"\uFFFD\uFFFD"},    // overlong
+      {"\xC3", L"\uFFFD"},                      // truncated
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},            // overlong
       {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},  // surrogate
-      {"a\xFF" "b", L"a\uFFFDb"},
+      {"a\xFF"
+       "b",
+       L"a\uFFFDb"},
   };
   for (const auto& c : cases) EXPECT_EQ(ce::Utf8ToWide(c.in), c.out) << c.in;
 }

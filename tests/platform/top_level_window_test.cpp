@@ -11,6 +11,10 @@
 
 #include "platform/sync.h"
 #include "wait_until.h"
+#include <chrono>
+#include <thread>
+
+#include "platform/sync.h"
 
 namespace {
 

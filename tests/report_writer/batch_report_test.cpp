@@ -46,7 +46,7 @@ class BatchReportTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
   }
   std::string Image() const { return m_image.Path().string(); }
-  int Run(std::vector<std::string> args) {
+  int Run(const std::vector<std::string>& args) {
     m_out.str("");
     m_err.str("");
     return RunBatchReport(args, nullptr, m_out, m_err);

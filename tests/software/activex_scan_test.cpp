@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 #include "framework/column_set.h"
 #include "modules/software/software_modules.h"
@@ -41,7 +42,8 @@ class ActiveXScanTest : public ::testing::Test {
     if (spec.control) m_registry.CreateKey(RootKey::ClassesRoot, base + L"\\Control", key);
     for (const auto& [sub, value] : spec.subkeys) {
       ce::RegKey subkey;
-      m_registry.CreateKey(RootKey::ClassesRoot, base + L"\\" + sub, subkey);
+      m_registry.CreateKey(RootKey::ClassesRoot, std::wstring(base).append(L"\\").append(sub),
+                           subkey);
       if (value) m_registry.SetString(subkey, L"", *value);
     }
   }
@@ -55,7 +57,11 @@ class ActiveXScanTest : public ::testing::Test {
       out.push_back(m_list.model.FieldText(r, static_cast<std::size_t>(field)));
     return out;
   }
-  const ActiveXRecord& Record(std::size_t row) const { return *m_list.model.RecordAt(row); }
+  const ActiveXRecord& Record(std::size_t row) const {
+    const ActiveXRecord* record = m_list.model.RecordAt(row);
+    if (!record) throw std::out_of_range("no ActiveX record at that row");  // fails the test
+    return *record;
+  }
 
   ce::Registry m_registry;
   TempImage m_image;

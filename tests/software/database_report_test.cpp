@@ -183,7 +183,7 @@ class DatabaseBatchTest : public ::testing::Test {
                           "sort_orders": [{"property": 1507347, "flags": 1}]}],
         "volumes": [{"name": "\\pim.vol"}]}})";
   }
-  int Run(std::vector<std::string> args) {
+  int Run(const std::vector<std::string>& args) {
     m_out.str("");
     m_err.str("");
     return RunBatchReport(args, nullptr, m_out, m_err);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <stdexcept>
+
 #include "modules/software/software_modules.h"
 #include "platform/file_attributes.h"
 #include "platform/registry.h"
@@ -41,7 +43,11 @@ class DllScanTest : public ::testing::Test {
     for (std::size_t r = 0; r < m_model.RowCount(); ++r) out.push_back(m_model.FieldText(r, field));
     return out;
   }
-  const DllRecord& Record(std::size_t row) const { return *m_model.RecordAt(row); }
+  const DllRecord& Record(std::size_t row) const {
+    const DllRecord* record = m_model.RecordAt(row);
+    if (!record) throw std::out_of_range("no DLL record at that row");  // fails the test
+    return *record;
+  }
   std::size_t RowOf(const std::wstring& name) const {
     for (std::size_t r = 0; r < m_model.RowCount(); ++r)
       if (Record(r).name == name) return r;

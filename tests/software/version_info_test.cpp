@@ -129,6 +129,7 @@ TEST_F(VersionInfoTest, FailsWithoutAReadableBlock) {
   m_image.Write(L"\\cut.dll", cut);
   // A block longer than the work buffer cannot be read in one piece.
   std::vector<kvgen::VersionString> many;
+  many.reserve(400);
   for (int i = 0; i < 400; ++i) many.push_back({L"Key" + std::to_wstring(i), L"some value"});
   m_image.Write(L"\\huge.dll", LibraryWith(many));
 

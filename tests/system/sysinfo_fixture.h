@@ -55,7 +55,9 @@ class SysInfoDeviceTest : public ::testing::Test {
   static std::string Shortcut(const std::string& target) {
     return std::to_string(target.size()) + "#" + target;
   }
-  void InstallLibrary(ce::LibraryFunctionMap functions) { m_desc.device_library = functions; }
+  void InstallLibrary(const ce::LibraryFunctionMap& functions) {
+    m_desc.device_library = functions;
+  }
   static ce::LibraryFunctionDesc Text(const std::wstring& text) {
     ce::LibraryFunctionDesc f;
     f.is_text = true;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "platform/registry.h"
 #include "temp_dir.h"
 
@@ -38,8 +39,7 @@ ToolRun RunTool(const std::string& args, const fs::path& scratch, const std::str
   while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
   const int status = ::pclose(pipe);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(err_file);
-  r.err.assign(std::istreambuf_iterator<char>(in), {});
+  ce::ReadWholeFile(err_file, r.err);
   return r;
 }
 
@@ -51,7 +51,10 @@ class DeviceCli : public ::testing::Test {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  std::string Image() const { return "'" + (m_dir / "image").string() + "'"; }
+  std::string Image() const {
+    std::string quoted = "'";
+    return quoted.append((m_dir / "image").string()).append("'");
+  }
 
   kvtest::TempDir m_temp{"device-cli"};
   fs::path m_dir = m_temp.Path();

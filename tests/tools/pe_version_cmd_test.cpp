@@ -77,7 +77,7 @@ TEST_F(VersionCommand, PrintsStringsThenFixedVersionPerFile) {
                        "\t-\t(no StringFileInfo)\n" + b + "\tFIXED\tFileVersion\t2.0.3.4\n" + c +
                        "\t-\t(no StringFileInfo)\n" + d + "\t-\t(no StringFileInfo)\n");
   EXPECT_EQ(RunCommand(Tool() + " version " + a).code, 0);
-  EXPECT_EQ(RunCommand(Tool() + " version").code, 1);
+  EXPECT_EQ(RunCommand(Tool() + " version").code, 2);  // no FILE: a usage error
 }
 
 // Both readers refuse what is not a file, in the same words, and neither

@@ -11,10 +11,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "platform/atomic_file.h"
 #include "sample/sample_image.h"
 #include "temp_dir.h"
 
@@ -74,10 +74,7 @@ TEST_F(ReportOutput, DevicesFifosAndStandardOutputAreWrittenNotReplaced) {
   fs::create_directory(out);
   ASSERT_EQ(::mkfifo((out / "fifo").c_str(), 0644), 0);
   std::string through_fifo;
-  std::thread reader([&] {
-    std::ifstream in(out / "fifo", std::ios::binary);
-    through_fifo.assign(std::istreambuf_iterator<char>(in), {});
-  });
+  std::thread reader([&] { ce::ReadWholeFile(out / "fifo", through_fifo); });
   EXPECT_EQ(Report(image, (out / "fifo").string()).code, 0);
   reader.join();
   EXPECT_EQ(through_fifo, dash.out);

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sample/default_image.h"
@@ -34,8 +35,9 @@ int RunTool(const std::string& args) {
 }
 
 std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  ce::ReadWholeFile(file, bytes);
+  return bytes;
 }
 
 // Relative path -> content and modification time of every file and folder.
@@ -123,7 +125,7 @@ TEST(SampleImage, BadCommandLinesAreRefused) {
         "new '" + dir.string() + "' --scale 0", "new '" + dir.string() + "' --scale 2x",
         "new '" + dir.string() + "' --scale -3", "new '" + dir.string() + "' --size 3",
         "new '" + dir.string() + "' other"}) {
-    EXPECT_EQ(RunTool(args), 1) << args;
+    EXPECT_EQ(RunTool(args), 2) << args;  // a usage error
   }
   EXPECT_FALSE(fs::exists(dir / "registry.reg"));
 }

@@ -61,7 +61,7 @@ void PrintUnreadable(const std::vector<Unreadable>& folders) {
 int RunCheck(const std::vector<std::string>& args) {
   if (args.size() != 1) {
     std::cerr << "usage: korvane-device check DIR\n";
-    return 1;
+    return kUsageError;
   }
   std::vector<ce::ParseError> errors;
   const auto image = ce::DeviceImage::Open(args[0], &errors);

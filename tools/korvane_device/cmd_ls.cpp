@@ -48,7 +48,7 @@ std::string FormatFileTime(const ce::FILETIME& ft) {
 int Ls(const std::vector<std::string>& args) {
   if (args.size() < 2 || args.size() > 3) {
     std::cerr << "usage: korvane-device ls DIR DEVICEPATH [PATTERN]\n";
-    return 1;
+    return kvtool::kUsageError;
   }
   const std::filesystem::path dir(args[0]);
   const std::filesystem::path root = dir / "fs";
@@ -73,7 +73,7 @@ int Ls(const std::vector<std::string>& args) {
               << (std::filesystem::exists(root, ec) ? why : "no such image folder") << "\n";
     return 1;
   }
-  ce::HostFileSystem fs(root_fd, root, std::move(table));
+  ce::HostFileSystem fs(root_fd, root, table);
   std::wstring folder = ce::Utf8ToWide(args[1]);
   if (folder.empty() || folder.back() != L'\\') folder += L'\\';
   const std::wstring pattern = folder + ce::Utf8ToWide(args.size() == 3 ? args[2] : "*.*");

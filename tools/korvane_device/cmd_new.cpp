@@ -19,30 +19,31 @@ int RunNew(const std::vector<std::string>& args) {
     if (arg == "--scale") {
       if (i + 1 == args.size()) {
         std::cerr << "korvane-device new: --scale needs a number\n" << kUsage;
-        return 1;
+        return kvtool::kUsageError;
       }
       const std::string& text = args[++i];
       int value = 0;
       const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
       if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 4000) {
         std::cerr << "korvane-device new: --scale takes a whole number from 1 to 4000, not '"
-                  << text << "'\n";
-        return 1;
+                  << text << "'\n"
+                  << kUsage;
+        return kvtool::kUsageError;
       }
       options.scale = value;
     } else if (!arg.empty() && arg[0] == '-') {
       std::cerr << "korvane-device new: unknown option '" << arg << "'\n" << kUsage;
-      return 1;
+      return kvtool::kUsageError;
     } else if (dir.empty()) {
       dir = arg;
     } else {
       std::cerr << "korvane-device new: more than one folder given\n" << kUsage;
-      return 1;
+      return kvtool::kUsageError;
     }
   }
   if (dir.empty()) {
     std::cerr << kUsage;
-    return 1;
+    return kvtool::kUsageError;
   }
   std::string error;
   if (!kvgen::WriteSampleImage(dir, options, &error)) {

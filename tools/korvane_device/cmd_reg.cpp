@@ -11,7 +11,7 @@ namespace {
 int RunReg(const std::vector<std::string>& args) {
   if (args.empty() || args.size() > 2) {
     std::cerr << "usage: korvane-device reg DIR [KEY]\n";
-    return 1;
+    return kvtool::kUsageError;
   }
   ce::ParseError error;
   auto reg = ce::Registry::Load(std::filesystem::path(args[0]) / "registry.reg", &error);

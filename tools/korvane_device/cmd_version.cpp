@@ -48,8 +48,9 @@ namespace {
 int RunVersion(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "--raw") return RunVersionRaw({args.begin() + 1, args.end()});
   if (args.empty()) {
-    std::cerr << "korvane-device version: no FILE given\n";
-    return 1;
+    std::cerr
+        << "korvane-device version: no FILE given\nusage: korvane-device version [--raw] FILE...\n";
+    return kUsageError;
   }
   int rc = 0;
   for (const std::string& path : args) {

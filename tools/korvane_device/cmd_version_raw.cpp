@@ -56,8 +56,9 @@ void PrintStrings(const std::string& path, int fd) {
 
 int RunVersionRaw(const std::vector<std::string>& files) {
   if (files.empty()) {
-    std::cerr << "korvane-device version --raw: no FILE given\n";
-    return 1;
+    std::cerr << "korvane-device version --raw: no FILE given\n"
+                 "usage: korvane-device version [--raw] FILE...\n";
+    return kUsageError;
   }
   int rc = 0;
   for (const std::string& path : files) {

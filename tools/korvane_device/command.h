@@ -9,8 +9,11 @@
 namespace kvtool {
 
 // Runs with the arguments after the command name; returns the exit code.
-// Output goes to stdout, errors to stderr (exit code 1).
+// Output goes to stdout, errors to stderr (exit code 1); arguments the
+// command cannot take get its usage line on stderr and kUsageError.
 using CommandFn = std::function<int(const std::vector<std::string>& args)>;
+
+inline constexpr int kUsageError = 2;
 
 struct DeviceCommand {
   DeviceCommand(std::string name, std::string usage, CommandFn run);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "korvane_version.h"
 #include "platform/error.h"
 #include "platform/text.h"
 #include "tools/korvane_device/command.h"
@@ -56,16 +57,21 @@ std::string SystemErrorText(unsigned long error) {
 
 namespace {
 int Usage(std::ostream& out, int code) {
-  out << "usage: korvane-device COMMAND ARGS...\n";
+  out << "usage: korvane-device COMMAND ARGS...\n"
+      << "       korvane-device --help | --version\n";
   for (const auto& c : kvtool::Commands()) out << "  korvane-device " << c.usage << "\n";
   return code;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage(std::cerr, 1);
+  if (argc < 2) return Usage(std::cerr, kvtool::kUsageError);
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") return Usage(std::cout, 0);
+  if (name == "--version") {
+    std::cout << "korvane-device " << korvane::kProjectVersion << "\n";
+    return 0;
+  }
   const std::vector<std::string> args(argv + 2, argv + argc);
   for (const auto& c : kvtool::Commands()) {
     if (c.name == name) {
@@ -75,5 +81,5 @@ int main(int argc, char** argv) {
     }
   }
   std::cerr << "korvane-device: unknown command '" << name << "'\n";
-  return Usage(std::cerr, 1);
+  return Usage(std::cerr, kvtool::kUsageError);
 }

@@ -52,7 +52,8 @@ class MainWindowTest : public ::testing::Test {
         if (const DeviceTreeNode* found = find(*child)) return found;
       return nullptr;
     };
-    return find(*m_pWindow->Model().Root());
+    const DeviceTreeNode* root = m_pWindow->Model().Root();
+    return root ? find(*root) : nullptr;
   }
 
   void SelectAndOpen(const std::wstring& text) {
@@ -164,8 +165,10 @@ TEST_F(MainWindowTest, AboutAndPropertiesRunTheirDialogs) {
   // Back to the window's own dialog.
   auto reg = testing::SampleDrivers();
   auto* window = new CMainWindow(std::move(reg), {}, 1.0);
+  const DeviceTreeNode* root = window->Model().Root();
+  ASSERT_NE(root, nullptr);
   const DeviceTreeNode* serial = nullptr;
-  for (const auto& group : window->Model().Root()->children)
+  for (const auto& group : root->children)
     if (group->text == L"Ports (COM)") serial = group->children.front().get();
   ASSERT_NE(serial, nullptr);
   window->SelectNode(serial);

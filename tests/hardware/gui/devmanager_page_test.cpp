@@ -9,9 +9,7 @@
 #include <wx/testing.h>
 #include <wx/treectrl.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "../xml_check.h"
 #include "common/module_ids.h"
@@ -19,6 +17,7 @@
 #include "hardware_gui.h"
 #include "modules/hardware/device_prop_page.h"
 #include "modules/hardware/device_properties_dlg.h"
+#include "platform/atomic_file.h"
 #include "platform/device_image.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -97,8 +96,9 @@ class DeviceManagerPageTest : public HardwareFrameTest {
   }
 
   std::string ImageFile(const std::string& relative) const {
-    std::ifstream in(ImagePath("fs/" + relative), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    EXPECT_EQ(ce::ReadWholeFile(ImagePath("fs/" + relative), bytes), 0) << relative;
+    return bytes;
   }
 };
 

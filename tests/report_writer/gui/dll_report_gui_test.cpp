@@ -47,8 +47,14 @@ class FillSave : public wxExpectModalBase<CSaveReportDlg, FillSave> {
 
  protected:
   int OnInvoked(CSaveReportDlg* d) const override {
-    dynamic_cast<wxTextCtrl*>(d->Control(1027))->SetValue(m_name);
-    dynamic_cast<wxComboBox*>(d->Control(1029))->SetSelection(m_nFormat);
+    auto* name = dynamic_cast<wxTextCtrl*>(d->Control(1027));
+    auto* types = dynamic_cast<wxComboBox*>(d->Control(1029));
+    if (!name || !types) {
+      ADD_FAILURE() << "the Save dialog lacks its name box or type list";
+      return wxID_CANCEL;
+    }
+    name->SetValue(m_name);
+    types->SetSelection(m_nFormat);
     d->OnTypeChanged();
     return d->Accept() ? wxID_OK : wxID_CANCEL;
   }

@@ -119,13 +119,19 @@ class SaveFlowGuiTest : public ::testing::Test {
     return bytes;
   }
   static void SetText(CSaveReportDlg& d, int id, const wxString& text) {
-    dynamic_cast<wxTextCtrl*>(d.Control(id))->SetValue(text);
+    auto* box = dynamic_cast<wxTextCtrl*>(d.Control(id));
+    ASSERT_NE(box, nullptr) << id;
+    box->SetValue(text);
   }
   static wxString Text(CSaveReportDlg& d, int id) {
-    return dynamic_cast<wxTextCtrl*>(d.Control(id))->GetValue();
+    auto* box = dynamic_cast<wxTextCtrl*>(d.Control(id));
+    EXPECT_NE(box, nullptr) << id;
+    return box ? box->GetValue() : wxString();
   }
   static void ChooseType(CSaveReportDlg& d, int format) {
-    dynamic_cast<wxComboBox*>(d.Control(1029))->SetSelection(format);
+    auto* types = dynamic_cast<wxComboBox*>(d.Control(1029));
+    ASSERT_NE(types, nullptr);
+    types->SetSelection(format);
     d.OnTypeChanged();
   }
 
@@ -238,7 +244,9 @@ TEST_F(SaveFlowGuiTest, CancelWritesNothingAndBrowserGetsTheFullPath) {
   {
     wxTEST_DIALOG(RunSaveFlow(*m_pPage, *FindModule(kDlls)),
                   Fill<CSaveReportDlg>(wxID_OK, [](CSaveReportDlg& d) {
-                    dynamic_cast<wxCheckBox*>(d.Control(1056))->SetValue(true);
+                    auto* browserBox = dynamic_cast<wxCheckBox*>(d.Control(1056));
+                    ASSERT_NE(browserBox, nullptr);
+                    browserBox->SetValue(true);
                     d.OnCheckBox(1056);
                     ASSERT_TRUE(d.Accept());
                   }));

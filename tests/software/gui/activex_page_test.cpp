@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <wx/testing.h>
 
-#include <fstream>
 #include <set>
 
 #include "common/module_ids.h"
@@ -18,6 +17,7 @@
 #include "modules/software/file_general_page.h"
 #include "modules/software/file_property_sheet.h"
 #include "modules/software/software_modules.h"
+#include "platform/atomic_file.h"
 #include "platform/text.h"
 #include "report/report_writer.h"
 #include "resources/command_ids.h"
@@ -53,13 +53,15 @@ class ActiveXPageTest : public SoftwareFrameTest {
   }
   static int RowOf(const CActiveXPage& page, const std::wstring& name) {
     for (std::size_t r = 0; r < page.Model().RowCount(); ++r)
-      if (page.Model().RecordAt(r)->name == name) return static_cast<int>(r);
+      if (const auto* record = page.Model().RecordAt(r); record && record->name == name)
+        return static_cast<int>(r);
     ADD_FAILURE() << "no row " << ce::WideToUtf8(name);
     return -1;
   }
   std::string DeviceFile(const std::string& relative) const {
-    std::ifstream in(m_dir / "fs" / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    EXPECT_EQ(ce::ReadWholeFile(m_dir / "fs" / relative, bytes), 0) << relative;
+    return bytes;
   }
 };
 
@@ -83,11 +85,16 @@ TEST_F(ActiveXPageTest, OpensWithEveryNamedControlAndItsIcon) {
       *model.RecordAt(static_cast<std::size_t>(RowOf(*page, L"Windows Media Player")));
   EXPECT_EQ(wmp.location, L"\\Windows\\wmp.dll");  // registered by its bare name
   EXPECT_GT(wmp.size, 0u);
-  const auto& pad = *model.RecordAt(static_cast<std::size_t>(RowOf(*page, L"Zeta Signature Pad")));
-  EXPECT_EQ(pad.location, L"\\Windows\\sigpad.ocx");
-  EXPECT_EQ(pad.size, 0u);
+  const auto* pad = model.RecordAt(static_cast<std::size_t>(RowOf(*page, L"Zeta Signature Pad")));
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->location, L"\\Windows\\sigpad.ocx");
+  EXPECT_EQ(pad->size, 0u);
   std::uint32_t total = 0;
-  for (std::size_t r = 0; r < model.RowCount(); ++r) total += model.RecordAt(r)->size;
+  for (std::size_t r = 0; r < model.RowCount(); ++r) {
+    const auto* record = model.RecordAt(r);
+    ASSERT_NE(record, nullptr) << r;
+    total += record->size;
+  }
   EXPECT_EQ(page->TotalSize(), total);
 
   // Servers with an icon resource show it, by index and by resource id;

@@ -14,6 +14,7 @@
 #include "framework/virtual_list_ctrl.h"
 #include "modules/software/database_properties_dlg.h"
 #include "modules/software/software_modules.h"
+#include "platform/atomic_file.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "report/report_writer.h"
@@ -37,7 +38,8 @@ Names Column(const CDatabasePage& page, std::size_t column) {
 
 int RowOf(const CDatabasePage& page, const std::wstring& name) {
   for (std::size_t r = 0; r < page.Model().RowCount(); ++r)
-    if (page.Model().RecordAt(r)->name == name) return static_cast<int>(r);
+    if (const auto* record = page.Model().RecordAt(r); record && record->name == name)
+      return static_cast<int>(r);
   ADD_FAILURE() << "no row " << ce::WideToUtf8(name);
   return -1;
 }
@@ -61,8 +63,9 @@ class DatabasePageTest : public SoftwareFrameTest {
     return radio && radio->GetValue();
   }
   std::string DeviceFile(const std::string& relative) const {
-    std::ifstream in(m_dir / "fs" / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    EXPECT_EQ(ce::ReadWholeFile(m_dir / "fs" / relative, bytes), 0) << relative;
+    return bytes;
   }
 };
 
@@ -86,8 +89,11 @@ TEST_F(DatabasePageTest, OpensWithEveryDatabaseOfTheObjectStore) {
   EXPECT_EQ(page->Model().CellText(0, 1), L"60 KB");
   EXPECT_EQ(page->List()->OnGetItemImage(0), kDatabaseImage);
   std::uint32_t total = 0;
-  for (std::size_t r = 0; r < page->Model().RowCount(); ++r)
-    total += page->Model().RecordAt(r)->size;
+  for (std::size_t r = 0; r < page->Model().RowCount(); ++r) {
+    const auto* record = page->Model().RecordAt(r);
+    ASSERT_NE(record, nullptr) << r;
+    total += record->size;
+  }
   EXPECT_EQ(page->Records().totalSize, total);
   EXPECT_EQ(page->LabelText(CDatabasePage::kTotalId), DatabaseTotalText(total));
   EXPECT_EQ(page->LabelText(CDatabasePage::kCountId), L"12 item(s) found");

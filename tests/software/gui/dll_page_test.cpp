@@ -6,8 +6,6 @@
 #include <wx/dcmemory.h>
 #include <wx/listbox.h>
 
-#include <fstream>
-
 #include "common/module_ids.h"
 #include "framework/column_customize_dlg.h"
 #include "framework/virtual_list_ctrl.h"
@@ -16,6 +14,7 @@
 #include "modules/software/file_version_page.h"
 #include "modules/software/software_modules.h"
 #include "pixels.h"
+#include "platform/atomic_file.h"
 #include "platform/current_device.h"
 #include "platform/device_image.h"
 #include "platform/text.h"
@@ -196,8 +195,8 @@ TEST_F(DllPageTest, ReportTakesTheDefaultTitle) {
   std::wstring title;
   ASSERT_TRUE(page->SaveReport(kDlls, 1, L"\\My Documents\\Dll.xml", title));
   EXPECT_EQ(title, L"DLL's");
-  std::ifstream in(m_dir / "fs" / "My Documents" / "Dll.xml");
-  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string xml;
+  ASSERT_EQ(ce::ReadWholeFile(m_dir / "fs" / "My Documents" / "Dll.xml", xml), 0);
   EXPECT_NE(xml.find("name=\"coredll.dll\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("description=\"Core Library\""), std::string::npos);
 }
@@ -213,8 +212,8 @@ TEST_F(DllPageTest, SavedReportsMatchTheBatchReports) {
     const std::wstring name = format == 0 ? L"Dll.htm" : L"Dll.xml";
     std::wstring title;
     ASSERT_TRUE(page->SaveReport(kDlls, format, L"\\My Documents\\" + name, title));
-    std::ifstream in(m_dir / "fs" / "My Documents" / ce::WideToUtf8(name), std::ios::binary);
-    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string saved;
+    ASSERT_EQ(ce::ReadWholeFile(m_dir / "fs" / "My Documents" / ce::WideToUtf8(name), saved), 0);
     m_suite->Image().GetFileSystem().DeleteFile(L"\\My Documents\\" + name);
     // The batch run installs its own device; the page's comes back after.
     const std::string batchBytes =

@@ -6,15 +6,13 @@
 #include <gtest/gtest.h>
 #include <wx/testing.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "common/settings_store.h"
 #include "framework/page_messages.h"
 #include "framework/virtual_list_ctrl.h"
 #include "gui_support.h"
 #include "modules/software/file_general_page.h"
 #include "modules/software/file_property_sheet.h"
+#include "platform/atomic_file.h"
 #include "platform/device_image.h"
 #include "platform/text.h"
 #include "report/report_writer.h"
@@ -74,8 +72,9 @@ class SysInfoPageTest : public FrameTest {
     Pump();
   }
   std::wstring DeviceFile(const std::string& relative) const {
-    std::ifstream in(m_dir / "device" / "fs" / relative, std::ios::binary);
-    return ce::Utf8ToWide(std::string(std::istreambuf_iterator<char>(in), {}));
+    std::string bytes;
+    EXPECT_EQ(ce::ReadWholeFile(m_dir / "device" / "fs" / relative, bytes), 0) << relative;
+    return ce::Utf8ToWide(bytes);
   }
   Requests OpenedSince(std::size_t before) {
     Requests all = OpenRequests(*m_device);

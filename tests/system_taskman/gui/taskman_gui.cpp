@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdlib.h>
 
 #include "common/module_ids.h"
+#include "platform/atomic_file.h"
 #include "sample/sample_image.h"
 #include "ui/shared_resources.h"
 
@@ -65,8 +67,9 @@ void TaskManagerPageTest::Select(const wxTreeItemId& item) {
 }
 
 std::string TaskManagerPageTest::DeviceFileBytes(const std::string& relative) const {
-  std::ifstream in(m_dir / "device" / "fs" / relative, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  EXPECT_EQ(ce::ReadWholeFile(m_dir / "device" / "fs" / relative, bytes), 0) << relative;
+  return bytes;
 }
 
 }  // namespace korvane::test
