@@ -129,7 +129,9 @@ std::wstring Sep(const std::wstring& folder) {
 }
 
 std::wstring HtmlProgram(const AppFilesTree& tree, int node) {
-  const AppFileRecord& record = *tree.RecordOf(node);
+  const AppFileRecord* found = tree.RecordOf(node);
+  if (!found) return {};
+  const AppFileRecord& record = *found;
   const std::wstring& folder = tree.FolderText(record.folder);
   std::wstring text = L"\r\n<tr><td>FileName</td><td>" + Esc(folder, kReportHtml) + Sep(folder) +
                       Esc(tree.Node(node).text, kReportHtml) + L"</td></tr>";
@@ -139,7 +141,9 @@ std::wstring HtmlProgram(const AppFilesTree& tree, int node) {
 }
 
 std::wstring XmlProgram(const AppFilesTree& tree, int node) {
-  const AppFileRecord& record = *tree.RecordOf(node);
+  const AppFileRecord* found = tree.RecordOf(node);
+  if (!found) return {};
+  const AppFileRecord& record = *found;
   const std::wstring& folder = tree.FolderText(record.folder);
   std::wstring text = L"\r\n<item name=\"" + Esc(folder, kReportXml) + Sep(folder) +
                       Esc(tree.Node(node).text, kReportXml) + L"\"";

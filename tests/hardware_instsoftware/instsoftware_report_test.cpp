@@ -145,8 +145,8 @@ TEST_F(InstalledBatch, DetailedOnlyWhereTheModuleHasIt) {
     ASSERT_EQ(Run(common), 0) << m_err.str();
     EXPECT_EQ(m_out.str(),
               ReportFileBytes(InstalledShortReport(*list, format, L"Installed Software")));
-    std::vector<std::string> detailed = common;
-    detailed.insert(detailed.begin(), "--detailed");
+    std::vector<std::string> detailed = {"--detailed"};
+    detailed.insert(detailed.end(), common.begin(), common.end());
     ASSERT_EQ(Run(detailed), 0) << m_err.str();
     EXPECT_EQ(m_out.str(),
               ReportFileBytes(InstalledDetailedReport(*list, format, L"Installed Software")));

@@ -1,4 +1,5 @@
 #include "instsoftware_gui.h"
+#include "platform/atomic_file.h"
 
 #include <fstream>
 #include <iterator>
@@ -70,8 +71,9 @@ void InstalledSoftwarePageTest::SelectProgram(const std::wstring& name) {
 }
 
 std::string InstalledSoftwarePageTest::DeviceFileBytes(const std::string& relative) const {
-  std::ifstream in(m_dir / "device" / "fs" / relative, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  ce::ReadWholeFile(m_dir / "device" / "fs" / relative, bytes);
+  return bytes;
 }
 
 }  // namespace korvane::test

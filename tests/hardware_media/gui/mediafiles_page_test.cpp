@@ -4,6 +4,8 @@
 #include "modules/hardware/mediafiles_page.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/atomic_file.h"
 #include <wx/checkbox.h>
 #include <wx/modalhook.h>
 #include <wx/testing.h>
@@ -99,8 +101,9 @@ class MediaFilesPageTest : public HardwareFrameTest {
   }
   std::vector<ce::ShellExecuteInfo> Requests() { return m_suite->Image().GetShell().Requests(); }
   std::string ReadDeviceFile(const std::string& relative) const {
-    std::ifstream in(m_dir / "fs" / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    ce::ReadWholeFile(m_dir / "fs" / relative, bytes);
+    return bytes;
   }
 
   CMediaFilesPage* m_page = nullptr;

@@ -4,6 +4,8 @@
 #include "modules/software/appfiles_page.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/atomic_file.h"
 #include <wx/checkbox.h>
 #include <wx/modalhook.h>
 #include <wx/testing.h>
@@ -79,8 +81,9 @@ class AppFilesPageTest : public HardwareFrameTest {
   }
   bool Enabled(int command) const { return m_frame->Toolbar().IsEnabled(command); }
   std::string ReadDeviceFile(const std::string& relative) const {
-    std::ifstream in(m_dir / "fs" / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    ce::ReadWholeFile(m_dir / "fs" / relative, bytes);
+    return bytes;
   }
 
   CAppFilesPage* m_page = nullptr;
