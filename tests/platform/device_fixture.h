@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "temp_dir.h"
 #include "platform/atomic_file.h"
+#include "temp_dir.h"
 
 namespace devtest {
 

@@ -7,14 +7,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
-
-#include "platform/sync.h"
-#include "wait_until.h"
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/sync.h"
+#include "wait_until.h"
 
 namespace {
 

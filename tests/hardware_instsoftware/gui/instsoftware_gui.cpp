@@ -1,11 +1,11 @@
 #include "instsoftware_gui.h"
-#include "platform/atomic_file.h"
 
 #include <fstream>
 #include <iterator>
 
 #include "common/module_ids.h"
 #include "framework/virtual_list_ctrl.h"
+#include "platform/atomic_file.h"
 #include "resources/command_ids.h"
 #include "sample/sample_image.h"
 #include "ui/shared_resources.h"

@@ -4,8 +4,6 @@
 #include "modules/hardware/mediafiles_page.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/atomic_file.h"
 #include <wx/checkbox.h>
 #include <wx/modalhook.h>
 #include <wx/testing.h>
@@ -24,6 +22,7 @@
 #include "modules/hardware/search_options_dlg.h"
 #include "modules/software/file_general_page.h"
 #include "modules/software/file_property_sheet.h"
+#include "platform/atomic_file.h"
 #include "platform/device_image.h"
 #include "platform/text.h"
 #include "resources/command_ids.h"

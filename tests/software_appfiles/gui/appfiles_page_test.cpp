@@ -4,8 +4,6 @@
 #include "modules/software/appfiles_page.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/atomic_file.h"
 #include <wx/checkbox.h>
 #include <wx/modalhook.h>
 #include <wx/testing.h>
@@ -23,6 +21,7 @@
 #include "modules/hardware/search_options_dlg.h"
 #include "modules/software/file_property_sheet.h"
 #include "pixels.h"
+#include "platform/atomic_file.h"
 #include "platform/device_image.h"
 #include "platform/text.h"
 #include "resources/command_ids.h"

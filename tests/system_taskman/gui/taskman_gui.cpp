@@ -1,8 +1,9 @@
 #include "taskman_gui.h"
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <iterator>
-#include <stdlib.h>
 
 #include "common/module_ids.h"
 #include "platform/atomic_file.h"
