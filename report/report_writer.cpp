@@ -30,9 +30,9 @@ bool IsLowSurrogate(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // The code point at `at`, a UTF-16 surrogate pair joined (`at` then moves
 // to its second half). A lone surrogate stays as it is, and is no Char.
 std::uint32_t CodePointAt(std::wstring_view text, std::size_t& at) {
-  const auto c = static_cast<std::uint32_t>(text[at]);
+  const std::uint32_t c = std::char_traits<wchar_t>::to_int_type(text[at]);
   if (IsHighSurrogate(c) && at + 1 < text.size()) {
-    const auto low = static_cast<std::uint32_t>(text[at + 1]);
+    const std::uint32_t low = std::char_traits<wchar_t>::to_int_type(text[at + 1]);
     if (IsLowSurrogate(low)) {
       ++at;
       return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);

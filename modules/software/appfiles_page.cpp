@@ -173,7 +173,7 @@ void CAppFilesPage::BindEvents() {
     const int row = m_pList->SelectedRow();
     if (row >= 0) GetWindow()->CallAfter([this, row] { OnListTap(row); });
   };
-  BindListPageEvents(*this, *m_pList, std::move(events));
+  BindListPageEvents(*this, *m_pList, events);
   // The rows keep the tree's order; a tap on a title sorts nothing.
   m_pList->Bind(wxEVT_LIST_COL_CLICK, [](wxListEvent&) {});
 

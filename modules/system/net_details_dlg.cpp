@@ -70,13 +70,13 @@ CNetDetailsDlg::CNetDetailsDlg(wxWindow* parent, const NetAdapter* adapter, ce::
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); }, ui::WxId(kClose));
   Bind(
       wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, kTimerId);
-  Update();
+  ShowFigures();
   m_timer.Start(kTimerMs);
 }
 
 CNetDetailsDlg::~CNetDetailsDlg() { m_timer.Stop(); }
 
-void CNetDetailsDlg::OnTimer() { Update(); }
+void CNetDetailsDlg::OnTimer() { ShowFigures(); }
 
 void CNetDetailsDlg::OnClose() {
   m_timer.Stop();
@@ -118,7 +118,7 @@ void CNetDetailsDlg::ShowConnection(const ce::MIB_IFROW& row) {
   Refresh();
 }
 
-void CNetDetailsDlg::Update() {
+void CNetDetailsDlg::ShowFigures() {
   if (!m_adapter) {
     ShowNoConnection();
     return;

@@ -47,7 +47,8 @@ class CNetDetailsDlg : public wxDialog {
   bool IsTimerRunning() const { return m_timer.IsRunning(); }
 
  private:
-  void Update();
+  // The connection's figures read again (at start and every second).
+  void ShowFigures();
   void ShowNoConnection();
   void ShowConnection(const ce::MIB_IFROW& row);
   // Writes `text` only when the label shows something else (no flicker).

@@ -121,7 +121,7 @@ TEST_F(InstalledReport, DetailedReportReadsTheLogsWhenItIsMade) {
 
 class InstalledBatch : public InstalledReport {
  protected:
-  int Run(std::vector<std::string> args) {
+  int Run(const std::vector<std::string>& args) {
     m_out.str("");
     m_err.str("");
     return RunBatchReport(args, nullptr, m_out, m_err);

@@ -50,7 +50,7 @@ class TempImage {
   void Remove(const std::wstring& path) { std::filesystem::remove(HostOf(path)); }
   // A FIFO at device path `path`; returns its host path.
   std::filesystem::path MakeFifo(const std::wstring& path) {
-    const std::filesystem::path host = HostOf(path);
+    std::filesystem::path host = HostOf(path);
     std::filesystem::create_directories(host.parent_path());
     EXPECT_EQ(::mkfifo(host.c_str(), 0644), 0);
     return host;

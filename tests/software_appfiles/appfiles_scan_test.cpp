@@ -194,6 +194,7 @@ TEST(AppFilesVersionBlock, WalksStringFileInfoOnlyAndStaysInside) {
                                  {L"StringFileInfo", {}, 0, {table}}}));
   const auto events = WalkVersionBlock(block);
   std::vector<std::wstring> seen;
+  seen.reserve(events.size());
   for (const auto& e : events) seen.push_back(e.endOfChild ? L"|" : e.key + L"=" + e.value);
   // Three children, each closed by a mark; only the exactly named one is
   // read; the string without a value is skipped.
