@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,19 +15,13 @@
 #include "platform/filesystem.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "temp_dir.h"
 
 namespace korvane::test {
 
 class MediaImage {
  public:
-  MediaImage() {
-    char pattern[] = "/tmp/korvane-media-XXXXXX";
-    if (::mkdtemp(pattern)) m_dir = pattern;
-    std::filesystem::create_directories(Root());
-  }
-  ~MediaImage() {
-    if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
-  }
+  MediaImage() { std::filesystem::create_directories(Root()); }
   MediaImage(const MediaImage&) = delete;
   MediaImage& operator=(const MediaImage&) = delete;
 
@@ -78,7 +71,7 @@ class MediaImage {
   }
 
  private:
-  std::filesystem::path m_dir;
+  kvtest::TempDir m_dir{"korvane-media"};
   ce::FileOverrideTable m_overrides;
   std::unique_ptr<ce::HostFileSystem> m_fs;
   std::unique_ptr<ce::Shell> m_shell;
