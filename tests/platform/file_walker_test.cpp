@@ -55,8 +55,13 @@ class FileWalkerTest : public ::testing::Test {
         files, from,
         [&](const WalkFolder& folder) {
           std::string line = WideToUtf8(folder.path) + ":";
-          for (const WIN32_FIND_DATA& e : folder.entries)
-            line += " " + WideToUtf8(e.cFileName) + (e.IsDirectory() ? "/" : "");
+          for (const WIN32_FIND_DATA& e : folder.entries) {
+            // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on
+            // the temporary of `" " + name`.
+            line += ' ';
+            line += WideToUtf8(e.cFileName);
+            if (e.IsDirectory()) line += '/';
+          }
           lines.push_back(line);
           return lines.size() < budget;
         },
