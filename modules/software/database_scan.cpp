@@ -197,9 +197,9 @@ DatabaseFacts ReadDatabaseFacts(ce::DatabaseStore* store, ce::CEOID oid,
   facts.modified = LastChangeText(db.ftLastModified, locale);
   const std::size_t count = std::min<std::size_t>(db.wNumSortOrder, ce::CEDB_MAXSORTORDER);
   for (std::size_t i = 0; i < count; ++i) {
-    const ce::SORTORDERSPEC& spec = db.rgSortSpecs[i];
+    const ce::SORTORDERSPEC& order = db.rgSortSpecs[i];
     facts.sortOrders.push_back(
-        {spec.propid >> 16, TypeName(spec.propid & 0xFFFF), SortStyleText(spec.dwFlags)});
+        {order.propid >> 16, TypeName(order.propid & 0xFFFF), SortStyleText(order.dwFlags)});
   }
   return facts;
 }

@@ -25,7 +25,7 @@ using Names = std::vector<std::wstring>;
 // One class as registration writes it: the default value of the class key
 // (none when absent), the "Control" subkey, and subkeys with their default
 // values (a subkey mapped to nullopt exists without a value).
-struct ClassSpec {
+struct ClassEntry {
   std::wstring id;
   std::optional<std::wstring> name;
   bool control = true;
@@ -34,13 +34,13 @@ struct ClassSpec {
 
 class ActiveXScanTest : public ::testing::Test {
  protected:
-  void Register(const ClassSpec& spec) {
-    const std::wstring base = L"CLSID\\" + spec.id;
+  void Register(const ClassEntry& entry) {
+    const std::wstring base = L"CLSID\\" + entry.id;
     ce::RegKey key;
     ASSERT_EQ(m_registry.CreateKey(RootKey::ClassesRoot, base, key), ce::ERROR_SUCCESS);
-    if (spec.name) m_registry.SetString(key, L"", *spec.name);
-    if (spec.control) m_registry.CreateKey(RootKey::ClassesRoot, base + L"\\Control", key);
-    for (const auto& [sub, value] : spec.subkeys) {
+    if (entry.name) m_registry.SetString(key, L"", *entry.name);
+    if (entry.control) m_registry.CreateKey(RootKey::ClassesRoot, base + L"\\Control", key);
+    for (const auto& [sub, value] : entry.subkeys) {
       ce::RegKey subkey;
       m_registry.CreateKey(RootKey::ClassesRoot, std::wstring(base).append(L"\\").append(sub),
                            subkey);
