@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/module_ids.h"
+#include "framework/module_find.h"
 
 namespace ce {
 class DeviceImage;
@@ -77,6 +78,9 @@ struct ModuleDescriptor {
   // volumes); null for modules with one report.
   const char* reportVariantOption = nullptr;
   const ModuleReport* reportVariant = nullptr;
+  // Find across the modules: the items of the collected records whose
+  // names match; null for modules with nothing to find.
+  FindHook find = nullptr;
 
   bool Has(ModuleFlag flag) const { return (flags & flag) != 0; }
   bool HasReport() const { return report.fileName != nullptr; }

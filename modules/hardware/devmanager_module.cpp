@@ -1,5 +1,6 @@
 #include "modules/hardware/devmanager_report.h"
 #include "modules/hardware/devmanager_scan.h"
+#include "modules/hardware/hardware_find.h"
 #include "modules/hardware/hardware_modules.h"
 #include "platform/device_image.h"
 #include "report/report_writer.h"
@@ -33,6 +34,7 @@ const ModuleDescriptor& DeviceManagerModule() {
     // Its own document shape: no list row element.
     d.report = {L"devmanager.htm", L"devmanager",        kDeviceManagerTitle,
                 nullptr,           CollectReportRecords, WriteReport};
+    d.find = FindDevices;
     return d;
   }();
   return kDescriptor;

@@ -1,3 +1,4 @@
+#include "modules/hardware/hardware_find.h"
 #include "modules/hardware/hardware_modules.h"
 #include "modules/hardware/instsoftware_list.h"
 #include "modules/hardware/instsoftware_report.h"
@@ -47,6 +48,7 @@ const ModuleDescriptor& InstalledSoftwareModule() {
     // The Save flow asks which of the two to write.
     d.reportVariantOption = "--detailed";
     d.reportVariant = &InstalledSoftwareDetailedReport();
+    d.find = FindPrograms;
     return d;
   }();
   return kDescriptor;

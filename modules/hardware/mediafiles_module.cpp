@@ -1,4 +1,5 @@
 #include "framework/column_set.h"
+#include "modules/hardware/hardware_find.h"
 #include "modules/hardware/hardware_modules.h"
 #include "modules/hardware/mediafiles_scan.h"
 #include "platform/device_image.h"
@@ -40,6 +41,7 @@ const ModuleDescriptor& MediaFilesModule() {
     d.columns = &kColumns;
     d.report = {L"MediaFiles.htm", L"mediafiles",        kMediaReportTitle,
                 kMediaRowElement,  CollectReportRecords, WriteReport};
+    d.find = FindMediaFiles;
     return d;
   }();
   return kDescriptor;

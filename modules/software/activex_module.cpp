@@ -1,5 +1,6 @@
 #include "framework/column_set.h"
 #include "modules/software/activex_scan.h"
+#include "modules/software/software_find.h"
 #include "modules/software/software_modules.h"
 #include "platform/device_image.h"
 #include "report/report_writer.h"
@@ -41,6 +42,7 @@ const ModuleDescriptor& ActiveXModule() {
     d.columns = &kColumns;
     d.report = {L"ActiveX.htm",     L"activex",           kActiveXReportTitle,
                 kActiveXRowElement, CollectReportRecords, WriteReport};
+    d.find = FindControls;
     return d;
   }();
   return kDescriptor;

@@ -1,4 +1,5 @@
 #include "modules/software/appfiles_scan.h"
+#include "modules/software/software_find.h"
 #include "modules/software/software_modules.h"
 #include "platform/device_image.h"
 #include "resources/command_ids.h"
@@ -31,6 +32,7 @@ const ModuleDescriptor& AppFilesModule() {
                          cmd::kSave,       cmd::kChangeView, cmd::kUpLevel};
     d.report = {L"Appfiles.htm", L"appfiles",          kAppFilesReportTitle,
                 nullptr,         CollectReportRecords, WriteReport};
+    d.find = FindAppFiles;
     return d;
   }();
   return kDescriptor;

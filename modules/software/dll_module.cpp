@@ -1,5 +1,6 @@
 #include "framework/column_set.h"
 #include "modules/software/dll_scan.h"
+#include "modules/software/software_find.h"
 #include "modules/software/software_modules.h"
 #include "platform/device_image.h"
 #include "report/report_writer.h"
@@ -41,6 +42,7 @@ const ModuleDescriptor& DllModule() {
     d.columns = &kColumns;
     d.report = {L"Dll.htm",           L"dll",     kDllReportTitle, kDllRowElement,
                 CollectReportRecords, WriteReport};
+    d.find = FindDlls;
     return d;
   }();
   return kDescriptor;

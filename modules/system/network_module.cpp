@@ -1,5 +1,6 @@
 #include "modules/system/network_adapters.h"
 #include "modules/system/network_report.h"
+#include "modules/system/system_find.h"
 #include "modules/system/system_modules.h"
 #include "platform/device_image.h"
 #include "resources/command_ids.h"
@@ -34,6 +35,7 @@ const ModuleDescriptor& NetworkModule() {
     d.report.title = kNetworkReportTitle;
     d.report.collect = CollectReportRecords;
     d.report.write = WriteReport;
+    d.find = FindAdapters;
     return d;
   }();
   return kDescriptor;

@@ -1,3 +1,4 @@
+#include "modules/system/system_find.h"
 #include "modules/system/system_modules.h"
 #include "modules/system/taskman_report.h"
 #include "modules/system/taskman_tree.h"
@@ -33,6 +34,7 @@ const ModuleDescriptor& TaskManagerModule() {
     d.report.title = kProcessReportTitle;
     d.report.collect = CollectReportRecords;
     d.report.write = WriteReport;
+    d.find = FindProcesses;
     return d;
   }();
   return kDescriptor;
