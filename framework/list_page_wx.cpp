@@ -66,4 +66,11 @@ void SetPageLabel(CModulePage& page, int id, const std::wstring& text) {
   if (auto* label = page.ControlAs<wxStaticText>(id)) label->SetLabelText(text);
 }
 
+bool SelectListRow(CVirtualListCtrl* list, int row) {
+  if (!list || !list->Model() || row < 0 || static_cast<std::size_t>(row) >= list->Model()->RowCount())
+    return false;
+  list->SelectRow(row);
+  return true;
+}
+
 }  // namespace korvane

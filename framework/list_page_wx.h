@@ -36,4 +36,8 @@ void LayOutListAboveLabels(CModulePage& page, CVirtualListCtrl& list, int leftLa
 std::wstring PageLabelText(const CModulePage& page, int id);
 void SetPageLabel(CModulePage& page, int id, const std::wstring& text);
 
+// Selects `row` of `list` and scrolls it into view; false for no list or
+// a row that is not there (-1 included).
+bool SelectListRow(CVirtualListCtrl* list, int row);
+
 }  // namespace korvane

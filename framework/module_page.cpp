@@ -43,6 +43,7 @@ void CModulePage::ShowProperties() {}
 void CModulePage::ShowOptions() {}
 void CModulePage::Customize() {}
 long CModulePage::OnPageMessage(int, long, long) { return 0; }
+bool CModulePage::SelectItem(const std::wstring&) { return false; }
 
 void CModulePage::PostPageMessage(int message, long wParam, long lParam) {
   if (!m_pWnd) return;

@@ -51,6 +51,12 @@ class CModulePage {
   // The Network page's connection count decides its tabs; others have none.
   virtual int ConnectionCount() { return 0; }
 
+  // Find: selects the item a hit's key names in the page's list or tree
+  // and shows it; false when the page has no such item (or nothing to
+  // find). The tab it shows, for pages in the host's tab strip.
+  virtual bool SelectItem(const std::wstring& key);
+  virtual int ShownTab() const { return 0; }
+
   // A control of the template by its id, or nullptr.
   wxWindow* Control(int id) const;
   template <class T>

@@ -21,7 +21,7 @@ std::vector<MenuItem> MainMenu() {
             {Item(L"Refresh", kRefresh), Separator(), Item(L"Properties", kProperties), Separator(),
              Item(L"Change View", kChangeView), Separator(), Item(L"Up one level", kUpLevel)}),
       Popup(L"Tools", {Item(L"Open", kOpen), Separator(), Item(L"Customize...", kCustomize),
-                       Item(L"Options...", kOptions)}),
+                       Item(L"Options...", kOptions), Separator(), Item(L"Find...", kFind)}),
       Popup(L"Window",
             {Popup(L"System",
                    {Item(L"System Information", kSystemInfo), Separator(), Item(L"Memory", kMemory),

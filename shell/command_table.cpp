@@ -26,6 +26,7 @@ const std::vector<HostCommand>& HostCommands() {
         {cmd::kViewAsList, A::LauncherView, 1},
         {cmd::kViewAsIcon, A::LauncherView, 0},
         {cmd::kHelp, A::Help, 0},
+        {cmd::kFind, A::Find, 0},
     };
     for (const ModuleDescriptor* module : AllModules())
       table.push_back({module->command, A::ShowModule, module->id});

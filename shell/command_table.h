@@ -20,6 +20,7 @@ enum class HostAction {
   LauncherView,  // arg: 1 list, 0 icons
   Help,
   ShowModule,  // arg: the module id
+  Find,        // the Find dialog across the modules
 };
 
 struct HostCommand {

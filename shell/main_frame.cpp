@@ -133,6 +133,9 @@ CMainFrame::CMainFrame()
   Bind(
       wxEVT_TIMER, [this](wxTimerEvent&) { OnDeviceQuietOver(); }, timer::kDeviceQuiet);
   Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_pHost->SetFocus(); });
+  // The band's menus are pop-ups, which carry no shortcuts of their own.
+  wxAcceleratorEntry findKey(wxACCEL_CTRL, 'F', ui::WxId(cmd::kFind));
+  SetAcceleratorTable(wxAcceleratorTable(1, &findKey));
 }
 
 CMainFrame::~CMainFrame() {

@@ -9,7 +9,9 @@
 #include "framework/page_messages.h"
 #include "report/save_report_dlg.h"
 #include "resources/command_ids.h"
+#include "platform/current_device.h"
 #include "shell/command_table.h"
+#include "shell/find_dlg.h"
 #include "shell/launcher_table.h"
 #include "shell/main_frame.h"
 #include "shell/module_list.h"
@@ -144,6 +146,29 @@ void CModuleHost::ShowModule(int moduleId) {
   if (const ModuleDescriptor* module = FindModule(moduleId))
     for (int command : module->toolbarCommands) ShowCommand(command, true, true);
   page->Activate(true);
+}
+
+bool CModuleHost::ShowItem(int moduleId, const std::wstring& key) {
+  ShowModule(moduleId);
+  CModulePage* page = m_pCurrentPage;
+  if (!page || CurrentModuleId() != moduleId) return false;
+  // A cached page may hold records older than the search's.
+  if (!page->SelectItem(key)) {
+    page->Refresh(true);
+    if (!page->SelectItem(key)) return false;
+  }
+  if (m_pTabbedPage == page) m_pTabs->ChangeSelection(static_cast<std::size_t>(page->ShownTab()));
+  return true;
+}
+
+void CModuleHost::RunFind() {
+  ce::DeviceImage* image = ce::CurrentDevice();
+  if (!image) return;
+  PauseAutoRefresh(true);
+  CFindDlg dialog(this, *image);
+  const bool chosen = dialog.ShowModal() == wxID_OK && dialog.Chosen();
+  PauseAutoRefresh(false);
+  if (chosen) ShowItem(dialog.Chosen()->module, dialog.Chosen()->key);
 }
 
 bool CModuleHost::SetUpTabs(CModulePage& page) {
@@ -318,6 +343,9 @@ bool CModuleHost::HandleCommand(int command) {
       break;
     case HostAction::ShowModule:
       ShowModule(entry->arg);
+      break;
+    case HostAction::Find:
+      RunFind();
       break;
   }
   return true;

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "common/module_ids.h"
 #include "framework/module_page.h"
@@ -25,6 +26,11 @@ class CModuleHost : public wxWindow {
   ~CModuleHost() override;
 
   void ShowModule(int moduleId);
+  // Find: shows `moduleId` and selects the item `key` names in its page;
+  // false when the page has no such item (the module is shown all the same).
+  bool ShowItem(int moduleId, const std::wstring& key);
+  // The Find dialog, then the chosen hit's item.
+  void RunFind();
   void ShowLauncher();
   void RefreshOnDeviceChange();
   void RefreshCachedModule(int moduleId);

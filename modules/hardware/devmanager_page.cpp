@@ -11,6 +11,7 @@
 #include "framework/frame_commands.h"
 #include "modules/hardware/device_icons_wx.h"
 #include "modules/hardware/device_properties_dlg.h"
+#include "modules/hardware/hardware_find.h"
 #include "modules/hardware/hardware_modules.h"
 #include "platform/current_device.h"
 #include "report/module_report.h"
@@ -175,6 +176,28 @@ void CDeviceManagerPage::AddItems(const wxTreeItemId& parent, const DeviceNode& 
                                                   new DeviceItemData(child.get()));
     AddItems(item, *child);
   }
+}
+
+bool CDeviceManagerPage::SelectItem(const std::wstring& key) {
+  const DeviceNode* node = DeviceNodeOfKey(m_devices, key);
+  if (!m_pTree || !node) return false;
+  const wxTreeItemId item = ItemShowing(m_pTree->GetRootItem(), node);
+  if (!item.IsOk()) return false;
+  m_pTree->EnsureVisible(item);
+  m_pTree->SelectItem(item);
+  OnSelectionChanged();
+  return true;
+}
+
+wxTreeItemId CDeviceManagerPage::ItemShowing(const wxTreeItemId& parent,
+                                             const DeviceNode* node) const {
+  if (!parent.IsOk()) return {};
+  if (NodeOf(parent) == node) return parent;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = m_pTree->GetFirstChild(parent, cookie); child.IsOk();
+       child = m_pTree->GetNextChild(parent, cookie))
+    if (const wxTreeItemId found = ItemShowing(child, node); found.IsOk()) return found;
+  return {};
 }
 
 void CDeviceManagerPage::Activate(bool active) {

@@ -28,6 +28,7 @@ class CDeviceManagerPage : public CModulePage {
 
   void Refresh(bool reload) override;
   void Activate(bool active) override;
+  bool SelectItem(const std::wstring& key) override;
   bool SaveReport(int moduleId, int format, const std::wstring& path, std::wstring& title) override;
   void ShowProperties() override;
 
@@ -53,6 +54,8 @@ class CDeviceManagerPage : public CModulePage {
   void FillTree(const std::vector<std::wstring>& expandedBefore);
   void AddItems(const wxTreeItemId& parent, const DeviceNode& node);
   bool SelectionIsLeaf() const;
+  // The item below `parent` that shows `node`, or an invalid item.
+  wxTreeItemId ItemShowing(const wxTreeItemId& parent, const DeviceNode* node) const;
   void OnContextMenu(const wxTreeItemId& item, const wxPoint& at);
 
   DeviceTree m_devices;

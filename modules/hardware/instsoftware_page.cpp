@@ -1,3 +1,4 @@
+#include "modules/hardware/hardware_find.h"
 #include "modules/hardware/instsoftware_page.h"
 
 #include <wx/menu.h>
@@ -144,6 +145,12 @@ void CInstalledSoftwarePage::Refresh(bool reload) {
   m_pList->Thaw();
   UpdatePropertiesCommand();
   if (CurrentModuleId() == kInstalledSoftware) m_pList->Refresh();
+}
+
+bool CInstalledSoftwarePage::SelectItem(const std::wstring& key) {
+  if (!SelectListRow(m_pList, ProgramRowOfKey(m_list, key))) return false;
+  UpdatePropertiesCommand();
+  return true;
 }
 
 void CInstalledSoftwarePage::Activate(bool active) {

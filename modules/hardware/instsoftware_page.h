@@ -30,6 +30,7 @@ class CInstalledSoftwarePage : public CModulePage {
 
   void Refresh(bool reload) override;
   void Activate(bool active) override;
+  bool SelectItem(const std::wstring& key) override;
   // Asks whether to write the detailed report: Yes writes it, No the list,
   // Cancel nothing.
   bool SaveReport(int moduleId, int format, const std::wstring& path, std::wstring& title) override;

@@ -1,3 +1,4 @@
+#include "modules/hardware/hardware_find.h"
 #include "modules/hardware/mediafiles_page.h"
 
 #include <wx/menu.h>
@@ -110,6 +111,12 @@ void CMediaFilesPage::Refresh(bool reload) {
   SetPageLabel(*this, kTotalId, MediaTotalText(m_list.search ? m_list.search->Total() : 0));
   UpdateRowCommands();
   if (CurrentModuleId() == kMediaFiles) m_pList->Refresh();
+}
+
+bool CMediaFilesPage::SelectItem(const std::wstring& key) {
+  if (!SelectListRow(m_pList, MediaRowOfKey(m_list, key))) return false;
+  UpdateRowCommands();
+  return true;
 }
 
 void CMediaFilesPage::Activate(bool active) {

@@ -14,6 +14,7 @@
 #include "framework/icon_list_ctrl.h"
 #include "framework/list_page_wx.h"
 #include "modules/software/file_property_sheet.h"
+#include "modules/software/software_find.h"
 #include "modules/software/software_modules.h"
 #include "platform/current_device.h"
 #include "platform/device_image.h"
@@ -107,6 +108,12 @@ void CActiveXPage::Refresh(bool reload) {
   SetLabel(kTotalId, ActiveXTotalText(m_list.totalSize));
   UpdatePropertiesCommand();
   if (CurrentModuleId() == kActiveX) m_pList->Refresh();
+}
+
+bool CActiveXPage::SelectItem(const std::wstring& key) {
+  if (!SelectListRow(m_pList, ControlRowOfKey(m_list, key))) return false;
+  UpdatePropertiesCommand();
+  return true;
 }
 
 void CActiveXPage::Activate(bool active) {

@@ -26,6 +26,7 @@ class CActiveXPage : public CModulePage {
 
   void Refresh(bool reload) override;
   void Activate(bool active) override;
+  bool SelectItem(const std::wstring& key) override;
   bool SaveReport(int moduleId, int format, const std::wstring& path, std::wstring& title) override;
   void ShowProperties() override;
   void Customize() override;

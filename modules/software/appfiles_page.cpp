@@ -21,6 +21,7 @@
 #include "framework/page_messages.h"
 #include "modules/hardware/search_options_dlg.h"
 #include "modules/software/file_property_sheet.h"
+#include "modules/software/software_find.h"
 #include "modules/software/software_modules.h"
 #include "platform/current_device.h"
 #include "report/module_report.h"
@@ -363,6 +364,13 @@ void CAppFilesPage::ApplyOptions(const SearchOptionsOutcome& outcome) {
 }
 
 // ---- Activation, report, views ----
+
+bool CAppFilesPage::SelectItem(const std::wstring& key) {
+  const int node = AppFileNodeOfKey(m_list.tree, key);
+  if (!ItemOf(node).IsOk()) return false;
+  SelectNode(node);
+  return SelectedNode() == node;
+}
 
 void CAppFilesPage::Activate(bool active) {
   if (!active) {

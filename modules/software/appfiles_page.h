@@ -44,6 +44,7 @@ class CAppFilesPage : public CModulePage {
 
   void Refresh(bool reload) override;
   void Activate(bool active) override;
+  bool SelectItem(const std::wstring& key) override;
   bool SaveReport(int moduleId, int format, const std::wstring& path, std::wstring& title) override;
   void ShowProperties() override;
   void ShowOptions() override;

@@ -17,6 +17,7 @@
 #include "framework/option_dialog.h"
 #include "framework/virtual_list_ctrl.h"
 #include "modules/software/file_property_sheet.h"
+#include "modules/software/software_find.h"
 #include "modules/software/software_modules.h"
 #include "platform/current_device.h"
 #include "report/module_report.h"
@@ -103,6 +104,12 @@ void CDllPage::Refresh(bool reload) {
   m_pList->Thaw();
   SetLabel(kTotalId, DllTotalText(m_list.inventory ? m_list.inventory->TotalSize() : 0));
   UpdatePropertiesCommand();
+}
+
+bool CDllPage::SelectItem(const std::wstring& key) {
+  if (!SelectListRow(m_pList, DllRowOfKey(m_list, key))) return false;
+  UpdatePropertiesCommand();
+  return true;
 }
 
 void CDllPage::Activate(bool active) {

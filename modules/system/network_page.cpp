@@ -9,6 +9,7 @@
 #include "common/shell_helpers.h"
 #include "framework/frame_commands.h"
 #include "modules/system/net_details_dlg.h"
+#include "modules/system/system_find.h"
 #include "modules/system/system_modules.h"
 #include "modules/system/traffic_icon_ctrl.h"
 #include "platform/current_device.h"
@@ -159,6 +160,13 @@ void CNetworkPage::ShowFields(const NetAdapter* a) {
   SetText(kDhcpServer, a->dhcpEnabled ? a->dhcpServer : kNotAvailable);
   SetText(kWinsServer, a->winsServer.empty() ? std::wstring(kNotAvailable) : a->winsServer);
   SetText(kTitle, ConnectionTitle(*a));
+}
+
+bool CNetworkPage::SelectItem(const std::wstring& key) {
+  const int index = m_records ? AdapterIndexOfKey(*m_records, key) : -1;
+  if (index < 0) return false;
+  SelectTab(index);
+  return true;
 }
 
 void CNetworkPage::Activate(bool active) {

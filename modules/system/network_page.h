@@ -47,6 +47,8 @@ class CNetworkPage : public CModulePage {
   void Refresh(bool reload) override;
   void SelectTab(int tab) override;
   void Activate(bool active) override;
+  bool SelectItem(const std::wstring& key) override;
+  int ShownTab() const override { return m_nCurrent; }
   bool SaveReport(int moduleId, int format, const std::wstring& path, std::wstring& title) override;
 
   // Command 1007: the Control Panel's network applet.

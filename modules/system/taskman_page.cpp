@@ -14,6 +14,7 @@
 #include "framework/link_label_ctrl.h"
 #include "modules/software/file_property_sheet.h"
 #include "modules/system/process_tree_ctrl.h"
+#include "modules/system/system_find.h"
 #include "modules/system/system_modules.h"
 #include "modules/system/taskman_kill.h"
 #include "platform/current_device.h"
@@ -290,6 +291,40 @@ void CTaskManagerPage::ResetModules(const wxTreeItemId& folder, ProcessItem& pro
 }
 
 // ---- Commands ----
+
+bool CTaskManagerPage::SelectItem(const std::wstring& key) {
+  if (!m_pTree || !m_pTree->GetRootItem().IsOk()) return false;
+  const ProcessKeyTarget target = ResolveProcessKey(m_tree, key);
+  if (!target.process) return false;
+  wxTreeItemId item = ChildWhere(m_pTree->GetRootItem(), [&](const CTaskItemData& data) {
+    return data.m_pProcess == target.process && data.m_pNode == target.process->process.get();
+  });
+  if (item.IsOk() && !target.module.empty()) {
+    const wxTreeItemId folder = FolderOf(item, kModulesText);
+    // Opening the folder gathers its lines.
+    if (folder.IsOk()) m_pTree->Expand(folder);
+    item = ChildWhere(folder, [&](const CTaskItemData& data) {
+      return data.m_pLine && data.m_pLine->name == target.module;
+    });
+  }
+  if (!item.IsOk()) return false;
+  m_pTree->SelectItem(item);
+  m_pTree->EnsureVisible(item);
+  UpdateCommandStates(item);
+  return true;
+}
+
+wxTreeItemId CTaskManagerPage::ChildWhere(
+    const wxTreeItemId& parent, const std::function<bool(const CTaskItemData&)>& matches) const {
+  if (!m_pTree || !parent.IsOk()) return {};
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId item = m_pTree->GetFirstChild(parent, cookie); item.IsOk();
+       item = m_pTree->GetNextChild(parent, cookie)) {
+    const CTaskItemData* data = m_pTree->DataOf(item);
+    if (data && matches(*data)) return item;
+  }
+  return {};
+}
 
 void CTaskManagerPage::Activate(bool active) {
   if (!active) return;

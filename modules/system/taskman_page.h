@@ -17,6 +17,7 @@
 namespace korvane {
 
 class CProcessTreeCtrl;
+class CTaskItemData;
 
 class CTaskManagerPage : public CModulePage {
  public:
@@ -39,6 +40,7 @@ class CTaskManagerPage : public CModulePage {
 
   void Refresh(bool reload) override;
   void Activate(bool active) override;
+  bool SelectItem(const std::wstring& key) override;
   bool SaveReport(int moduleId, int format, const std::wstring& path, std::wstring& title) override;
   void ShowProperties() override;
 
@@ -78,6 +80,9 @@ class CTaskManagerPage : public CModulePage {
   void OnContextMenu(const wxPoint& at);
   void RemoveProcessItem(const wxTreeItemId& item, const ProcessItem* process);
   const CWindowNode* WindowNodeUnder(const wxTreeItemId& process) const;
+  // The child of `parent` whose item data `matches` says, or an invalid item.
+  wxTreeItemId ChildWhere(const wxTreeItemId& parent,
+                          const std::function<bool(const CTaskItemData&)>& matches) const;
   void SetLabel(int id, const std::wstring& text);
   void EnableLink(int id, bool enable);
 
