@@ -18,14 +18,6 @@ constexpr ce::DWORD kMaxNameChars = 261;
 constexpr int kNameWidth = 160;
 constexpr int kSizeWidth = 60;
 
-bool IsFinishedInstall(const ce::Registry& registry, const ce::RegKey& apps,
-                       const std::wstring& name) {
-  ce::RegKey app;
-  if (registry.OpenKey(apps, name, app) != ce::ERROR_SUCCESS) return false;
-  ce::DWORD size = 0;
-  return registry.QueryValue(app, kInstalledValue, nullptr, nullptr, &size) == ce::ERROR_SUCCESS;
-}
-
 void AddApp(InstalledSoftwareList& list, const std::wstring& name, std::uint32_t size) {
   auto record = std::make_unique<InstalledApp>();
   record->name = name;
@@ -34,7 +26,29 @@ void AddApp(InstalledSoftwareList& list, const std::wstring& name, std::uint32_t
   list.model.AddRecord(std::move(record), {name, FormatSize(size, 1)}, kInstalledRowImage);
 }
 
+bool IsFinishedInstall(const ce::Registry& registry, const ce::RegKey& apps,
+                       const std::wstring& name) {
+  ce::RegKey app;
+  if (registry.OpenKey(apps, name, app) != ce::ERROR_SUCCESS) return false;
+  ce::DWORD size = 0;
+  return registry.QueryValue(app, kInstalledValue, nullptr, nullptr, &size) == ce::ERROR_SUCCESS;
+}
+
 }  // namespace
+
+std::vector<std::wstring> InstalledProgramNames(const ce::Registry& registry) {
+  std::vector<std::wstring> names;
+  ce::RegKey apps;
+  if (registry.OpenKey(ce::RootKey::LocalMachine, kAppsKey, apps) != ce::ERROR_SUCCESS) return names;
+  for (ce::DWORD index = 0;; ++index) {
+    std::wstring name;
+    const ce::LONG rc = registry.EnumKey(apps, index, name, kMaxNameChars);
+    if (rc == ce::ERROR_NO_MORE_ITEMS) break;
+    // A name too long for the buffer names no key that opens.
+    if (rc == ce::ERROR_SUCCESS && IsFinishedInstall(registry, apps, name)) names.push_back(name);
+  }
+  return names;
+}
 
 void SetUpInstalledColumns(RowModel& model) {
   model.SetFields({L"Name", L"Size"}, {kNameWidth, kSizeWidth});
@@ -47,16 +61,8 @@ void CollectInstalledSoftware(InstalledSoftwareList& list, ce::Registry* registr
   list.total = 0;
   list.fs = fs;
   if (!registry || !fs) return;
-  ce::RegKey apps;
-  if (registry->OpenKey(ce::RootKey::LocalMachine, kAppsKey, apps) != ce::ERROR_SUCCESS) return;
-  for (ce::DWORD index = 0;; ++index) {
-    std::wstring name;
-    const ce::LONG rc = registry->EnumKey(apps, index, name, kMaxNameChars);
-    if (rc == ce::ERROR_NO_MORE_ITEMS) break;
-    // A name too long for the buffer names no key that opens.
-    if (rc != ce::ERROR_SUCCESS || !IsFinishedInstall(*registry, apps, name)) continue;
+  for (const std::wstring& name : InstalledProgramNames(*registry))
     AddApp(list, name, MeasureInstalledSize(*fs, name));
-  }
 }
 
 std::unique_ptr<InstalledSoftwareList> CollectInstalledSoftwareList(ce::Registry* registry,

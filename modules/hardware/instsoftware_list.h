@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/module_descriptor.h"
 #include "framework/row_model.h"
@@ -39,6 +40,10 @@ struct InstalledSoftwareList : ModuleRecords {
   std::uint32_t total = 0;       // all sizes, 32-bit as on the device
   ce::FileSystem* fs = nullptr;  // where the detailed report reads the logs
 };
+
+// The programs of "Software\Apps" whose installation finished (they carry
+// "InstlDirCnt"), in enumeration order.
+std::vector<std::wstring> InstalledProgramNames(const ce::Registry& registry);
 
 // "Name" and "Size", in that order.
 void SetUpInstalledColumns(RowModel& model);

@@ -1,10 +1,12 @@
 #include "modules/software/file_property_sheet.h"
 
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include "framework/dialog_builder.h"
 #include "modules/software/file_general_page.h"
 #include "modules/software/file_properties.h"
+#include "modules/software/file_users_page.h"
 #include "modules/software/file_version_page.h"
 #include "platform/current_device.h"
 #include "resources/dialog_templates.h"
@@ -50,6 +52,12 @@ void CFilePropertySheet::InitSheet() {
   if (LoadVersionPage(DeviceFileSystem(), m_strPath, version)) {
     m_pVersion = new CFileVersionPage(m_pTabs, std::move(version));
     m_pTabs->AddPage(m_pVersion, "Version", false);
+  }
+  if (m_pGeneral->Data().found && !m_pGeneral->Data().isFolder) {
+    // Every process, class and uninstall log is looked at.
+    wxBusyCursor wait;
+    m_pUsers = new CFileUsersPage(m_pTabs, FindFileUsers(CurrentFileUserSources(), m_strPath));
+    m_pTabs->AddPage(m_pUsers, "Used by", false);
   }
   m_pTabs->SetSelection(0);
   // The tabs cover the client area, their left edge just outside it.

@@ -1,6 +1,7 @@
 // CFilePropertySheet: the modal "Properties" window of one file or folder
-// (template 150), with the General tab and, when the file has version
-// information, the Version tab, along the bottom edge.
+// (template 150), with the General tab, the Version tab when the file has
+// version information, and for a file the "Used by" tab, along the bottom
+// edge.
 #pragma once
 
 #include <wx/dialog.h>
@@ -11,6 +12,7 @@
 namespace korvane {
 
 class CFileGeneralPage;
+class CFileUsersPage;
 class CFileVersionPage;
 
 inline constexpr int kFilePropertyTemplate = 150;
@@ -31,12 +33,15 @@ class CFilePropertySheet : public wxDialog {
   CFileGeneralPage* GeneralPage() const { return m_pGeneral; }
   // nullptr when the file has no Version tab.
   CFileVersionPage* VersionPage() const { return m_pVersion; }
+  // nullptr for a folder (or a path that is not there).
+  CFileUsersPage* UsersPage() const { return m_pUsers; }
 
  private:
   std::wstring m_strPath;
   wxNotebook* m_pTabs = nullptr;
   CFileGeneralPage* m_pGeneral = nullptr;
   CFileVersionPage* m_pVersion = nullptr;
+  CFileUsersPage* m_pUsers = nullptr;
 };
 
 // Opens the sheet for `path` modally.

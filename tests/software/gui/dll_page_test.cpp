@@ -11,6 +11,7 @@
 #include "framework/virtual_list_ctrl.h"
 #include "modules/software/file_general_page.h"
 #include "modules/software/file_property_sheet.h"
+#include "modules/software/file_users_page.h"
 #include "modules/software/file_version_page.h"
 #include "modules/software/software_modules.h"
 #include "pixels.h"
@@ -116,9 +117,10 @@ TEST_F(DllPageTest, PropertiesShowBothTabsForALibrary) {
   ASSERT_NE(page, nullptr);
   CFilePropertySheet sheet(page->RowPath(1), m_frame);
   sheet.InitSheet();
-  ASSERT_EQ(sheet.Tabs()->GetPageCount(), 2u);
+  ASSERT_EQ(sheet.Tabs()->GetPageCount(), 3u);
   EXPECT_EQ(sheet.Tabs()->GetPageText(0), "General");
   EXPECT_EQ(sheet.Tabs()->GetPageText(1), "Version");
+  EXPECT_EQ(sheet.Tabs()->GetPageText(2), "Used by");
   EXPECT_EQ(sheet.GeneralPage()->ControlText(1022), L"coredll.dll");
   EXPECT_EQ(sheet.GeneralPage()->ControlText(1034), L"\\Windows");
   EXPECT_EQ(sheet.GeneralPage()->ControlText(1031), L"Application Extension");
@@ -150,11 +152,19 @@ TEST_F(DllPageTest, PropertiesShowBothTabsForALibrary) {
   EXPECT_EQ(version->Names()->GetSelection(), 0);
   EXPECT_EQ(version->Names()->GetString(0), "CompanyName");
   EXPECT_EQ(version->ControlText(CFileVersionPage::kValueId), L"Brellwick");
+  ASSERT_NE(sheet.UsersPage(), nullptr);
+  EXPECT_EQ(sheet.UsersPage()->ControlText(CFileUsersPage::kVendorId), L"Brellwick");
+  EXPECT_EQ(sheet.UsersPage()->List()->GetItemCount(),
+            static_cast<int>(sheet.UsersPage()->Users().users.size()));
 
   CFilePropertySheet plain(page->RowPath(0), m_frame);
   plain.InitSheet();
-  EXPECT_EQ(plain.Tabs()->GetPageCount(), 1u);
+  EXPECT_EQ(plain.Tabs()->GetPageCount(), 2u);
   EXPECT_EQ(plain.VersionPage(), nullptr);
+  ASSERT_NE(plain.UsersPage(), nullptr);
+  EXPECT_EQ(plain.UsersPage()->ControlText(CFileUsersPage::kVendorId), L"(none)");
+  EXPECT_EQ(plain.UsersPage()->ControlText(CFileUsersPage::kCountId),
+            L"Nothing on the device uses this file.");
   EXPECT_EQ(plain.GeneralPage()->ControlText(1034), L"\\");
   EXPECT_EQ(plain.GeneralPage()->ControlText(1028), L"300 bytes (300 bytes)");
 }
