@@ -67,7 +67,8 @@ void SetPageLabel(CModulePage& page, int id, const std::wstring& text) {
 }
 
 bool SelectListRow(CVirtualListCtrl* list, int row) {
-  if (!list || !list->Model() || row < 0 || static_cast<std::size_t>(row) >= list->Model()->RowCount())
+  if (!list || !list->Model() || row < 0 ||
+      static_cast<std::size_t>(row) >= list->Model()->RowCount())
     return false;
   list->SelectRow(row);
   return true;

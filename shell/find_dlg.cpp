@@ -65,8 +65,7 @@ CFindDlg::CFindDlg(wxWindow* parent, ce::DeviceImage& image) : m_image(image) {
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { Finish(wxID_CANCEL); }, ui::WxId(ctl::kCancel));
   Bind(wxEVT_CHAR_HOOK, &CFindDlg::OnCharHook, this);
-  if (m_pHits)
-    m_pHits->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { GoTo(); });
+  if (m_pHits) m_pHits->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { GoTo(); });
   if (m_pText) m_pText->SetFocus();
 }
 

@@ -53,8 +53,7 @@ int ProgramRowOfKey(const InstalledSoftwareList& list, const std::wstring& name)
   return FindRowByKey(list.model, name, [](const InstalledApp& app) { return app.name; });
 }
 
-void FindDevices(const ModuleRecords& records, const FindQuery& query,
-                 std::vector<FindHit>& hits) {
+void FindDevices(const ModuleRecords& records, const FindQuery& query, std::vector<FindHit>& hits) {
   const auto* tree = dynamic_cast<const DeviceTree*>(&records);
   if (!tree) return;
   VisitDeviceNodes(tree->root, L"", [&](const DeviceNode& node, const std::wstring& key) {

@@ -39,7 +39,8 @@ bool IsFinishedInstall(const ce::Registry& registry, const ce::RegKey& apps,
 std::vector<std::wstring> InstalledProgramNames(const ce::Registry& registry) {
   std::vector<std::wstring> names;
   ce::RegKey apps;
-  if (registry.OpenKey(ce::RootKey::LocalMachine, kAppsKey, apps) != ce::ERROR_SUCCESS) return names;
+  if (registry.OpenKey(ce::RootKey::LocalMachine, kAppsKey, apps) != ce::ERROR_SUCCESS)
+    return names;
   for (ce::DWORD index = 0;; ++index) {
     std::wstring name;
     const ce::LONG rc = registry.EnumKey(apps, index, name, kMaxNameChars);

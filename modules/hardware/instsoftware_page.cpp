@@ -1,4 +1,3 @@
-#include "modules/hardware/hardware_find.h"
 #include "modules/hardware/instsoftware_page.h"
 
 #include <wx/menu.h>
@@ -15,6 +14,7 @@
 #include "framework/frame_commands.h"
 #include "framework/list_page_wx.h"
 #include "framework/virtual_list_ctrl.h"
+#include "modules/hardware/hardware_find.h"
 #include "modules/hardware/hardware_modules.h"
 #include "modules/hardware/instsoftware_files_dlg.h"
 #include "platform/current_device.h"

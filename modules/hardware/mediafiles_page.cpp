@@ -1,4 +1,3 @@
-#include "modules/hardware/hardware_find.h"
 #include "modules/hardware/mediafiles_page.h"
 
 #include <wx/menu.h>
@@ -16,6 +15,7 @@
 #include "framework/list_page_wx.h"
 #include "framework/page_messages.h"
 #include "framework/virtual_list_ctrl.h"
+#include "modules/hardware/hardware_find.h"
 #include "modules/hardware/hardware_modules.h"
 #include "modules/hardware/search_options_dlg.h"
 #include "modules/software/file_property_sheet.h"

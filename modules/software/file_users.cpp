@@ -78,8 +78,8 @@ void AddClasses(const ce::Registry& registry, const std::wstring& path, FileUser
     const wchar_t* server = ServerKeyNaming(registry, classKey, path);
     if (!server) continue;
     const std::wstring name = registry.QueryString(classKey, L"").value_or(L"");
-    out.users.push_back({FileUserKind::Class, name.empty() ? classId : name,
-                         classId + L" (" + server + L")"});
+    out.users.push_back(
+        {FileUserKind::Class, name.empty() ? classId : name, classId + L" (" + server + L")"});
   }
 }
 

@@ -18,14 +18,12 @@ void FindDlls(const ModuleRecords& records, const FindQuery& query, std::vector<
 int DllRowOfKey(const DllList& list, const std::wstring& path);
 
 // A control matches by its name or its ProgID.
-void FindControls(const ModuleRecords& records, const FindQuery& query,
-                  std::vector<FindHit>& hits);
+void FindControls(const ModuleRecords& records, const FindQuery& query, std::vector<FindHit>& hits);
 int ControlRowOfKey(const ActiveXList& list, const std::wstring& classId);
 
 // A program's path, or its node's path in the tree when it has no record.
 std::wstring AppFileFindKey(const AppFilesTree& tree, int node);
-void FindAppFiles(const ModuleRecords& records, const FindQuery& query,
-                  std::vector<FindHit>& hits);
+void FindAppFiles(const ModuleRecords& records, const FindQuery& query, std::vector<FindHit>& hits);
 int AppFileNodeOfKey(const AppFilesTree& tree, const std::wstring& key);
 
 }  // namespace korvane

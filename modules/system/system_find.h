@@ -31,8 +31,7 @@ struct ProcessKeyTarget {
 ProcessKeyTarget ResolveProcessKey(const ProcessTree& tree, const std::wstring& key);
 
 // A connection by its adapter name; the hit shows the connection's title.
-void FindAdapters(const ModuleRecords& records, const FindQuery& query,
-                  std::vector<FindHit>& hits);
+void FindAdapters(const ModuleRecords& records, const FindQuery& query, std::vector<FindHit>& hits);
 // The connection of `adapterName`, or -1.
 int AdapterIndexOfKey(const NetAdapterList& list, const std::wstring& adapterName);
 

@@ -1,6 +1,8 @@
 // The "Used by" facts of a file over a small image: processes with it
 // loaded, classes it serves, programs whose uninstall log lists it, its
 // vendor.
+#include "modules/software/file_users.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "modules/software/file_users.h"
 #include "platform/device_image.h"
 #include "platform/text.h"
 #include "sample/pe_writer.h"

@@ -29,8 +29,8 @@ namespace korvane {
 
 // gtest prints a hit that differs as its four fields.
 void PrintTo(const FindHit& hit, std::ostream* os) {
-  *os << hit.module << " " << ce::WideToUtf8(hit.kind) << " \"" << ce::WideToUtf8(hit.name)
-      << "\" " << ce::WideToUtf8(hit.key);
+  *os << hit.module << " " << ce::WideToUtf8(hit.kind) << " \"" << ce::WideToUtf8(hit.name) << "\" "
+      << ce::WideToUtf8(hit.key);
 }
 bool operator==(const FindHit& a, const FindHit& b) {
   return a.module == b.module && a.kind == b.kind && a.name == b.name && a.key == b.key;
@@ -76,26 +76,28 @@ TEST_F(SampleFind, QueriesFindTheirItemsInModuleOrder) {
       // library it loaded, the same library on disk and the program.
       {L"  AWMAPS ",
        {{kTaskManager, L"Process", L"awmaps.exe", L"1336060766:awmaps.exe"},
-        {kTaskManager, L"Module", L"awmaps.dll (awmaps.exe)",
-         L"1336060766:awmaps.exe/awmaps.dll"},
+        {kTaskManager, L"Module", L"awmaps.dll (awmaps.exe)", L"1336060766:awmaps.exe/awmaps.dll"},
         {kDlls, L"DLL", L"awmaps.dll", maps + L"awmaps.dll"},
         {kAppFiles, L"File", L"awmaps.exe", maps + L"awmaps.exe"}}},
       // Controls by name, an installed program, a device by its driver key.
       {L"fabrikam",
-       {{kActiveX, L"Control", L"Fabrikam Chart Control", L"{3C4F8E11-2A6B-4D8E-B1F0-6E2D9A7C5B31}"},
+       {{kActiveX, L"Control", L"Fabrikam Chart Control",
+         L"{3C4F8E11-2A6B-4D8E-B1F0-6E2D9A7C5B31}"},
         {kActiveX, L"Control", L"Fabrikam Grid Control", L"{3C4F8E12-2A6B-4D8E-B1F0-6E2D9A7C5B31}"},
         {kInstalledSoftware, L"Program", L"Fabrikam Chart Control", L"Fabrikam Chart Control"},
         {kDeviceManager, L"Device", L"Fabrikam-EtherCF-10BaseT-6C1A (NDS2)",
          L"Drivers\\PCMCIA\\NE2000"}}},
       // A control by its ProgID alone.
       {L"shell.explorer",
-       {{kActiveX, L"Control", L"Microsoft Web Browser", L"{8856F961-340A-11D0-A96B-00C04FD705A2}"}}},
+       {{kActiveX, L"Control", L"Microsoft Web Browser",
+         L"{8856F961-340A-11D0-A96B-00C04FD705A2}"}}},
       // A media file; an adapter by its title and one by its adapter name.
       {L"beach", {{kMediaFiles, L"File", L"Beach.jpg", L"\\My Documents\\My Pictures\\Beach.jpg"}}},
       {L"ppp", {{kNetwork, L"Adapter", L"PPP Connection", L"GPRS1"}}},
       {L"tiacx", {{kNetwork, L"Adapter", L"802.11b Wireless LAN Adapter", L"TIACXWLN1"}}},
       // A program whose uninstall log is missing is still found, silently.
-      {L"litware", {{kInstalledSoftware, L"Program", L"Litware Voice Notes", L"Litware Voice Notes"}}},
+      {L"litware",
+       {{kInstalledSoftware, L"Program", L"Litware Voice Notes", L"Litware Voice Notes"}}},
       // An external modem has no driver key: its place in the tree names it.
       {L"hayes",
        {{kDeviceManager, L"Device", L"Hayes Compatible on COM1:",
