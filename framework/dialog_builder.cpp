@@ -155,4 +155,22 @@ std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTempl
   return controls;
 }
 
+namespace {
+
+wxControl* LabelledControl(const std::map<int, wxWindow*>& controls, int id) {
+  const auto it = controls.find(id);
+  return it == controls.end() ? nullptr : dynamic_cast<wxControl*>(it->second);
+}
+
+}  // namespace
+
+std::wstring ControlLabel(const std::map<int, wxWindow*>& controls, int id) {
+  wxControl* control = LabelledControl(controls, id);
+  return control ? control->GetLabelText().ToStdWstring() : std::wstring();
+}
+
+void SetControlLabel(const std::map<int, wxWindow*>& controls, int id, const std::wstring& text) {
+  if (wxControl* control = LabelledControl(controls, id)) control->SetLabelText(text);
+}
+
 }  // namespace korvane::ui

@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 #include <map>
+#include <string>
 
 #include "resources/dialog_templates.h"
 
@@ -24,5 +25,10 @@ wxFont TemplateFont(const DialogTemplate& t);
 // font; returns them by
 // template id (decorations without an id are not listed).
 std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTemplate& t);
+
+// The label of the built control `id` ("" when it is missing or has no
+// label), and setting it (nothing when it is missing).
+std::wstring ControlLabel(const std::map<int, wxWindow*>& controls, int id);
+void SetControlLabel(const std::map<int, wxWindow*>& controls, int id, const std::wstring& text);
 
 }  // namespace korvane::ui

@@ -50,13 +50,9 @@ CFileUsersPage::CFileUsersPage(wxWindow* parent, FileUsers users)
     SetClientSize(ui::DialogSizeToPixels(t->w, t->h));
     m_controls = ui::BuildDialogControls(this, *t);
   }
-  auto set = [this](int id, const std::wstring& text) {
-    auto it = m_controls.find(id);
-    if (auto* c = it == m_controls.end() ? nullptr : dynamic_cast<wxControl*>(it->second))
-      c->SetLabelText(text);
-  };
-  set(kVendorId, m_users.vendor.empty() ? std::wstring(L"(none)") : m_users.vendor);
-  set(kCountId, CountLine(m_users.users.size()));
+  ui::SetControlLabel(m_controls, kVendorId,
+                      m_users.vendor.empty() ? std::wstring(L"(none)") : m_users.vendor);
+  ui::SetControlLabel(m_controls, kCountId, CountLine(m_users.users.size()));
   auto it = m_controls.find(kUsersId);
   m_pList = it == m_controls.end() ? nullptr : dynamic_cast<wxListView*>(it->second);
   FillList();
@@ -75,10 +71,6 @@ void CFileUsersPage::FillList() {
   }
 }
 
-std::wstring CFileUsersPage::ControlText(int id) const {
-  auto it = m_controls.find(id);
-  auto* c = it == m_controls.end() ? nullptr : dynamic_cast<wxControl*>(it->second);
-  return c ? c->GetLabelText().ToStdWstring() : std::wstring();
-}
+std::wstring CFileUsersPage::ControlText(int id) const { return ui::ControlLabel(m_controls, id); }
 
 }  // namespace korvane

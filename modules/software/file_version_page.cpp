@@ -56,14 +56,9 @@ CFileVersionPage::CFileVersionPage(wxWindow* parent, VersionPageData data)
                            ui::DialogSizeToPixels(kBoxW, kBoxH), 0, nullptr, wxLB_SINGLE);
   m_pValue = new wxTextCtrl(this, ui::WxId(kValueId), "", ui::DialogUnitsToPixels(kEditX, kBoxY),
                             ui::DialogSizeToPixels(kEditW, kBoxH), wxTE_MULTILINE | wxTE_READONLY);
-  auto set = [this](int id, const std::wstring& text) {
-    auto it = m_controls.find(id);
-    if (auto* c = it == m_controls.end() ? nullptr : dynamic_cast<wxControl*>(it->second))
-      c->SetLabelText(text);
-  };
-  set(1018, m_data.fileVersion);
-  set(1019, m_data.description);
-  set(1020, m_data.copyright);
+  ui::SetControlLabel(m_controls, 1018, m_data.fileVersion);
+  ui::SetControlLabel(m_controls, 1019, m_data.description);
+  ui::SetControlLabel(m_controls, 1020, m_data.copyright);
   // The item data is the pair's index, so the order found is kept.
   for (std::size_t i = 0; i < m_data.pairs.size(); ++i)
     m_pNames->Append(m_data.pairs[i].name, new PairIndex(i));
@@ -76,9 +71,7 @@ CFileVersionPage::CFileVersionPage(wxWindow* parent, VersionPageData data)
 
 std::wstring CFileVersionPage::ControlText(int id) const {
   if (id == kValueId) return m_pValue->GetValue().ToStdWstring();
-  auto it = m_controls.find(id);
-  auto* c = it == m_controls.end() ? nullptr : dynamic_cast<wxControl*>(it->second);
-  return c ? c->GetLabelText().ToStdWstring() : std::wstring();
+  return ui::ControlLabel(m_controls, id);
 }
 
 void CFileVersionPage::OnNameSelected() {
