@@ -21,19 +21,19 @@ namespace {
 
 constexpr const char* kRegistry = R"(Windows Registry Editor Version 5.00
 
-[HKEY_CLASSES_ROOT\CLSID\{11111111-0000-0000-0000-000000000001}]
+[HKEY_CLASSES_ROOT\CLSID\{C1}]
 @="Chart Control"
-[HKEY_CLASSES_ROOT\CLSID\{11111111-0000-0000-0000-000000000001}\InprocServer32]
+[HKEY_CLASSES_ROOT\CLSID\{C1}\InprocServer32]
 @="\\Program Files\\Chart\\chart.dll"
-[HKEY_CLASSES_ROOT\CLSID\{11111111-0000-0000-0000-000000000002}\InprocServer32]
+[HKEY_CLASSES_ROOT\CLSID\{C2}\InprocServer32]
 @="CHART.DLL"
-[HKEY_CLASSES_ROOT\CLSID\{11111111-0000-0000-0000-000000000003}]
+[HKEY_CLASSES_ROOT\CLSID\{C3}]
 @="Chart Server"
-[HKEY_CLASSES_ROOT\CLSID\{11111111-0000-0000-0000-000000000003}\LocalServer32]
+[HKEY_CLASSES_ROOT\CLSID\{C3}\LocalServer32]
 @="\\Program Files\\Chart\\chart.dll -Embedding"
-[HKEY_CLASSES_ROOT\CLSID\{11111111-0000-0000-0000-000000000004}]
+[HKEY_CLASSES_ROOT\CLSID\{C4}]
 @="Other"
-[HKEY_CLASSES_ROOT\CLSID\{11111111-0000-0000-0000-000000000004}\InprocServer32]
+[HKEY_CLASSES_ROOT\CLSID\{C4}\InprocServer32]
 @="\\Program Files\\Chart\\chart.dll.bak"
 
 [HKEY_LOCAL_MACHINE\Software\Apps\Chart Suite]
@@ -121,10 +121,8 @@ TEST(FileUsersTest, ListsProcessesClassesProgramsAndTheVendor) {
   // open or belongs to an unfinished installation names nothing.
   EXPECT_EQ(Lines(chart), (std::vector<std::wstring>{
                               L"Process|chartview.exe|Process Id: 10",
-                              L"Class|Chart Control|{11111111-0000-0000-0000-000000000001} "
-                              L"(InprocServer32)",
-                              L"Class|Chart Server|{11111111-0000-0000-0000-000000000003} "
-                              L"(LocalServer32)",
+                              L"Class|Chart Control|{C1} (InprocServer32)",
+                              L"Class|Chart Server|{C3} (LocalServer32)",
                               L"Program|Chart Suite|",
                               L"Program|Shared Tools|",
                           }));
@@ -135,8 +133,7 @@ TEST(FileUsersTest, ListsProcessesClassesProgramsAndTheVendor) {
   const FileUsers windows = FindFileUsers(image.Sources(), L"\\windows\\chart.dll");
   EXPECT_EQ(Lines(windows), (std::vector<std::wstring>{
                                 L"Process|explorer.exe|Process Id: 20",
-                                L"Class|{11111111-0000-0000-0000-000000000002}|"
-                                L"{11111111-0000-0000-0000-000000000002} (InprocServer32)",
+                                L"Class|{C2}|{C2} (InprocServer32)",
                             }));
   EXPECT_EQ(windows.vendor, L"");
 
