@@ -19,6 +19,7 @@ class DeviceImage;
 namespace korvane {
 
 struct ColumnSet;
+class JsonRows;
 
 // The records a module's report walks (a list, a category set, a tree):
 // its page keeps them as its last refresh collected them, and the batch
@@ -47,6 +48,10 @@ struct ModuleReport {
   std::wstring TitleOr(const std::wstring& given) const {
     return given.empty() && title ? std::wstring(title) : given;
   }
+
+  // The records as JSON rows (every field the page shows and the stable
+  // identifiers that name a row across two reports); null without JSON.
+  void (*writeJson)(const ModuleRecords& records, JsonRows& rows) = nullptr;
 };
 
 // How the host treats a module's page.

@@ -1,5 +1,7 @@
 #include "report/module_report.h"
 
+#include "common/message_box.h"
+#include "report/report_redaction.h"
 #include "report/save_report_file.h"
 
 namespace korvane {
@@ -13,7 +15,13 @@ std::wstring ModuleReportText(const ModuleReport& report, const ModuleRecords& r
 bool SaveModuleReport(const ModuleReport& report, const ModuleRecords& records, int format,
                       const std::wstring& path, std::wstring& title) {
   if (!report.write) return false;
-  return SaveReportFile(ModuleReportText(report, records, format, title), path);
+  std::wstring text = ModuleReportText(report, records, format, title);
+  if (!RedactWhenAsked(text)) {
+    SuiteMessageBox(L"Personal data could not be hidden, so the report was not saved.",
+                    L"Error Save File", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  return SaveReportFile(text, path);
 }
 
 }  // namespace korvane

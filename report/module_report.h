@@ -14,8 +14,9 @@ std::wstring ModuleReportText(const ModuleReport& report, const ModuleRecords& r
                               std::wstring& title);
 
 // A page's SaveReport: the text written to the device path `path` with
-// SaveReportFile (which asks before replacing a file). False for a module
-// whose report is not built.
+// SaveReportFile (which asks before replacing a file), with personal data
+// replaced while a ScopedRedaction asks for it. False for a module whose
+// report is not built, or when the asked redaction cannot be made.
 bool SaveModuleReport(const ModuleReport& report, const ModuleRecords& records, int format,
                       const std::wstring& path, std::wstring& title);
 

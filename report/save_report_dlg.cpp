@@ -29,6 +29,7 @@ constexpr int kType = 1029;
 constexpr int kHeader = 1030;
 constexpr int kHeaderLabel = 1059;
 constexpr int kBrowse = 1010;
+constexpr int kRedactBox = 1057;
 
 DialogTemplate SaveReportTemplate() {
   using K = ControlKind;
@@ -51,6 +52,7 @@ DialogTemplate SaveReportTemplate() {
       Ctl(kHeader, K::Edit, L"", 4, 94, 153, 12),
       Ctl(kOpenFolderBox, K::CheckBox, L"Open Containing Folder", 4, 112, 153, 10),
       Ctl(kOpenBrowserBox, K::CheckBox, L"Open with Internet Explorer", 4, 125, 153, 10),
+      Ctl(kRedactBox, K::CheckBox, L"Hide personal data", 4, 138, 153, 10),
       Ctl(ctl::kOk, K::Link, L"OK", 20, 150, 50, 10, style::kCentre),
       Ctl(ctl::kCancel, K::Link, L"Cancel", 90, 150, 50, 10, style::kCentre),
   };
@@ -136,6 +138,7 @@ void CSaveReportDlg::ReadControls() {
     m_choice.format = type->GetSelection() == kReportXml ? kReportXml : kReportHtml;
   m_choice.openFolderChecked = m_boxes.Checked(kOpenFolderBox);
   m_choice.openBrowserChecked = m_boxes.Checked(kOpenBrowserBox);
+  if (auto* redact = As<wxCheckBox>(Control(kRedactBox))) m_choice.redact = redact->GetValue();
 }
 
 void CSaveReportDlg::WriteControls() {

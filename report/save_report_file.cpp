@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "report/report_redaction.h"
 #include "report/report_writer.h"
 
 namespace korvane {
@@ -215,6 +216,7 @@ bool SaveChosenReport(const SaveReportChoice& choice, const ModuleDescriptor& mo
                       const PageSaveReport& save) {
   if (!module.HasReport() || !save) return false;
   std::wstring title = choice.header;
+  const ScopedRedaction redaction(choice.redact);
   if (!save(module.id, choice.format, choice.FullPath(), title)) return false;
   OpenSavedReport(choice);
   return true;

@@ -101,6 +101,7 @@ struct SaveReportChoice {
   bool openBrowserChecked = false;  // 1056 "Open with Internet Explorer"
   bool openAfter = false;
   bool openWithBrowser = false;
+  bool redact = false;  // "Hide personal data": owner, serial numbers, addresses
 
   std::wstring FullPath() const { return folder + fileName; }
 };

@@ -1,15 +1,21 @@
 #include "shell/batch_report.h"
 
+#include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "common/suite_services.h"
 #include "korvane_version.h"
 #include "platform/atomic_file.h"
 #include "platform/current_device.h"
 #include "platform/text.h"
+#include "report/json_report.h"
 #include "report/module_report.h"
 #include "report/report_writer.h"
+#include "shell/batch_output.h"
 #include "shell/module_list.h"
+#include "shell/personal_data.h"
+#include "shell/report_diff.h"
 
 namespace korvane {
 namespace {
@@ -53,15 +59,21 @@ struct Options {
   std::string output;
   std::string variant;  // a module's second-report option ("--mounted")
   bool haveTitle = false;
+  bool redact = false;
 };
 
+constexpr const char* kAllModules = "all";
+
 constexpr const char* kUsage =
-    "usage: korvane-report [--device DIR] --module NAME [--mounted|--detailed] --format "
-    "html|xml [--title TEXT] -o FILE\n"
+    "usage: korvane-report [--device DIR] --module NAME|all [--mounted|--detailed] --format "
+    "html|xml|json [--title TEXT] [--redact] -o FILE|DIR\n"
+    "       korvane-report diff OLD NEW [--module NAME] [--format text|json] [-o FILE]\n"
     "       korvane-report --list-modules\n"
     "       korvane-report --help | --version\n"
     "       (--mounted: the database module's mounted volumes;\n"
-    "        --detailed: the installed software's detailed report)\n";
+    "        --detailed: the installed software's detailed report;\n"
+    "        --module all: every report under its default name in the folder DIR;\n"
+    "        --redact: personal data replaced by placeholders)\n";
 
 // Whether `arg` asks some module for its second report.
 bool IsReportVariantOption(const std::string& arg) {
@@ -87,6 +99,10 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options, std::stri
       options.variant = arg;
       continue;
     }
+    if (arg == "--redact") {
+      options.redact = true;
+      continue;
+    }
     std::string* target = nullptr;
     if (arg == "--device")
       target = &options.device;
@@ -110,10 +126,12 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options, std::stri
   }
   if (options.module.empty())
     *problem = "--module is required";
-  else if (options.format != "html" && options.format != "xml")
-    *problem = "--format must be html or xml";
+  else if (options.format != "html" && options.format != "xml" && options.format != "json")
+    *problem = "--format must be html, xml or json";
   else if (options.output.empty())
     *problem = "-o is required (a file, or - for standard output)";
+  else if (options.module == kAllModules && options.output == "-")
+    *problem = "--module all writes files: -o names their folder";
   return problem->empty();
 }
 
@@ -122,6 +140,84 @@ std::string KnownNames() {
   for (const ModuleDescriptor* m : BatchReportModules())
     names += (names.empty() ? "" : ", ") + ce::WideToUtf8(m->report.cliName);
   return names.empty() ? std::string("none yet") : names;
+}
+
+int FormatOf(const Options& options) {
+  return options.format == "json" ? kBatchJson
+         : options.format == "xml" ? kReportXml
+                                   : kReportHtml;
+}
+
+// The reports `options` ask for: one module's, or with "all" each
+// module's own (its second one when the option given is that module's).
+// Empty with the exit code and message in *code and err otherwise.
+std::vector<const ModuleReport*> ChosenReports(const Options& options, std::ostream& err,
+                                               int* code) {
+  std::vector<const ModuleReport*> reports;
+  if (options.module == kAllModules) {
+    for (const ModuleDescriptor* module : BatchReportModules()) {
+      const ModuleReport* report = ChosenReport(*module, options);
+      reports.push_back(report ? report : &module->report);
+    }
+    return reports;
+  }
+  const ModuleDescriptor* module = FindModuleByCliName(ce::Utf8ToWide(options.module));
+  if (!module || !module->report.IsBuilt()) {
+    err << "korvane-report: unknown module '" << options.module << "' (known: " << KnownNames()
+        << ")\n";
+    *code = 1;
+    return reports;
+  }
+  const ModuleReport* report = ChosenReport(*module, options);
+  if (!report) {
+    err << "korvane-report: " << options.variant << " does not apply to module '" << options.module
+        << "'\n"
+        << kUsage;
+    *code = 2;
+    return reports;
+  }
+  reports.push_back(report);
+  return reports;
+}
+
+int WriteOutput(const std::string& bytes, const std::filesystem::path& file, std::ostream& out,
+                std::ostream& err) {
+  if (file == "-") {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      err << "korvane-report: cannot write to standard output\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (int e = ce::WriteFileAtomically(file, bytes); e != 0) {
+    err << "korvane-report: cannot write " << file.string() << ": " << ce::ErrnoText(e) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+// Every report into the folder `dir` under its default name.
+int WriteAllReports(const std::vector<const ModuleReport*>& reports, ce::DeviceImage& image,
+                    const Options& options, const ReportRedactor* redactor, std::ostream& out,
+                    std::ostream& err) {
+  const std::filesystem::path dir = options.output;
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    err << "korvane-report: cannot make the folder " << dir.string() << ": " << error.message()
+        << "\n";
+    return 1;
+  }
+  const int format = FormatOf(options);
+  for (const ModuleReport* report : reports) {
+    const std::string bytes =
+        BatchReportBytes(*report, image, format, ce::Utf8ToWide(options.title), redactor);
+    const std::filesystem::path file = dir / ce::WideToUtf8(BatchReportFileName(*report, format));
+    if (int code = WriteOutput(bytes, file, out, err); code != 0) return code;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -147,6 +243,19 @@ std::wstring BatchReportText(const ModuleReport& report, ce::DeviceImage& image,
   return ModuleReportText(report, *records, format, shownTitle);
 }
 
+std::string BatchReportJson(const ModuleReport& report, ce::DeviceImage& image,
+                            const std::wstring& title) {
+  if (!report.IsBuilt() || !report.writeJson) return {};
+  InstalledDevice installed(image);
+  std::unique_ptr<ModuleRecords> records = report.collect(image);
+  return JsonReportText(report, *records, title);
+}
+
+ReportRedactor BatchRedactor(ce::DeviceImage& image) {
+  InstalledDevice installed(image);
+  return PersonalDataRedactor(image);
+}
+
 int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinder& defaultImage,
                    std::ostream& out, std::ostream& err) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
@@ -157,6 +266,8 @@ int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinde
     out << "korvane-report " << kProjectVersion << "\n";
     return 0;
   }
+  if (!args.empty() && args[0] == "diff")
+    return RunReportDiff(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   if (args.size() == 1 && args[0] == "--list-modules") {
     for (const ModuleDescriptor* m : BatchReportModules())
       out << ce::WideToUtf8(m->report.cliName) << "\n";
@@ -168,19 +279,9 @@ int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinde
     err << "korvane-report: " << problem << "\n" << kUsage;
     return 2;
   }
-  const ModuleDescriptor* module = FindModuleByCliName(ce::Utf8ToWide(options.module));
-  if (!module || !module->report.IsBuilt()) {
-    err << "korvane-report: unknown module '" << options.module << "' (known: " << KnownNames()
-        << ")\n";
-    return 1;
-  }
-  const ModuleReport* report = ChosenReport(*module, options);
-  if (!report) {
-    err << "korvane-report: " << options.variant << " does not apply to module '" << options.module
-        << "'\n"
-        << kUsage;
-    return 2;
-  }
+  int code = 0;
+  const std::vector<const ModuleReport*> reports = ChosenReports(options, err, &code);
+  if (reports.empty()) return code;
   std::filesystem::path dir = options.device;
   if (dir.empty()) {
     dir = defaultImage ? defaultImage(&problem) : std::filesystem::path();
@@ -197,23 +298,19 @@ int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinde
         << parseError.ToString() << "\n";
     return 1;
   }
-  const int format = options.format == "xml" ? kReportXml : kReportHtml;
-  const std::string bytes =
-      ReportFileBytes(BatchReportText(*report, *image, format, ce::Utf8ToWide(options.title)));
-  if (options.output == "-") {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      err << "korvane-report: cannot write to standard output\n";
-      return 1;
-    }
-    return 0;
-  }
-  if (int e = ce::WriteFileAtomically(options.output, bytes); e != 0) {
-    err << "korvane-report: cannot write " << options.output << ": " << ce::ErrnoText(e) << "\n";
+  StopReportClock(*image, dir);
+  std::optional<ReportRedactor> redactor;
+  if (options.redact) redactor = BatchRedactor(*image);
+  const ReportRedactor* redacting = redactor ? &*redactor : nullptr;
+  if (options.module == kAllModules)
+    return WriteAllReports(reports, *image, options, redacting, out, err);
+  const std::string bytes = BatchReportBytes(*reports.front(), *image, FormatOf(options),
+                                             ce::Utf8ToWide(options.title), redacting);
+  if (bytes.empty() && FormatOf(options) == kBatchJson) {
+    err << "korvane-report: module '" << options.module << "' has no JSON report\n";
     return 1;
   }
-  return 0;
+  return WriteOutput(bytes, options.output, out, err);
 }
 
 }  // namespace korvane

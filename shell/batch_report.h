@@ -9,6 +9,7 @@
 
 #include "common/default_image_finder.h"
 #include "framework/module_descriptor.h"
+#include "report/report_redaction.h"
 
 namespace ce {
 class DeviceImage;
@@ -28,10 +29,20 @@ std::wstring BatchReportText(const ModuleDescriptor& module, ce::DeviceImage& im
 std::wstring BatchReportText(const ModuleReport& report, ce::DeviceImage& image, int format,
                              const std::wstring& title);
 
-// korvane-report [--device DIR] --module NAME [--mounted|--detailed]
-//                --format html|xml [--title TEXT] -o FILE|-
+// The JSON report of `report` on `image` (empty without a JSON writer).
+std::string BatchReportJson(const ModuleReport& report, ce::DeviceImage& image,
+                            const std::wstring& title);
+// The image's personal values (see PersonalDataRedactor), gathered with the
+// image's services installed.
+ReportRedactor BatchRedactor(ce::DeviceImage& image);
+
+// korvane-report [--device DIR] --module NAME|all [--mounted|--detailed]
+//                --format html|xml|json [--title TEXT] [--redact] -o FILE|DIR|-
+// (all: every module's report, each under its default name in the
+// folder DIR, which is made when missing)
 // (--mounted, --detailed, or whichever option a module names for its second report,
 // writes that report; the option of another module is a usage error)
+// korvane-report diff ...   (see RunReportDiff)
 // korvane-report --list-modules   (the NAMEs, one a line)
 // korvane-report --help | --version
 // `defaultImage` finds the image when --device is not given (empty path

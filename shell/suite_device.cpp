@@ -4,6 +4,7 @@
 #include "platform/current_device.h"
 #include "platform/device_image.h"
 #include "platform/sync.h"
+#include "shell/personal_data.h"
 
 namespace korvane {
 
@@ -34,6 +35,7 @@ void SuiteDevice::Install() {
   ce::SetCurrentDevice(m_image.get());
   SetSuiteRegistry(&m_image->GetRegistry());
   SetSuiteShell(&m_image->GetShell());
+  SetRedactorSource(&PersonalDataRedactor);
   m_image->StartWatching();
 }
 

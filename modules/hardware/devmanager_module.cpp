@@ -1,6 +1,7 @@
 #include "modules/hardware/devmanager_report.h"
 #include "modules/hardware/devmanager_scan.h"
 #include "modules/hardware/hardware_find.h"
+#include "modules/hardware/hardware_json.h"
 #include "modules/hardware/hardware_modules.h"
 #include "platform/device_image.h"
 #include "report/report_writer.h"
@@ -35,6 +36,7 @@ const ModuleDescriptor& DeviceManagerModule() {
     d.report = {L"devmanager.htm", L"devmanager",        kDeviceManagerTitle,
                 nullptr,           CollectReportRecords, WriteReport};
     d.find = FindDevices;
+    d.report.writeJson = WriteDeviceManagerJson;
     return d;
   }();
   return kDescriptor;

@@ -1,4 +1,5 @@
 #include "modules/hardware/hardware_find.h"
+#include "modules/hardware/hardware_json.h"
 #include "modules/hardware/hardware_modules.h"
 #include "modules/hardware/instsoftware_list.h"
 #include "modules/hardware/instsoftware_report.h"
@@ -27,7 +28,8 @@ std::wstring WriteDetailedReport(const ModuleRecords& records, int format,
 const ModuleReport& InstalledSoftwareDetailedReport() {
   static const ModuleReport kReport = {L"InstSoftware.htm",   L"instsoftware",
                                        kInstalledReportTitle, kInstalledRowElement,
-                                       CollectReportRecords,  WriteDetailedReport};
+                                       CollectReportRecords,  WriteDetailedReport,
+                                       WriteInstalledDetailedJson};
   return kReport;
 }
 
@@ -45,6 +47,7 @@ const ModuleDescriptor& InstalledSoftwareModule() {
     d.toolbarCommands = {cmd::kProperties, cmd::kSave};
     d.report = {L"InstSoftware.htm",  L"instsoftware",      kInstalledReportTitle,
                 kInstalledRowElement, CollectReportRecords, WriteShortReport};
+    d.report.writeJson = WriteInstalledJson;
     // The Save flow asks which of the two to write.
     d.reportVariantOption = "--detailed";
     d.reportVariant = &InstalledSoftwareDetailedReport();

@@ -1,5 +1,6 @@
 #include "framework/column_set.h"
 #include "modules/hardware/hardware_find.h"
+#include "modules/hardware/hardware_json.h"
 #include "modules/hardware/hardware_modules.h"
 #include "modules/hardware/mediafiles_scan.h"
 #include "platform/device_image.h"
@@ -42,6 +43,7 @@ const ModuleDescriptor& MediaFilesModule() {
     d.report = {L"MediaFiles.htm", L"mediafiles",        kMediaReportTitle,
                 kMediaRowElement,  CollectReportRecords, WriteReport};
     d.find = FindMediaFiles;
+    d.report.writeJson = WriteMediaFilesJson;
     return d;
   }();
   return kDescriptor;

@@ -1,4 +1,5 @@
 #include "framework/column_set.h"
+#include "modules/hardware/hardware_json.h"
 #include "modules/hardware/hardware_modules.h"
 #include "modules/hardware/storage_cards.h"
 #include "resources/command_ids.h"
@@ -37,6 +38,7 @@ const ModuleDescriptor& StorageCardModule() {
     d.toolbarCommands = {cmd::kSave, cmd::kCustomize, cmd::kOpen};
     d.report = {L"stoarge.htm",     L"stoarge",           kStorageReportTitle,
                 kStorageRowElement, CollectReportRecords, WriteReport};
+    d.report.writeJson = WriteStorageJson;
     return d;
   }();
   return kDescriptor;

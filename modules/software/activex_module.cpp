@@ -1,6 +1,7 @@
 #include "framework/column_set.h"
 #include "modules/software/activex_scan.h"
 #include "modules/software/software_find.h"
+#include "modules/software/software_json.h"
 #include "modules/software/software_modules.h"
 #include "platform/device_image.h"
 #include "report/report_writer.h"
@@ -43,6 +44,7 @@ const ModuleDescriptor& ActiveXModule() {
     d.report = {L"ActiveX.htm",     L"activex",           kActiveXReportTitle,
                 kActiveXRowElement, CollectReportRecords, WriteReport};
     d.find = FindControls;
+    d.report.writeJson = WriteActiveXJson;
     return d;
   }();
   return kDescriptor;

@@ -1,5 +1,6 @@
 #include "modules/software/appfiles_scan.h"
 #include "modules/software/software_find.h"
+#include "modules/software/software_json.h"
 #include "modules/software/software_modules.h"
 #include "platform/device_image.h"
 #include "resources/command_ids.h"
@@ -33,6 +34,7 @@ const ModuleDescriptor& AppFilesModule() {
     d.report = {L"Appfiles.htm", L"appfiles",          kAppFilesReportTitle,
                 nullptr,         CollectReportRecords, WriteReport};
     d.find = FindAppFiles;
+    d.report.writeJson = WriteAppFilesJson;
     return d;
   }();
   return kDescriptor;

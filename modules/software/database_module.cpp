@@ -1,4 +1,5 @@
 #include "modules/software/database_scan.h"
+#include "modules/software/software_json.h"
 #include "modules/software/software_modules.h"
 #include "platform/device_image.h"
 #include "resources/command_ids.h"
@@ -23,7 +24,8 @@ std::wstring WriteReport(const ModuleRecords& records, int format, const std::ws
 
 const ModuleReport& DatabaseVolumesReport() {
   static const ModuleReport kReport = {L"Database.htm",   L"database",          kVolumeReportTitle,
-                                       kVolumeRowElement, CollectVolumeRecords, WriteReport};
+                                       kVolumeRowElement, CollectVolumeRecords, WriteReport,
+                                       WriteDatabaseJson};
   return kReport;
 }
 
@@ -41,6 +43,7 @@ const ModuleDescriptor& DatabasesModule() {
     d.toolbarCommands = {cmd::kProperties, cmd::kSave};
     d.report = {L"Database.htm",        L"database", kDatabaseReportTitle, L"database",
                 CollectDatabaseRecords, WriteReport};
+    d.report.writeJson = WriteDatabaseJson;
     d.reportVariantOption = "--mounted";
     d.reportVariant = &DatabaseVolumesReport();
     return d;

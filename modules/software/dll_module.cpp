@@ -1,6 +1,7 @@
 #include "framework/column_set.h"
 #include "modules/software/dll_scan.h"
 #include "modules/software/software_find.h"
+#include "modules/software/software_json.h"
 #include "modules/software/software_modules.h"
 #include "platform/device_image.h"
 #include "report/report_writer.h"
@@ -43,6 +44,7 @@ const ModuleDescriptor& DllModule() {
     d.report = {L"Dll.htm",           L"dll",     kDllReportTitle, kDllRowElement,
                 CollectReportRecords, WriteReport};
     d.find = FindDlls;
+    d.report.writeJson = WriteDllJson;
     return d;
   }();
   return kDescriptor;

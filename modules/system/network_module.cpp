@@ -1,6 +1,7 @@
 #include "modules/system/network_adapters.h"
 #include "modules/system/network_report.h"
 #include "modules/system/system_find.h"
+#include "modules/system/system_json.h"
 #include "modules/system/system_modules.h"
 #include "platform/device_image.h"
 #include "resources/command_ids.h"
@@ -36,6 +37,7 @@ const ModuleDescriptor& NetworkModule() {
     d.report.collect = CollectReportRecords;
     d.report.write = WriteReport;
     d.find = FindAdapters;
+    d.report.writeJson = WriteNetworkJson;
     return d;
   }();
   return kDescriptor;

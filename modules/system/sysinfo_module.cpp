@@ -1,4 +1,5 @@
 #include "modules/system/sysinfo_report.h"
+#include "modules/system/system_json.h"
 #include "modules/system/system_modules.h"
 #include "platform/device_image.h"
 #include "resources/command_ids.h"
@@ -30,6 +31,7 @@ const ModuleDescriptor& SystemInfoModule() {
     d.toolbarCommands = {cmd::kSave, cmd::kChangeView};
     d.report = {L"sysinfo.htm",     L"sysinfo",           kSysInfoReportTitle,
                 kSysInfoRowElement, CollectReportRecords, WriteReport};
+    d.report.writeJson = WriteSysInfoJson;
     return d;
   }();
   return kDescriptor;

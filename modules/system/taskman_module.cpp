@@ -1,4 +1,5 @@
 #include "modules/system/system_find.h"
+#include "modules/system/system_json.h"
 #include "modules/system/system_modules.h"
 #include "modules/system/taskman_report.h"
 #include "modules/system/taskman_tree.h"
@@ -35,6 +36,7 @@ const ModuleDescriptor& TaskManagerModule() {
     d.report.collect = CollectReportRecords;
     d.report.write = WriteReport;
     d.find = FindProcesses;
+    d.report.writeJson = WriteProcessJson;
     return d;
   }();
   return kDescriptor;
