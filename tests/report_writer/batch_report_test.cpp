@@ -118,7 +118,7 @@ TEST_F(BatchReportTest, BadRequestsFailWithAMessage) {
        "cannot write"},
       {{"--device", Image(), "--module", "dll", "--format", "txt", "-o", "-"},
        2,
-       "--format must be html or xml"},
+       "--format must be html, xml or json"},
       {{"--device", Image(), "--format", "xml", "-o", "-"}, 2, "--module is required"},
       {{"--device", Image(), "--module", "dll", "--format", "xml"}, 2, "-o is required"},
       {{"--device", Image(), "--module"}, 2, "--module needs a value"},

@@ -5,6 +5,7 @@
 // declares as a function)
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
@@ -43,7 +44,8 @@ void Pump() {
 
 class FillSave : public wxExpectModalBase<CSaveReportDlg, FillSave> {
  public:
-  FillSave(const char* name, int format) : m_name(name), m_nFormat(format) {}
+  FillSave(const char* name, int format, bool redact = false)
+      : m_name(name), m_nFormat(format), m_bRedact(redact) {}
 
  protected:
   int OnInvoked(CSaveReportDlg* d) const override {
@@ -56,12 +58,19 @@ class FillSave : public wxExpectModalBase<CSaveReportDlg, FillSave> {
     name->SetValue(m_name);
     types->SetSelection(m_nFormat);
     d->OnTypeChanged();
+    auto* redact = dynamic_cast<wxCheckBox*>(d->Control(1057));
+    if (!redact) {
+      ADD_FAILURE() << "the Save dialog lacks its personal-data box";
+      return wxID_CANCEL;
+    }
+    redact->SetValue(m_bRedact);
     return d->Accept() ? wxID_OK : wxID_CANCEL;
   }
 
  private:
   const char* m_name;
   int m_nFormat;
+  bool m_bRedact;
 };
 
 class DllReportGuiTest : public ::testing::Test {
@@ -137,6 +146,26 @@ TEST_F(DllReportGuiTest, SaveCommandAndBatchProgramWriteTheSameBytes) {
   EXPECT_EQ(xml.find("coredll.dll"), std::string::npos);
   EXPECT_NE(html.find("<title>" + ce::WideToUtf8(DeviceName()) + " - DLL's</title>"),
             std::string::npos);
+}
+
+TEST_F(DllReportGuiTest, SaveHidesPersonalDataWhenTheBoxIsTicked) {
+  m_frame->Host()->ShowModule(kSystemInfo);
+  Pump();
+  RecordingSink sink;
+  for (int format : {kReportHtml, kReportXml}) {
+    const char* plain = format == kReportHtml ? "plain.htm" : "plain.xml";
+    const char* hidden = format == kReportHtml ? "hidden.htm" : "hidden.xml";
+    { wxTEST_DIALOG(m_frame->Host()->HandleCommand(cmd::kSave), FillSave(plain, format)); }
+    { wxTEST_DIALOG(m_frame->Host()->HandleCommand(cmd::kSave), FillSave(hidden, format, true)); }
+    const std::string shown = Saved(plain);
+    const std::string redacted = Saved(hidden);
+    // The sample owner and her e-mail address.
+    EXPECT_NE(shown.find("Mara Halden"), std::string::npos) << plain;
+    EXPECT_NE(shown.find("mara@haldensurveys.example"), std::string::npos) << plain;
+    EXPECT_EQ(redacted.find("Mara Halden"), std::string::npos) << hidden;
+    EXPECT_EQ(redacted.find("mara@haldensurveys.example"), std::string::npos) << hidden;
+    EXPECT_NE(redacted.find("redacted-owner-1"), std::string::npos) << hidden;
+  }
 }
 
 }  // namespace
