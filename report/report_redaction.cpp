@@ -172,8 +172,9 @@ std::string ReportRedactor::ApplyJson(const std::string& json) const {
   Json document = Json::parse(json, nullptr, false);
   if (document.is_discarded()) return json;
   std::vector<Entry> found;
-  RedactStrings(document,
-                [&](std::wstring text) { return ReplaceEmails(ReplaceValues(text), found); });
+  RedactStrings(document, [&](std::wstring text) {
+    return ReplaceEmails(ReplaceValues(std::move(text)), found);
+  });
   return JsonDocumentText(document);
 }
 

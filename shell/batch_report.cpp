@@ -143,9 +143,7 @@ std::string KnownNames() {
 }
 
 int FormatOf(const Options& options) {
-  return options.format == "json" ? kBatchJson
-         : options.format == "xml" ? kReportXml
-                                   : kReportHtml;
+  return options.format == "json" ? kBatchJson : options.format == "xml" ? kReportXml : kReportHtml;
 }
 
 // The reports `options` ask for: one module's, or with "all" each

@@ -21,8 +21,7 @@ struct TooDeep {};
 
 bool ParseReport(const std::string& text, Json& document) {
   const auto watch = [](int depth, Json::parse_event_t event, Json&) {
-    if ((event == Json::parse_event_t::object_start ||
-         event == Json::parse_event_t::array_start) &&
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
         depth >= kMaxReportDepth)
       throw TooDeep{};
     return true;
@@ -73,9 +72,8 @@ bool ReadImageReports(const std::filesystem::path& dir, const std::string& modul
   StopReportClock(*image, dir);
   for (const ModuleDescriptor* descriptor : BatchReportModules()) {
     const std::string name = ce::WideToUtf8(descriptor->report.cliName);
-    if (!descriptor->report.writeJson || (!module.empty() && !ce::EqualsNoCase(
-                                                                  ce::Utf8ToWide(name),
-                                                                  ce::Utf8ToWide(module))))
+    if (!descriptor->report.writeJson ||
+        (!module.empty() && !ce::EqualsNoCase(ce::Utf8ToWide(name), ce::Utf8ToWide(module))))
       continue;
     Json document;
     if (ParseReport(BatchReportJson(descriptor->report, *image, L""), document))
@@ -247,8 +245,7 @@ Json DiffModuleReports(const std::vector<Json>& oldReports, const std::vector<Js
   for (const auto* side : {&oldReports, &newReports})
     for (const Json& document : *side) {
       const std::string name = document["module"].get<std::string>();
-      if (std::find(modules.begin(), modules.end(), name) == modules.end())
-        modules.push_back(name);
+      if (std::find(modules.begin(), modules.end(), name) == modules.end()) modules.push_back(name);
     }
   Json diff = {{"modules", Json::array()}};
   for (const std::string& module : modules)

@@ -52,28 +52,32 @@ Json LogEntries(const std::vector<UninstallEntry>& entries) {
   return array;
 }
 
-}  // namespace
-
-void WriteInstalledJson(const ModuleRecords& records, JsonRows& rows) {
-  const auto& list = dynamic_cast<const InstalledSoftwareList&>(records);
-  for (std::size_t i = 0; i < list.model.RowCount(); ++i)
-    if (const InstalledApp* app = list.model.RecordAt(i)) AddProgram(list, i, *app, rows);
-  AddInstalledSummary(list, rows);
-}
-
-void WriteInstalledDetailedJson(const ModuleRecords& records, JsonRows& rows) {
+// The programs in list order; with `logs`, each with the entries its
+// uninstall log lists now, as the detailed report reads them (only when
+// the log is there).
+void WriteInstalled(const ModuleRecords& records, JsonRows& rows, bool logs) {
   const auto& list = dynamic_cast<const InstalledSoftwareList&>(records);
   for (std::size_t i = 0; i < list.model.RowCount(); ++i) {
     const InstalledApp* app = list.model.RecordAt(i);
     if (!app) continue;
     Json& row = AddProgram(list, i, *app, rows);
-    // As the detailed report: the log read now, only when it is there.
+    if (!logs) continue;
     const std::wstring log = UninstallLogPath(app->name);
     const bool hasLog = list.fs && !app->name.empty() &&
                         list.fs->GetFileAttributes(log) != ce::INVALID_FILE_ATTRIBUTES;
     row["files"] = hasLog ? LogEntries(ReadUninstallEntries(*list.fs, log)) : Json::array();
   }
   AddInstalledSummary(list, rows);
+}
+
+}  // namespace
+
+void WriteInstalledJson(const ModuleRecords& records, JsonRows& rows) {
+  WriteInstalled(records, rows, false);
+}
+
+void WriteInstalledDetailedJson(const ModuleRecords& records, JsonRows& rows) {
+  WriteInstalled(records, rows, true);
 }
 
 void WriteStorageJson(const ModuleRecords& records, JsonRows& rows) {
@@ -88,8 +92,8 @@ void WriteStorageJson(const ModuleRecords& records, JsonRows& rows) {
     row["usedBytes"] = card->used;
   }
   const StorageSummary& s = list.summary;
-  rows.Summary() = {{"count", JsonText(s.count)}, {"total", JsonText(s.total)},
-                    {"used", JsonText(s.used)},   {"free", JsonText(s.free)},
+  rows.Summary() = {{"count", JsonText(s.count)},   {"total", JsonText(s.total)},
+                    {"used", JsonText(s.used)},     {"free", JsonText(s.free)},
                     {"usedPercent", s.usedPercent}, {"caption", JsonText(s.caption)}};
 }
 

@@ -26,10 +26,9 @@ std::wstring WriteDetailedReport(const ModuleRecords& records, int format,
 }  // namespace
 
 const ModuleReport& InstalledSoftwareDetailedReport() {
-  static const ModuleReport kReport = {L"InstSoftware.htm",   L"instsoftware",
-                                       kInstalledReportTitle, kInstalledRowElement,
-                                       CollectReportRecords,  WriteDetailedReport,
-                                       WriteInstalledDetailedJson};
+  static const ModuleReport kReport = {
+      L"InstSoftware.htm",  L"instsoftware",     kInstalledReportTitle,     kInstalledRowElement,
+      CollectReportRecords, WriteDetailedReport, WriteInstalledDetailedJson};
   return kReport;
 }
 

@@ -22,7 +22,8 @@ void WriteDllJson(const ModuleRecords& records, JsonRows& rows) {
     row["bytes"] = record->size;
   }
   rows.Summary()["count"] = JsonText(DllCountText(list.model.RowCount()));
-  rows.Summary()["total"] = JsonText(DllTotalText(list.inventory ? list.inventory->TotalSize() : 0));
+  rows.Summary()["total"] =
+      JsonText(DllTotalText(list.inventory ? list.inventory->TotalSize() : 0));
 }
 
 void WriteActiveXJson(const ModuleRecords& records, JsonRows& rows) {
@@ -32,8 +33,7 @@ void WriteActiveXJson(const ModuleRecords& records, JsonRows& rows) {
     if (!record) continue;
     Json& row = rows.Add(record->classId);
     row["clsid"] = JsonText(record->classId);
-    AddListFields(row, list.model, i,
-                  {"name", "progId", "classId", "location", "version", "size"});
+    AddListFields(row, list.model, i, {"name", "progId", "classId", "location", "version", "size"});
     row["path"] = JsonText(ActiveXPropertiesPath(record->location));
     row["bytes"] = record->size;
   }

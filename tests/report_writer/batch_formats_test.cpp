@@ -32,6 +32,16 @@ using test::TempFolder;
 
 const char* const kFormats[] = {"html", "xml", "json"};
 
+// "dll --mounted json" for a trace.
+std::string Trace(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) {
+    if (!text.empty()) text += ' ';
+    text += part;
+  }
+  return text;
+}
+
 // Every report: each module's and its second one, with the option that
 // asks for it ("" for none).
 std::vector<std::pair<std::string, std::string>> EveryReport() {
@@ -65,7 +75,7 @@ class BatchFormatsTest : public ::testing::Test {
   std::filesystem::path Image() const { return m_temp.Path() / "image"; }
   std::filesystem::path Path(const std::string& name) const { return m_temp.Path() / name; }
 
-  int Run(std::vector<std::string> args) {
+  int Run(const std::vector<std::string>& args) {
     m_out.str("");
     m_err.str("");
     return RunBatchReport(args, nullptr, m_out, m_err);
@@ -104,13 +114,12 @@ TEST_F(BatchFormatsTest, AllModulesWriteEveryReportUnderItsDefaultName) {
         << m_err.str();
     std::set<std::string> expected, written;
     for (const ModuleDescriptor* module : BatchReportModules()) {
-      const int f = std::string(format) == "json" ? kBatchJson
+      const int f = std::string(format) == "json"  ? kBatchJson
                     : std::string(format) == "xml" ? kReportXml
                                                    : kReportHtml;
       const std::string name = ce::WideToUtf8(BatchReportFileName(module->report, f));
       expected.insert(name);
-      EXPECT_EQ(FileBytes(dir / name),
-                Report(ce::WideToUtf8(module->report.cliName), "", format))
+      EXPECT_EQ(FileBytes(dir / name), Report(ce::WideToUtf8(module->report.cliName), "", format))
           << name;
     }
     for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -148,12 +157,13 @@ TEST_F(BatchFormatsTest, AllModulesWriteEveryReportUnderItsDefaultName) {
 // complaint (python3-jsonschema, as scripts/deps installs it).
 std::string SchemaComplaint(const std::filesystem::path& document,
                             const std::filesystem::path& schema) {
-  const std::string command = std::string(KORVANE_PYTHON) +
-                              " -c 'import json, sys, jsonschema; "
-                              "s = json.load(open(sys.argv[2])); "
-                              "jsonschema.Draft7Validator.check_schema(s); "
-                              "jsonschema.Draft7Validator(s).validate(json.load(open(sys.argv[1])))' '" +
-                              document.string() + "' '" + schema.string() + "' 2>&1";
+  const std::string command =
+      std::string(KORVANE_PYTHON) +
+      " -c 'import json, sys, jsonschema; "
+      "s = json.load(open(sys.argv[2])); "
+      "jsonschema.Draft7Validator.check_schema(s); "
+      "jsonschema.Draft7Validator(s).validate(json.load(open(sys.argv[1])))' '" +
+      document.string() + "' '" + schema.string() + "' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return "cannot run the validator";
   std::string output;
@@ -169,7 +179,7 @@ std::filesystem::path SchemaOf(const std::string& module) {
 TEST_F(BatchFormatsTest, EveryJsonReportMatchesItsModulesSchema) {
   const auto file = Path("report.json");
   for (const auto& [module, variant] : EveryReport()) {
-    SCOPED_TRACE(module + " " + variant);
+    SCOPED_TRACE(Trace({module, variant}));
     const std::string json = Report(module, variant, "json");
     const Json document = Json::parse(json);
     EXPECT_EQ(document["module"], module);
@@ -197,7 +207,7 @@ TEST_F(BatchFormatsTest, SameImageSameBytesWhateverTheRun) {
   for (const auto& [module, variant] : EveryReport())
     for (const char* format : kFormats)
       for (bool redact : {false, true}) {
-        SCOPED_TRACE(module + " " + variant + " " + format + (redact ? " redacted" : ""));
+        SCOPED_TRACE(Trace({module, variant, format, redact ? "redacted" : ""}));
         const std::string first = Report(module, variant, format, redact);
         std::filesystem::current_path(m_temp.Path());  // relative paths would read it
         const std::string second = Report(module, variant, format, redact);
@@ -234,8 +244,8 @@ TEST_F(BatchFormatsTest, RedactionLeavesNoPersonalValueInAnyFormat) {
   ASSERT_GE(personal.size(), 8u);
   for (const char* format : kFormats) {
     const auto dir = Path(std::string("redacted-") + format);
-    ASSERT_EQ(Run({"--device", Image().string(), "--module", "all", "--format", format,
-                   "--redact", "-o", dir.string()}),
+    ASSERT_EQ(Run({"--device", Image().string(), "--module", "all", "--format", format, "--redact",
+                   "-o", dir.string()}),
               0);
     std::string all;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -261,13 +271,12 @@ Json Document(const char* module, Json rows, Json summary = nullptr) {
 }
 
 TEST_F(BatchFormatsTest, DiffOfTwoJsonReportsNamesAddedRemovedAndChangedRows) {
-  Write(Path("old/dll.json"),
-        Document("dll",
-                 {{{"id", "\\a.dll"}, {"version", "1.0"}, {"bytes", 10}},
-                  {{"id", "\\gone.dll"}, {"version", "2.0"}},
-                  {{"id", "\\same.dll"}, {"version", "3.0"}}},
-                 {{"count", "3 item(s) found"}})
-            .dump());
+  Write(Path("old/dll.json"), Document("dll",
+                                       {{{"id", "\\a.dll"}, {"version", "1.0"}, {"bytes", 10}},
+                                        {{"id", "\\gone.dll"}, {"version", "2.0"}},
+                                        {{"id", "\\same.dll"}, {"version", "3.0"}}},
+                                       {{"count", "3 item(s) found"}})
+                                  .dump());
   Write(Path("new/dll.json"),
         Document("dll",
                  {{{"id", "\\same.dll"}, {"version", "3.0"}},
