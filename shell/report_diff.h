@@ -8,14 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "report/json_report.h"
+#include "report/json_diff.h"
 
 namespace korvane {
-
-// Whether `document` has the shape of a module's JSON report: an object
-// with a "module" text and "rows", each an object with an "id" text;
-// false with the reason in *problem.
-bool IsModuleReportDocument(const Json& document, std::string* problem);
 
 // The module reports at `path`: a device image (a folder holding
 // registry.reg or device.json) gives every module's JSON report, a folder
@@ -24,15 +19,6 @@ bool IsModuleReportDocument(const Json& document, std::string* problem);
 // with the problem in *problem.
 bool LoadModuleReports(const std::filesystem::path& path, const std::string& module,
                        std::vector<Json>& documents, std::string* problem);
-
-// {"modules": [{"module", "added", "removed", "changed", "summary"}]}: the
-// modules in the order OLD names them, then those only NEW has. "changed"
-// holds {"id", "fields": {name: {"old", "new"}}}; a field that one row
-// lacks is null on that side.
-Json DiffModuleReports(const std::vector<Json>& oldReports, const std::vector<Json>& newReports);
-// The same as lines of text: "module: n added, n removed, n changed", then
-// "+ id", "- id", "~ id" with "    field: old -> new" lines.
-std::string DiffText(const Json& diff);
 
 // korvane-report diff OLD NEW [--module NAME] [--format text|json] [-o FILE|-]
 // Returns 0 done, 1 unreadable input or unwritable output, 2 usage.
