@@ -109,6 +109,13 @@ TEST_F(SampleFind, QueriesFindTheirItemsInModuleOrder) {
   for (const Case& c : cases) EXPECT_EQ(Find(c.text), c.hits) << ce::WideToUtf8(c.text);
 }
 
+// The name of row `row` of `model`, "" when there is no such row.
+template <class Model>
+std::wstring NameAtRow(const Model& model, int row) {
+  const auto* record = row < 0 ? nullptr : model.RecordAt(std::size_t(row));
+  return record ? record->name : L"";
+}
+
 // The name of the item `key` names in freshly collected records of
 // `module`, "" when the key names nothing.
 std::wstring NameOfKey(int module, const ModuleRecords& records, const std::wstring& key) {
@@ -125,22 +132,22 @@ std::wstring NameOfKey(int module, const ModuleRecords& records, const std::wstr
     case kDlls: {
       const auto& list = dynamic_cast<const DllList&>(records);
       const int row = DllRowOfKey(list, key);
-      return row < 0 ? L"" : list.model.RecordAt(std::size_t(row))->name;
+      return NameAtRow(list.model, row);
     }
     case kActiveX: {
       const auto& list = dynamic_cast<const ActiveXList&>(records);
       const int row = ControlRowOfKey(list, key);
-      return row < 0 ? L"" : list.model.RecordAt(std::size_t(row))->name;
+      return NameAtRow(list.model, row);
     }
     case kMediaFiles: {
       const auto& list = dynamic_cast<const MediaFileList&>(records);
       const int row = MediaRowOfKey(list, key);
-      return row < 0 ? L"" : list.model.RecordAt(std::size_t(row))->name;
+      return NameAtRow(list.model, row);
     }
     case kInstalledSoftware: {
       const auto& list = dynamic_cast<const InstalledSoftwareList&>(records);
       const int row = ProgramRowOfKey(list, key);
-      return row < 0 ? L"" : list.model.RecordAt(std::size_t(row))->name;
+      return NameAtRow(list.model, row);
     }
     case kAppFiles: {
       const auto& tree = dynamic_cast<const AppFilesList&>(records).tree;
