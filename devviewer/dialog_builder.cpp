@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
@@ -40,26 +41,15 @@ wxWindow* CreateControl(wxWindow* parent, const DlgControl& c, const std::wstrin
   return nullptr;
 }
 
-// Windows measures a dialog font by the average width of the alphabet; a
-// dialog unit across is a quarter of it.
-double AverageCharWidth(wxWindow* window, const wxFont& font) {
-  int width = 0, height = 0;
-  window->GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &width, &height,
-                        nullptr, nullptr, &font);
-  return (width / 26.0 + 1) / 2;
-}
+// The templates' "System" 8: the handheld's dialog font, in points, which
+// the toolkit's text resolution turns into the scale's pixels.
+constexpr int kDialogFontPoints = 8;
 
-// The desktop's fonts are wider than the handheld's; pick the size at which
-// four dialog units hold one average character, as they do on the handheld.
-void FitDialogFont(wxWindow* parent, double scale) {
-  wxFont font = parent->GetFont();
-  double target = 4 * kPixelsPerDluX * scale;
-  for (int i = 0; i < 3; ++i) {
-    double average = AverageCharWidth(parent, font);
-    if (average <= 0) return;
-    font.SetFractionalPointSize(font.GetFractionalPointSize() * target / average);
-  }
-  parent->SetFont(font);
+// Dialog text in the dialog font and the normal text colour, whatever the
+// dialog's own background.
+void UseDialogFont(wxWindow* parent) {
+  parent->SetFont(wxFont(wxFontInfo(kDialogFontPoints).Family(wxFONTFAMILY_SWISS)));
+  parent->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
 }
 
 // The height that shows every row of a report list without scrolling.
@@ -79,30 +69,41 @@ BuiltDialog BuildDialogTemplate(wxWindow* parent, const DlgTemplate& dlg, double
   auto px = [&](int units, double perUnit) {
     return static_cast<int>(std::lround(units * perUnit * scale));
   };
-  FitDialogFont(parent, scale);
-  // Controls in top-to-bottom order so a grown control pushes down the
-  // ones that start below its template bottom.
+  UseDialogFont(parent);
+  // Controls in reading order so a grown control pushes down the ones that
+  // start below its template bottom, and right the ones beside it that start
+  // past its template right edge.
   std::vector<const DlgControl*> order;
   for (const DlgControl& c : dlg.controls) order.push_back(&c);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const DlgControl* a, const DlgControl* b) { return a->y < b->y; });
+  std::stable_sort(order.begin(), order.end(), [](const DlgControl* a, const DlgControl* b) {
+    return a->y != b->y ? a->y < b->y : a->x < b->x;
+  });
 
   struct Growth {
     int bottomDlu;
     int extraPx;
   };
+  struct Widening {
+    int topDlu, bottomDlu, rightDlu;
+    int extraPx;
+  };
   std::vector<Growth> growths;
+  std::vector<Widening> widenings;
   BuiltDialog built;
   int right = 0, bottom = 0;
   for (const DlgControl* c : order) {
-    int shift = 0;
+    int shift = 0, shiftX = 0;
     for (const Growth& g : growths)
       if (g.bottomDlu <= c->y) shift = std::max(shift, g.extraPx);
-    wxRect rect(px(c->x, kPixelsPerDluX), px(c->y, kPixelsPerDluY) + shift,
+    for (const Widening& w : widenings)
+      if (w.rightDlu <= c->x && w.topDlu < c->y + c->h && c->y < w.bottomDlu)
+        shiftX = std::max(shiftX, w.extraPx);
+    wxRect rect(px(c->x, kPixelsPerDluX) + shiftX, px(c->y, kPixelsPerDluY) + shift,
                 px(c->w, kPixelsPerDluX), px(c->h, kPixelsPerDluY));
     auto text = texts.find(c->id);
     wxWindow* window =
         CreateControl(parent, *c, text == texts.end() ? c->text : text->second, rect);
+    window->SetForegroundColour(parent->GetForegroundColour());
     if (fill && c->id >= 0) fill(c->id, window);
     wxSize size = rect.GetSize();
     if (c->kind == DlgKind::ReportList) {
@@ -113,6 +114,7 @@ BuiltDialog BuildDialogTemplate(wxWindow* parent, const DlgTemplate& dlg, double
     }
     window->SetSize(rect.x, rect.y, size.x, size.y);
     growths.push_back({c->y + c->h, shift + size.y - rect.height});
+    widenings.push_back({c->y, c->y + c->h, c->x + c->w, shiftX + size.x - rect.width});
     if (c->id >= 0) built.controls[c->id] = window;
     right = std::max(right, rect.x + size.x);
     bottom = std::max(bottom, rect.y + size.y);

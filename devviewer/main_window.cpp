@@ -14,8 +14,10 @@
 #include "devviewer/device_properties_dlg.h"
 #include "devviewer/icon_order.h"
 #include "devviewer/quorra_strings.h"
+#include "devviewer/tree_expanders.h"
 #include "devviewer/tree_images.h"
 #include "devviewer/wx_ids.h"
+#include "platform/display_scale.h"
 
 namespace quorra {
 
@@ -75,14 +77,9 @@ CMainWindow::CMainWindow(std::unique_ptr<ce::Registry> registry, const std::file
   };
   m_runProperties = [this](unsigned number) { RunPropertiesDialog(number); };
 
-  // The desktop's fonts already follow its DPI; a --scale beyond that
-  // enlarges the text with everything else.
-  if (std::abs(m_dScale - GetDPIScaleFactor()) > 0.01) {
-    wxFont font = GetFont();
-    font.SetFractionalPointSize(font.GetFractionalPointSize() * m_dScale / GetDPIScaleFactor());
-    SetFont(font);
-    m_bScaledFont = true;
-  }
+  // Text follows the scale through the toolkit, the tree's and the menus'
+  // included.
+  ce::ApplyToolkitTextScale(m_dScale);
   CreateBand();
   CreateTreeControl();
   SetViewMode(DeviceViewMode::ByType);
@@ -141,6 +138,7 @@ void CMainWindow::CreateTreeControl() {
   m_pTree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxBORDER_SIMPLE);
   m_pTree->SetFont(GetFont());
+  ScaleTreeExpanders(m_pTree, m_dScale);
   m_pImages = CreateTreeImageList(static_cast<int>(std::lround(16 * m_dScale)));
   m_pTree->SetImageList(m_pImages.get());
 }
@@ -218,8 +216,6 @@ void CMainWindow::FillControl(const DeviceTreeNode& node, const wxTreeItemId& pa
                                     : m_pTree->AddRoot(node.text, node.image, node.selectedImage,
                                                        new CNodeData(&node));
   m_pTree->SetItemHasChildren(item, node.HasChildren());
-  // The generic tree paints items in the system font unless they carry one.
-  if (m_bScaledFont) m_pTree->SetItemFont(item, m_pTree->GetFont());
   for (const auto& child : node.children) FillControl(*child, item);
   if (node.expanded) m_pTree->Expand(item);
 }

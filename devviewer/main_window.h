@@ -73,7 +73,6 @@ class CMainWindow : public wxFrame {
 
   std::unique_ptr<ce::Registry> m_pRegistry;
   double m_dScale;
-  bool m_bScaledFont = false;
   DeviceViewMode m_nViewMode = DeviceViewMode::ByType;
   CDeviceTree m_model;
   wxTreeCtrl* m_pTree = nullptr;

@@ -10,6 +10,7 @@
 #include "devviewer/quorra_strings.h"
 #include "devviewer/single_instance.h"
 #include "korvane_version.h"
+#include "platform/display_scale.h"
 
 namespace quorra {
 
@@ -19,11 +20,7 @@ CQuorraApp::CQuorraApp(QuorraOptions options, std::filesystem::path image,
 
 CQuorraApp::~CQuorraApp() = default;
 
-double DefaultScale() {
-  double dpi = wxDisplay().GetPPI().y;
-  if (dpi <= 0) return 1.0;
-  return std::clamp(std::round(dpi / 96.0 * 4) / 4, 1.0, 4.0);
-}
+double DefaultScale() { return ce::ScaleForScreenDpi(wxGetDisplayPPI().y); }
 
 bool CQuorraApp::OnInit() {
   SetAppName("quorra");

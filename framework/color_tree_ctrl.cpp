@@ -3,6 +3,9 @@
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 
+#include "ui/shared_resources.h"
+#include "ui/tree_buttons.h"
+
 namespace korvane {
 namespace {
 
@@ -13,6 +16,7 @@ constexpr int kIconSize = 16;
 CColorTreeCtrl::CColorTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                const wxSize& size, long style)
     : wxTreeCtrl(parent, id, pos, size, style) {
+  ui::ScaleTreeButtons(this);
   // Entries of deleted items go with them, so the maps only hold live items.
   Bind(wxEVT_TREE_DELETE_ITEM, &CColorTreeCtrl::OnDeleteItem, this);
   Bind(wxEVT_PAINT, &CColorTreeCtrl::OnPaint, this);
@@ -42,8 +46,9 @@ void CColorTreeCtrl::SetItemColor(const wxTreeItemId& item, const wxColour& colo
 void CColorTreeCtrl::SetItemIcon(const wxTreeItemId& item, const wxBitmap& icon) {
   if (!item.IsOk() || !icon.IsOk()) return;
   wxBitmap bmp = icon;
-  if (bmp.GetWidth() != kIconSize || bmp.GetHeight() != kIconSize)
-    bmp = wxBitmap(icon.ConvertToImage().Rescale(kIconSize, kIconSize));
+  const int size = ui::Scaled(kIconSize);
+  if (bmp.GetWidth() != size || bmp.GetHeight() != size)
+    bmp = wxBitmap(icon.ConvertToImage().Rescale(size, size));
   m_icons[item.GetID()] = bmp;
   Refresh();
 }
@@ -72,7 +77,8 @@ void CColorTreeCtrl::PaintIcons(wxDC& dc) const {
     const wxTreeItemId item(id);
     wxRect text;
     if (!IsVisible(item) || !GetBoundingRect(item, text, true)) continue;
-    const wxRect box(text.x - kIconBox, text.y, kIconBox, text.height);
+    const int width = ui::Scaled(kIconBox);
+    const wxRect box(text.x - width, text.y, width, text.height);
     dc.DrawRectangle(box);
     dc.DrawBitmap(icon, box.x, box.y, true);
   }

@@ -56,7 +56,7 @@ CColumnCustomizeDlg::CColumnCustomizeDlg(wxWindow* parent, const ColumnSet* set)
     m_pList = dynamic_cast<wxListView*>(controls[kListId]);
   }
   if (!m_pList) m_pList = new wxListView(this, ui::WxId(kListId));
-  m_pList->InsertColumn(0, "Column Name", wxLIST_FORMAT_LEFT, kColumnWidth);
+  m_pList->InsertColumn(0, "Column Name", wxLIST_FORMAT_LEFT, ui::Scaled(kColumnWidth));
   if (wxImageList* images = ui::SharedSmallImages())
     m_pList->SetImageList(images, wxIMAGE_LIST_SMALL);
   m_editor.Load(SuiteRegistry());

@@ -16,6 +16,7 @@
 #include "framework/link_label_ctrl.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
+#include "ui/tree_buttons.h"
 
 namespace korvane::ui {
 namespace {
@@ -103,6 +104,7 @@ wxWindow* Make(wxWindow* parent, const DialogControl& c) {
       break;
     case ControlKind::TreeView:
       w = new wxTreeCtrl(parent, id, pos, size, wxTR_DEFAULT_STYLE);
+      ScaleTreeButtons(static_cast<wxTreeCtrl*>(w));
       break;
     case ControlKind::Edit:
       w = new wxTextCtrl(parent, id, text, pos, size);
@@ -133,9 +135,8 @@ wxSize DialogSizeToPixels(int w, int h) {
 }
 
 wxFont TemplateFont(const DialogTemplate& t) {
-  wxFont font(wxFontInfo(t.fontPoints * DisplayScale()).FaceName(wxString(t.fontName)));
-  if (!font.IsOk())
-    font = wxFont(wxFontInfo(t.fontPoints * DisplayScale()).Family(wxFONTFAMILY_SWISS));
+  wxFont font(wxFontInfo(t.fontPoints).FaceName(wxString(t.fontName)));
+  if (!font.IsOk()) font = wxFont(wxFontInfo(t.fontPoints).Family(wxFONTFAMILY_SWISS));
   return font;
 }
 

@@ -64,6 +64,15 @@ void CGaugeBar::PaintTo(wxDC& dc) {
   const int x = g.work.left + (g.work.Width() - extent.x) / 2;
   const int y = g.work.top + (g.work.Height() - extent.y) / 2;
 
+  // Under the caption the gaps between segments are filled in, so they do
+  // not cut the white letters; elsewhere the segments keep their gaps.
+  const Rect text{x, y, x + extent.x, y + extent.y};
+  const Rect bridge = Intersect(Intersect(text, g.filled), g.work);
+  if (!m_bSmooth && !bridge.IsEmpty()) {
+    dc.SetBrush(wxBrush(Wx(colour::kGaugeFill)));
+    dc.DrawRectangle(Wx(bridge));
+  }
+
   // White exactly over the filled rectangle, whatever the segments cover.
   const wxRect white = Wx(g.filled);
   wxRegion rest(Wx(g.client));

@@ -9,6 +9,7 @@
 #include "common/format_helpers.h"
 #include "common/suite_services.h"
 #include "framework/column_set.h"
+#include "ui/shared_resources.h"
 
 namespace korvane {
 namespace {
@@ -213,7 +214,7 @@ void CVirtualListCtrl::BuildColumns() {
   for (std::size_t c = 0; c < m_pModel->ColumnCount(); ++c) {
     const int field = m_pModel->ColumnField(c);
     InsertColumn(static_cast<long>(c), wxString(m_pModel->ColumnTitle(c)), wxLIST_FORMAT_LEFT,
-                 m_pModel->FieldWidth(static_cast<std::size_t>(field)));
+                 ui::Scaled(m_pModel->FieldWidth(static_cast<std::size_t>(field))));
   }
   RefreshHeader();
 }
@@ -282,13 +283,20 @@ void CVirtualListCtrl::SetColumnWidths(const std::vector<int>& widths) {
   RefreshHeader();
 }
 
+// Stored widths are the handheld's pixels, so a change of scale keeps the
+// columns' proportions.
 void CVirtualListCtrl::SaveWidths(const std::wstring& code) const {
-  SaveColumnWidths(SuiteRegistry(), code, ColumnWidths());
+  std::vector<int> widths = ColumnWidths();
+  for (int& w : widths) w = ui::Unscaled(w);
+  SaveColumnWidths(SuiteRegistry(), code, widths);
 }
 
 void CVirtualListCtrl::LoadWidths(const std::wstring& code) {
   std::vector<int> widths = ColumnWidths();
-  if (LoadColumnWidths(SuiteRegistry(), code, widths)) SetColumnWidths(widths);
+  for (int& w : widths) w = ui::Unscaled(w);
+  if (!LoadColumnWidths(SuiteRegistry(), code, widths)) return;
+  for (int& w : widths) w = ui::Scaled(w);
+  SetColumnWidths(widths);
 }
 
 void CVirtualListCtrl::AutoSizeColumns() {
@@ -331,8 +339,8 @@ int CVirtualListCtrl::ContentWidth(int c) const {
     std::wstring text = m_pModel->CellText(r, col);
     if (measured.insert(text).second) cells = std::max(cells, MeasureText(text));
   }
-  if (c == 0 && GetImageList(wxIMAGE_LIST_SMALL)) cells += kImageSize + 4;
-  return std::max(width, cells + kCellPadding);
+  if (c == 0 && GetImageList(wxIMAGE_LIST_SMALL)) cells += ui::Scaled(kImageSize + 4);
+  return std::max(width, cells + ui::Scaled(kCellPadding));
 }
 
 void CVirtualListCtrl::StretchLastColumn() {
@@ -344,7 +352,8 @@ void CVirtualListCtrl::StretchLastColumn() {
 }
 
 void CVirtualListCtrl::SetRowImages(const wxImageList* images) {
-  auto own = std::make_unique<wxImageList>(kImageSize, kImageSize, true, 1);
+  const int size = ui::Scaled(kImageSize);
+  auto own = std::make_unique<wxImageList>(size, size, true, 1);
   if (images)
     for (int i = 0; i < images->GetImageCount(); ++i) own->Add(images->GetBitmap(i));
   InstallImages(std::move(own));

@@ -1,9 +1,9 @@
 #include "shell/main_frame.h"
 
-#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
+#include <wx/wrapsizer.h>
 #include <wx/wx.h>
 
 #include <algorithm>
@@ -24,6 +24,7 @@ namespace {
 
 CMainFrame* g_mainFrame = nullptr;
 constexpr int kPopupItemHeight = 19;
+constexpr int kScreenWidth = 240, kScreenHeight = 320;
 
 // The band along the bottom: a one-pixel line on its top side.
 class CBand : public wxPanel {
@@ -36,39 +37,6 @@ class CBand : public wxPanel {
     });
   }
 };
-
-wxBitmap ToolBitmap(int command) {
-  const wxSize size(ui::Scaled(16), ui::Scaled(16));
-  struct Art {
-    int command;
-    const char* art;
-  };
-  static const Art kArt[] = {
-      {cmd::kGoBack, wxART_GO_HOME},
-      {cmd::kSave, wxART_FILE_SAVE},
-      {cmd::kRefresh, "view-refresh"},
-      {cmd::kOpen, wxART_FILE_OPEN},
-      {cmd::kProperties, "document-properties"},
-      {cmd::kOptions, "preferences-system"},
-      {cmd::kCustomize, "preferences-desktop"},
-      {cmd::kUpLevel, wxART_GO_UP},
-      {cmd::kChangeView, wxART_LIST_VIEW},
-      {cmd::kHelp, wxART_HELP},
-  };
-  for (const auto& a : kArt) {
-    if (a.command != command) continue;
-    wxBitmap bmp = wxArtProvider::GetBitmap(a.art, wxART_TOOLBAR, size);
-    if (bmp.IsOk()) return bmp;
-  }
-  // A plain square keeps the button usable when the theme has nothing.
-  wxBitmap bmp(size);
-  {
-    wxMemoryDC dc(bmp);
-    dc.SetBackground(wxBrush(wxColour(87, 136, 191)));
-    dc.Clear();
-  }
-  return bmp;
-}
 
 }  // namespace
 
@@ -105,19 +73,19 @@ CMainFrame::CMainFrame()
       m_deviceTimer(this, timer::kDeviceQuiet) {
   g_mainFrame = this;
   SetFrameCommands(&g_frameCommands);
+  // Every child takes the scale's dialog font from here: launcher labels,
+  // band menus and tab labels alike.
+  if (ui::DialogFont().IsOk()) SetFont(ui::DialogFont());
   m_pHost = new CModuleHost(this);
-  for (std::size_t i = 0; i < m_pszTooltips.size(); ++i)
-    m_pszTooltips[i] = LoadString(MainToolbar()[i].tooltipId);
   CreateBand();
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(m_pHost, 1, wxEXPAND);
   sizer->Add(m_pBand, 0, wxEXPAND);
   SetSizer(sizer);
-  // The handheld's 240 pixels hold the whole band; on a desktop the menu
-  // labels and tool buttons are wider, so the frame takes the band's width
-  // rather than hide tools in the toolkit's overflow menu.
-  SetClientSize(std::max(ui::Scaled(240), m_pBand->GetBestSize().x), ui::Scaled(320));
+  // The handheld's portrait screen at every scale; the band wraps its tools
+  // under the menus when one row cannot hold them.
+  SetClientSize(ui::Scaled(kScreenWidth), ui::Scaled(kScreenHeight));
   Layout();
 
   ShowCommand(-1, false, false);
@@ -126,7 +94,6 @@ CMainFrame::CMainFrame()
   if (m_pHost->LauncherView() == 0) m_pHost->SetLauncherView(0);
 
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
-  Bind(wxEVT_TOOL_DROPDOWN, &CMainFrame::OnViewsDropDown, this, ui::WxId(cmd::kChangeView));
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ui::WxId(cmd::kExit));
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
@@ -158,7 +125,7 @@ std::unique_ptr<wxMenu> CMainFrame::BuildMenu(const std::vector<MenuItem>& items
 
 void CMainFrame::CreateBand() {
   m_pBand = new CBand(this);
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  auto* row = new wxWrapSizer(wxHORIZONTAL);
   const auto top = LoadMenu(res::kMainMenu);
   for (const auto& popup : *top) {
     m_menus.push_back(BuildMenu(popup.children));
@@ -169,21 +136,11 @@ void CMainFrame::CreateBand() {
     button->Bind(wxEVT_BUTTON, [this, button, menu, items](wxCommandEvent&) {
       PopupMenuAboveBand(*menu, button->GetPosition().x, items);
     });
-    row->Add(button, 0, wxALIGN_CENTRE_VERTICAL | wxTOP | wxLEFT | wxRIGHT, ui::Scaled(2));
+    row->Add(button, 0, wxALIGN_CENTRE_VERTICAL | wxTOP | wxLEFT, ui::Scaled(2));
   }
 
-  m_pToolBar = new wxToolBar(m_pBand, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                             wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
-  m_pToolBar->SetToolBitmapSize(wxSize(ui::Scaled(16), ui::Scaled(16)));
-  const auto& buttons = MainToolbar();
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    m_pToolBar->AddTool(ui::WxId(buttons[i].command), wxEmptyString, ToolBitmap(buttons[i].command),
-                        m_pszTooltips[i], buttons[i].dropDown ? wxITEM_DROPDOWN : wxITEM_NORMAL);
-  }
-  m_pToolBar->Realize();
-  m_pToolBar->SetMinSize(
-      wxSize(-1, std::max(ui::Scaled(kToolbarHeight), m_pToolBar->GetBestSize().y)));
-  row->Add(m_pToolBar, 1, wxEXPAND | wxTOP, 1);
+  m_pTools = std::make_unique<CToolButtons>(m_pBand, row, this,
+                                            [this](wxWindow* arrow) { OnViewsDropDown(arrow); });
   m_pBand->SetSizer(row);
 }
 
@@ -207,27 +164,11 @@ void CMainFrame::ScheduleToolbarSync() {
 
 void CMainFrame::SyncToolbar() {
   m_bSyncPending = false;
-  const auto& buttons = MainToolbar();
-  // The toolkit cannot put a removed tool back: the visible ones are laid
-  // out again, each at its fixed place in the order, when the set changes.
-  std::vector<int> wanted, present;
-  for (const auto& b : buttons)
-    if (m_toolbarState.IsVisible(b.command)) wanted.push_back(b.command);
-  for (std::size_t i = 0; i < m_pToolBar->GetToolsCount(); ++i)
-    present.push_back(ui::SuiteId(m_pToolBar->GetToolByPos(static_cast<int>(i))->GetId()));
-  if (wanted != present) {
-    m_pToolBar->ClearTools();
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-      if (!m_toolbarState.IsVisible(buttons[i].command)) continue;
-      m_pToolBar->AddTool(ui::WxId(buttons[i].command), wxEmptyString,
-                          ToolBitmap(buttons[i].command), m_pszTooltips[i],
-                          buttons[i].dropDown ? wxITEM_DROPDOWN : wxITEM_NORMAL);
-    }
-    m_pToolBar->Realize();
+  // Fewer or more tools may move them onto the menus' row or off it.
+  if (m_pTools->Apply(m_toolbarState)) {
+    Layout();
     m_pBand->Layout();
   }
-  for (int command : wanted)
-    m_pToolBar->EnableTool(ui::WxId(command), m_toolbarState.IsEnabled(command));
 }
 
 void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
@@ -289,16 +230,11 @@ std::unique_ptr<wxMenu> CMainFrame::BuildViewsMenu() const {
   return menu;
 }
 
-void CMainFrame::OnViewsDropDown(wxCommandEvent&) {
+void CMainFrame::OnViewsDropDown(wxWindow* arrow) {
   auto menu = BuildViewsMenu();
   if (!menu) return;
-  int x = 0;
-  const int index = m_pToolBar->GetToolPos(ui::WxId(cmd::kChangeView));
-  if (index != wxNOT_FOUND) {
-    const wxSize tool = m_pToolBar->GetToolSize();
-    x = m_pToolBar->GetPosition().x + m_pToolBar->GetMargins().x +
-        index * (tool.x + m_pToolBar->GetToolSeparation());
-  }
+  const wxButton* views = m_pTools->ButtonOf(cmd::kChangeView);
+  const int x = (views ? views : arrow)->GetPosition().x;
   PopupMenuAboveBand(*menu, x, static_cast<int>(menu->GetMenuItemCount()));
 }
 

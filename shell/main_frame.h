@@ -6,7 +6,6 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
-#include <wx/toolbar.h>
 
 #include <array>
 #include <functional>
@@ -16,6 +15,7 @@
 #include "framework/frame_commands.h"
 #include "resources/menus.h"
 #include "shell/device_listener.h"
+#include "shell/tool_buttons_ctrl.h"
 #include "shell/toolbar_state.h"
 
 namespace korvane {
@@ -34,9 +34,10 @@ class CMainFrame : public wxFrame {
   void ShowCommand(int cmd, bool show, bool enable);
   void EnableCommand(int cmd, bool enable);
   const ToolbarState& Toolbar() const { return m_toolbarState; }
-  // Applies the toolbar state to the tool bar now (normally done when idle).
+  // Applies the toolbar state to the tool buttons now (normally done when idle).
   void SyncToolbar();
-  wxToolBar* ToolBarCtrl() const { return m_pToolBar; }
+  const CToolButtons& Tools() const { return *m_pTools; }
+  wxWindow* Band() const { return m_pBand; }
 
   CModuleHost* Host() const { return m_pHost; }
 
@@ -66,7 +67,7 @@ class CMainFrame : public wxFrame {
  private:
   void CreateBand();
   void OnUpdateUI(wxUpdateUIEvent& event);
-  void OnViewsDropDown(wxCommandEvent& event);
+  void OnViewsDropDown(wxWindow* arrow);
   void OnCloseWindow(wxCloseEvent& event);
   void OnSize(wxSizeEvent& event);
   void PopupMenuAboveBand(wxMenu& menu, int x, int items);
@@ -74,8 +75,7 @@ class CMainFrame : public wxFrame {
 
   CModuleHost* m_pHost = nullptr;
   wxWindow* m_pBand = nullptr;
-  wxToolBar* m_pToolBar = nullptr;
-  std::array<wxString, kToolbarButtonCount> m_pszTooltips;
+  std::unique_ptr<CToolButtons> m_pTools;
   std::vector<std::unique_ptr<wxMenu>> m_menus;  // File, View, Tools, Window
   ToolbarState m_toolbarState;
   bool m_bSyncPending = false;

@@ -14,6 +14,7 @@
 #include "common/suite_services.h"
 #include "framework/dialog_builder.h"
 #include "korvane_version.h"
+#include "platform/display_scale.h"
 #include "platform/sync.h"
 #include "platform/text.h"
 #include "platform/top_level_window.h"
@@ -33,13 +34,6 @@ constexpr const wchar_t* kInstanceMutexName = L"korvhelp041203";
 constexpr const wchar_t* kFrameTitle = L"Korvane";
 constexpr int kSplashMs = 1000;
 ui::WxMessageBoxSink g_messageBoxes;
-
-// The handheld is read at arm's length; a desktop screen is not.
-double ScaleForScreen() {
-  const wxSize ppi = wxGetDisplayPPI();
-  const double dpi = ppi.y > 0 ? ppi.y : 96.0;
-  return std::clamp(1.5 * dpi / 96.0, 1.0, 4.0);
-}
 
 }  // namespace
 
@@ -77,7 +71,8 @@ bool CSuiteApp::OnInit() {
   CreateDeviceNameKey(m_device->Registry());
   InitDeviceName(m_device->Registry());
 
-  ui::SetDisplayScale(m_options.scale > 0 ? m_options.scale : ScaleForScreen());
+  ui::SetDisplayScale(m_options.scale > 0 ? m_options.scale
+                                          : ce::ScaleForScreenDpi(wxGetDisplayPPI().y));
   ui::CreateSharedFonts();
   ui::SystemSmallIcons();
   SetAppName("korvane");

@@ -4,11 +4,13 @@
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
 
 #include "common/shell_helpers.h"
+#include "platform/display_scale.h"
 #include "resources/command_ids.h"
 #include "ui/shared_artwork.h"
 
@@ -16,17 +18,18 @@ namespace korvane::ui {
 namespace {
 
 double g_scale = 1.0;
-std::unique_ptr<wxFont> g_linkFont, g_smallFont, g_boldFont;
+std::unique_ptr<wxFont> g_linkFont, g_smallFont, g_boldFont, g_dialogFont;
 std::unique_ptr<wxImageList> g_sharedImages, g_systemIcons;
 
+// Point sizes are the handheld's: the toolkit's text resolution carries the
+// scale (SetDisplayScale).
 wxFont MakeFont(double points, bool bold, bool underlined) {
-  wxFontInfo info(points * g_scale);
+  wxFontInfo info(points);
   info.FaceName("Tahoma").Bold(bold).Underlined(underlined);
   wxFont font(info);
   // Without Tahoma the toolkit falls back to its sans face at the same size.
   if (!font.IsOk())
-    font = wxFont(
-        wxFontInfo(points * g_scale).Family(wxFONTFAMILY_SWISS).Bold(bold).Underlined(underlined));
+    font = wxFont(wxFontInfo(points).Family(wxFONTFAMILY_SWISS).Bold(bold).Underlined(underlined));
   return font;
 }
 
@@ -43,13 +46,32 @@ wxBitmap DrawnTile(int size, const wxColour& colour, const wxString& letter) {
     dc.SetBrush(wxBrush(colour));
     dc.SetPen(wxPen(colour.ChangeLightness(60)));
     dc.DrawRoundedRectangle(1, 1, size - 2, size - 2, size / 6.0);
-    wxFont font(wxFontInfo(size * 0.45).Family(wxFONTFAMILY_SWISS).Bold());
+    wxFont font(wxFontInfo(wxSize(0, size * 6 / 10)).Family(wxFONTFAMILY_SWISS).Bold());
     dc.SetFont(font);
     dc.SetTextForeground(*wxWHITE);
     const wxSize extent = dc.GetTextExtent(letter);
     dc.DrawText(letter, (size - extent.x) / 2, (size - extent.y) / 2);
   }
   return bmp;
+}
+
+// Share of an image's visible pixels that must stand out from a white page
+// for the picture to be seen at all; the desktop theme's pale greys fail.
+constexpr double kMinInkShare = 0.25;
+constexpr int kMinContrast = 96;  // of 255, in the darkest channel
+
+bool StandsOutOnWhite(const wxBitmap& bmp) {
+  wxImage img = bmp.ConvertToImage();
+  if (img.HasMask()) img.InitAlpha();
+  int visible = 0, inked = 0;
+  for (int y = 0; y < img.GetHeight(); ++y)
+    for (int x = 0; x < img.GetWidth(); ++x) {
+      if (img.HasAlpha() && img.GetAlpha(x, y) < 128) continue;
+      ++visible;
+      const int darkest = std::min({img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)});
+      inked += 255 - darkest >= kMinContrast;
+    }
+  return visible > 0 && inked >= kMinInkShare * visible;
 }
 
 wxBitmap ThemeOr(const char* themeName, const wxArtID& artId, int size, const wxColour& colour,
@@ -63,7 +85,7 @@ wxBitmap ThemeOr(const char* themeName, const wxArtID& artId, int size, const wx
     wxImage img = bmp.ConvertToImage();
     bmp = wxBitmap(img.Rescale(size, size, wxIMAGE_QUALITY_HIGH));
   }
-  return bmp.IsOk() ? bmp : DrawnTile(size, colour, letter);
+  return bmp.IsOk() && StandsOutOnWhite(bmp) ? bmp : DrawnTile(size, colour, letter);
 }
 
 // The launcher's images by index: theme icon, and the colour and letter of
@@ -105,25 +127,32 @@ wxBitmap LauncherPicture(int index, int size) {
 }  // namespace
 
 double DisplayScale() { return g_scale; }
-void SetDisplayScale(double scale) { g_scale = scale > 0.1 ? scale : 1.0; }
+void SetDisplayScale(double scale) {
+  g_scale = ce::IsUsableScale(scale) ? scale : 1.0;
+  ce::ApplyToolkitTextScale(g_scale);
+}
 int Scaled(int px) { return static_cast<int>(std::lround(px * g_scale)); }
+int Unscaled(int px) { return static_cast<int>(std::lround(px / g_scale)); }
 
 void CreateSharedFonts() {
   // 13 px at the handheld's 96 dpi is close to 10 pt.
   g_linkFont = std::make_unique<wxFont>(MakeFont(13 * 72.0 / 96.0, false, true));
   g_smallFont = std::make_unique<wxFont>(MakeFont(7, false, false));
   g_boldFont = std::make_unique<wxFont>(MakeFont(8.5, true, false));
+  g_dialogFont = std::make_unique<wxFont>(MakeFont(8, false, false));
 }
 
 void ReleaseSharedFonts() {
   g_linkFont.reset();
   g_smallFont.reset();
   g_boldFont.reset();
+  g_dialogFont.reset();
 }
 
 const wxFont& LinkFont() { return OrNull(g_linkFont); }
 const wxFont& SmallFont() { return OrNull(g_smallFont); }
 const wxFont& BoldFont() { return OrNull(g_boldFont); }
+const wxFont& DialogFont() { return OrNull(g_dialogFont); }
 
 wxImageList* SharedSmallImages() {
   if (!g_sharedImages) {

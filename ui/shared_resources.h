@@ -1,4 +1,4 @@
-// Application-wide display objects: the scale factor, the three shared
+// Application-wide display objects: the scale factor, the shared
 // fonts, the shared image lists and the suite's artwork.
 #pragma once
 
@@ -12,6 +12,8 @@ namespace korvane::ui {
 double DisplayScale();
 void SetDisplayScale(double scale);
 int Scaled(int handheldPixels);
+// Desktop pixels back to the handheld's, for what is stored.
+int Unscaled(int desktopPixels);
 
 // Created at start-up, released at exit. Each may be missing (IsOk false)
 // when the font cannot be made; callers check first.
@@ -20,6 +22,9 @@ void ReleaseSharedFonts();
 const wxFont& LinkFont();   // Tahoma, 13 px, underlined
 const wxFont& SmallFont();  // Tahoma 7 pt
 const wxFont& BoldFont();   // Tahoma 8.5 pt bold
+// Tahoma 8 pt, the handheld's dialog font: what the frame, the launcher and
+// the bottom band show their text in.
+const wxFont& DialogFont();
 
 // Shared 16x16 images (bitmap 136, 19 images) and the system small file
 // icons, in their index order. Owned here; lists and trees use them

@@ -43,7 +43,7 @@ wxBitmap DrawnIcon(int size, unsigned rgb, char letter) {
   dc.SetBrush(wxBrush(colour));
   dc.SetPen(wxPen(colour.ChangeLightness(60)));
   dc.DrawRoundedRectangle(1, 1, size - 2, size - 2, size / 6.0);
-  dc.SetFont(wxFont(wxFontInfo(size * 0.45).Family(wxFONTFAMILY_SWISS).Bold()));
+  dc.SetFont(wxFont(wxFontInfo(wxSize(0, size * 6 / 10)).Family(wxFONTFAMILY_SWISS).Bold()));
   dc.SetTextForeground(*wxWHITE);
   const wxString text(letter);
   const wxSize extent = dc.GetTextExtent(text);

@@ -89,9 +89,9 @@ void CDatabasePropertiesDlg::Fill(const DatabaseFacts& facts) {
 }
 
 void CDatabasePropertiesDlg::FillSortOrders(const DatabaseFacts& facts) {
-  m_pList->InsertColumn(0, "Column", wxLIST_FORMAT_LEFT, 80);
-  m_pList->InsertColumn(1, "Type", wxLIST_FORMAT_LEFT, 50);
-  m_pList->InsertColumn(2, "Style", wxLIST_FORMAT_LEFT, 50);
+  m_pList->InsertColumn(0, "Column", wxLIST_FORMAT_LEFT, ui::Scaled(80));
+  m_pList->InsertColumn(1, "Type", wxLIST_FORMAT_LEFT, ui::Scaled(50));
+  m_pList->InsertColumn(2, "Style", wxLIST_FORMAT_LEFT, ui::Scaled(50));
   long row = 0;
   for (const SortOrderFacts& order : facts.sortOrders) {
     const long item = m_pList->InsertItem(row++, wxString(ce::Format(L"%lu", {order.number})));

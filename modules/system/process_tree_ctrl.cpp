@@ -5,6 +5,8 @@
 #include <wx/imaglist.h>
 #include <wx/settings.h>
 
+#include "ui/tree_buttons.h"
+
 namespace korvane {
 namespace {
 
@@ -31,6 +33,7 @@ CProcessTreeCtrl::CProcessTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoin
     : wxTreeCtrl(parent, id, pos, size,
                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxBORDER_SUNKEN) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
+  ui::ScaleTreeButtons(this);
   Bind(wxEVT_PAINT, &CProcessTreeCtrl::OnPaint, this);
 }
 

@@ -21,13 +21,7 @@ std::wstring LabelOf(CModulePage* page, int id) {
   return label ? label->GetLabel().ToStdWstring() : L"(missing)";
 }
 
-std::vector<int> ToolbarCommands(CMainFrame* frame) {
-  std::vector<int> out;
-  wxToolBar* bar = frame->ToolBarCtrl();
-  for (size_t i = 0; i < bar->GetToolsCount(); ++i)
-    out.push_back(ui::SuiteId(bar->GetToolByPos(static_cast<int>(i))->GetId()));
-  return out;
-}
+std::vector<int> ToolbarCommands(CMainFrame* frame) { return frame->Tools().VisibleCommands(); }
 
 TEST_F(FrameTest, LauncherMemoryMainMenuMemoryBuildsAFreshPage) {
   ASSERT_TRUE(m_host->LauncherList()->IsShown());
@@ -105,7 +99,7 @@ TEST_F(FrameTest, ToolbarStatesInLauncherAndModule) {
 
   Command(cmd::kMemory);
   EXPECT_EQ(ToolbarCommands(m_frame), (std::vector<int>{cmd::kGoBack, cmd::kRefresh, cmd::kHelp}));
-  EXPECT_TRUE(m_frame->ToolBarCtrl()->GetToolEnabled(ui::WxId(cmd::kRefresh)));
+  EXPECT_TRUE(m_frame->Tools().IsEnabled(cmd::kRefresh));
   EXPECT_TRUE(m_frame->Toolbar().IsEnabled(cmd::kRefresh));
 
   // Tracked commands follow their flags in the update pass of menus too.

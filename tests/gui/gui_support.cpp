@@ -25,7 +25,7 @@ void FrameTest::SetUp() {
   m_device->Install();
   SetMemorySource([this] { return m_memory; });
   SetMessageBoxSink(&m_boxes);
-  ui::SetDisplayScale(1.0);
+  ui::SetDisplayScale(m_scale);
   ui::CreateSharedFonts();
   m_frame = new CMainFrame();
   m_host = m_frame->Host();
@@ -40,6 +40,8 @@ void FrameTest::TearDown() {
   SetMemorySource(nullptr);
   SetMessageBoxSink(nullptr);
   ui::ReleaseSharedFonts();
+  ui::ReleaseSharedImages();
+  ui::SetDisplayScale(1.0);
   m_device.reset();
 }
 

@@ -85,6 +85,7 @@ class FrameTest : public ::testing::Test {
   MemoryAmounts m_memory{25165824, 33554432, 8 * 1048576, 16 * 1048576};
   RecordingMessageBoxes m_boxes;
   std::vector<std::pair<int, PageFactory>> m_replaced;
+  double m_scale = 1.0;  // set before SetUp to build the frame at another scale
 };
 
 }  // namespace korvane::test

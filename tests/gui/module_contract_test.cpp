@@ -1,5 +1,6 @@
 // What every module's descriptor promises, checked for each line of the
 // module list: a new module gets these checks by adding its line.
+#include <algorithm>
 #include <set>
 
 #include "gui_support.h"
@@ -64,10 +65,9 @@ TEST_P(ModuleContract, PageBuildsFromItsTemplateOnTheSampleDevice) {
   EXPECT_EQ(page->TemplateId(), module.dialogTemplate);
   ASSERT_NE(page->GetWindow(), nullptr);
   EXPECT_TRUE(page->GetWindow()->IsShown());
-  for (int toolbarCommand : module.toolbarCommands) {
-    EXPECT_NE(m_frame->ToolBarCtrl()->FindById(ui::WxId(toolbarCommand)), nullptr)
-        << toolbarCommand;
-  }
+  const std::vector<int> shown = m_frame->Tools().VisibleCommands();
+  for (int toolbarCommand : module.toolbarCommands)
+    EXPECT_NE(std::find(shown.begin(), shown.end(), toolbarCommand), shown.end()) << toolbarCommand;
   if (module.HasReport()) {
     EXPECT_EQ(DefaultReportFileName(), module.report.fileName);
   }
