@@ -58,7 +58,7 @@ constexpr long kFlatButton = wxBU_EXACTFIT | wxBORDER_NONE;
 }  // namespace
 
 CToolButtons::CToolButtons(wxWindow* band, wxSizer* row, wxWindow* target,
-                           DropDown onViewsDropDown) {
+                           const DropDown& onViewsDropDown) {
   for (const ToolbarButton& tool : MainToolbar()) {
     auto* button = new wxBitmapButton(band, wxID_ANY, ToolBitmap(tool.command), wxDefaultPosition,
                                       wxDefaultSize, kFlatButton);

@@ -22,7 +22,7 @@ class CToolButtons {
 
   // Creates every button as a child of `band` and appends them to `row`.
   // A press sends the tool's command to `target` as a menu command.
-  CToolButtons(wxWindow* band, wxSizer* row, wxWindow* target, DropDown onViewsDropDown);
+  CToolButtons(wxWindow* band, wxSizer* row, wxWindow* target, const DropDown& onViewsDropDown);
 
   // Shows the visible tools and enables them by `state`; true when the set
   // of shown tools changed (the band then needs laying out).
