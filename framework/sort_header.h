@@ -53,6 +53,10 @@ class CSortHeaderCtrl {
   // x = 0, `height` high) holds the point, or -1.
   static int HitTest(const std::vector<int>& widths, int height, int x, int y);
 
+  // The margin in screen pixels: kMargin handheld pixels at the display's scale.
+  void SetMargin(int pixels) { m_nMargin = pixels; }
+  int Margin() const { return m_nMargin; }
+
   // Called whenever the bar must be repainted (the list control sets it).
   std::function<void()> m_fnRepaint;
 

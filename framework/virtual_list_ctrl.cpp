@@ -27,6 +27,7 @@ CVirtualListCtrl::CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoin
                                    const wxSize& size, long style)
     : wxListCtrl(parent, id, pos, size, style | wxLC_REPORT | wxLC_VIRTUAL) {
   m_header.m_fnRepaint = [this] { RefreshHeader(); };
+  m_header.SetMargin(ui::Scaled(CSortHeaderCtrl::kMargin));
   SetRowImages(nullptr);
   Bind(wxEVT_LIST_COL_CLICK, &CVirtualListCtrl::OnColumnClick, this);
   Bind(wxEVT_LIST_ITEM_SELECTED, &CVirtualListCtrl::OnSelectionChange, this);
@@ -138,7 +139,7 @@ void CVirtualListCtrl::DrawTitle(wxDC& dc, int column, const wxRect& rect) const
   wxListItem item;
   item.SetMask(wxLIST_MASK_FORMAT);
   GetColumn(column, item);
-  const int margin = CSortHeaderCtrl::kMargin;
+  const int margin = m_header.Margin();
   wxRect text = rect;
   text.Deflate(margin, 0);
   const SortArrow arrow = m_header.ArrowFor(column);
@@ -165,8 +166,7 @@ void CVirtualListCtrl::DrawTitle(wxDC& dc, int column, const wxRect& rect) const
 void CVirtualListCtrl::DrawSortArrow(wxDC& dc, const wxRect& rect, bool up) const {
   const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
   const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
-  const SortTriangle t =
-      ArrowTriangle(rect.x, rect.width, rect.height, CSortHeaderCtrl::kMargin, up);
+  const SortTriangle t = ArrowTriangle(rect.x, rect.width, rect.height, m_header.Margin(), up);
   auto pixel = [&dc](int x, int y, const wxColour& colour) {
     dc.SetBrush(wxBrush(colour));
     dc.DrawRectangle(x, y, 1, 1);
@@ -316,9 +316,9 @@ int CVirtualListCtrl::ContentWidth(int c) const {
   const std::size_t col = std::size_t(c);
   // The title is shown whole when its text area holds it with the header's
   // allowance (see FitTitle).
-  constexpr int kMargin = CSortHeaderCtrl::kMargin;
-  int width = MeasureText(m_pModel->ColumnTitle(col)) + 2 * kMargin + 3 * kMargin + 3 +
-              (m_header.ArrowFor(c) != SortArrow::None ? 3 * kMargin : 0);
+  const int margin = m_header.Margin();
+  int width = MeasureText(m_pModel->ColumnTitle(col)) + 2 * margin + 3 * margin + 3 +
+              (m_header.ArrowFor(c) != SortArrow::None ? 3 * margin : 0);
   // The longest texts by length are the widest in practice; measuring
   // every cell of a long list would cost more than the list itself.
   std::vector<std::pair<std::size_t, std::size_t>> longest;  // (length, row)
