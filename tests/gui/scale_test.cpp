@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -282,23 +283,21 @@ TEST_P(ScaledFrame, MemoryGaugeCaptionsAreWholeAndItsPicturesVisible) {
     blank += InkedPixels(image, wxRect(x, top, 1, text.y), *wxWHITE) == 0;
   EXPECT_EQ(blank, 0);
 
-  int pictures = 0;
-  for (wxWindow* child : page->GetWindow()->GetChildren()) {
-    auto* picture = dynamic_cast<wxStaticBitmap*>(child);
-    if (!picture) continue;
-    ++pictures;
-    wxImage art = picture->GetBitmap().ConvertToImage();
-    if (art.HasMask()) art.InitAlpha();
-    int shown = 0, dark = 0;
-    for (int y = 0; y < art.GetHeight(); ++y)
-      for (int x = 0; x < art.GetWidth(); ++x) {
-        if (art.HasAlpha() && art.GetAlpha(x, y) < 128) continue;
-        ++shown;
-        dark += std::min({art.GetRed(x, y), art.GetGreen(x, y), art.GetBlue(x, y)}) < 160;
-      }
-    EXPECT_GE(dark * 5, shown) << "picture " << pictures << " is too pale for the page";
-  }
-  EXPECT_EQ(pictures, 3);
+  // Each picture as the page shows it: a tenth of it at least is ink.
+  std::vector<wxRect> pictures;
+  for (wxWindow* child : page->GetWindow()->GetChildren())
+    if (dynamic_cast<wxStaticBitmap*>(child)) pictures.push_back(child->GetRect());
+  ASSERT_EQ(pictures.size(), 3u);
+  auto inked = [&](const wxImage& shown, const wxRect& r) {
+    return PixelsDarkerThan(shown, r, 160) * 10 >= r.width * r.height;
+  };
+  m_frame->Raise();
+  const wxImage shown = ScreenOnce(page->GetWindow(), [&](const wxImage& i) {
+    return std::all_of(pictures.begin(), pictures.end(),
+                       [&](const wxRect& r) { return inked(i, r); });
+  });
+  for (const wxRect& r : pictures)
+    EXPECT_TRUE(inked(shown, r)) << "too pale at " << r.x << "," << r.y;
 }
 
 // Text follows the scale through the toolkit, its own menus' font as well

@@ -40,4 +40,16 @@ inline int InkedPixels(const wxImage& image, const wxRect& area, const wxColour&
   return count;
 }
 
+// Pixels inside `area` whose every channel is below `level`: ink that shows
+// on a white page.
+inline int PixelsDarkerThan(const wxImage& image, const wxRect& area, int level) {
+  int count = 0;
+  const wxRect clipped = area.Intersect(wxRect(image.GetSize()));
+  for (int y = clipped.GetTop(); y <= clipped.GetBottom(); ++y)
+    for (int x = clipped.GetLeft(); x <= clipped.GetRight(); ++x)
+      count +=
+          image.GetRed(x, y) < level && image.GetGreen(x, y) < level && image.GetBlue(x, y) < level;
+  return count;
+}
+
 }  // namespace korvane::test
