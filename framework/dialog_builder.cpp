@@ -10,10 +10,13 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "framework/gauge_bar_ctrl.h"
 #include "framework/link_label_ctrl.h"
+#include "framework/template_layout.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
 #include "ui/tree_buttons.h"
@@ -30,30 +33,24 @@ int Px(double units, double perUnit) {
   return static_cast<int>(std::lround(units * perUnit * DisplayScale()));
 }
 
+// A control's rectangle with both edges rounded, so controls that touch in
+// the template touch on the screen instead of overlapping by a pixel.
+wxRect TemplateRect(const DialogControl& c) {
+  const int left = Px(c.x, kPixelsPerUnitX), top = Px(c.y, kPixelsPerUnitY);
+  return wxRect(left, top, Px(c.x + c.w, kPixelsPerUnitX) - left,
+                Px(c.y + c.h, kPixelsPerUnitY) - top);
+}
+
 long TextAlign(std::uint32_t flags) {
   if (flags & style::kCentre) return wxALIGN_CENTRE_HORIZONTAL;
   if (flags & style::kRight) return wxALIGN_RIGHT;
   return wxALIGN_LEFT;
 }
 
-// Grows a control to what its text needs, so no text is clipped: taller
-// about its centre line, wider on the side its alignment leaves free.
-void FitToText(wxWindow* w, const wxPoint& pos, const wxSize& size, std::uint32_t flags) {
-  const wxSize best = w->GetBestSize();
-  wxRect r(pos, size);
-  if (best.y > r.height) {
-    r.y -= (best.y - r.height) / 2;
-    r.height = best.y;
-  }
-  if (best.x > r.width) {
-    const int extra = best.x - r.width;
-    if (flags & style::kCentre)
-      r.x -= extra / 2;
-    else if (flags & style::kRight)
-      r.x -= extra;
-    r.width = best.x;
-  }
-  if (r != wxRect(pos, size)) w->SetSize(r);
+BoxAlign BoxAlignOf(std::uint32_t flags) {
+  if (flags & style::kCentre) return BoxAlign::Centre;
+  if (flags & style::kRight) return BoxAlign::Right;
+  return BoxAlign::Left;
 }
 
 // Dialog units of height from which a label holds two lines of text.
@@ -61,8 +58,9 @@ constexpr int kMultiLineUnits = 16;
 
 wxWindow* Make(wxWindow* parent, const DialogControl& c) {
   const int id = c.id < 0 ? wxID_ANY : WxId(c.id);
-  const wxPoint pos = DialogUnitsToPixels(c.x, c.y);
-  const wxSize size = DialogSizeToPixels(c.w, c.h);
+  const wxRect rect = TemplateRect(c);
+  const wxPoint pos = rect.GetPosition();
+  const wxSize size = rect.GetSize();
   const wxString text(c.text);
   wxWindow* w = nullptr;
   switch (c.kind) {
@@ -73,19 +71,16 @@ wxWindow* Make(wxWindow* parent, const DialogControl& c) {
       // its width instead of running over its neighbours.
       if (c.h >= kMultiLineUnits) label->Wrap(size.x);
       w = label;
-      FitToText(w, pos, size, c.flags);
       break;
     }
     case ControlKind::Link:
       w = new CLinkLabel(parent, id, text, pos, size, (c.flags & style::kCentre) != 0);
-      FitToText(w, pos, size, c.flags);
       break;
     case ControlKind::GroupBox:
       w = new wxStaticBox(parent, id, text, pos, size);
       break;
     case ControlKind::CheckBox:
       w = new wxCheckBox(parent, id, text, pos, size);
-      FitToText(w, pos, size, c.flags);
       break;
     case ControlKind::Gauge:
       w = new CGaugeBar(parent, id, pos, size, (c.flags & style::kSmooth) != 0,
@@ -108,20 +103,107 @@ wxWindow* Make(wxWindow* parent, const DialogControl& c) {
       break;
     case ControlKind::Edit:
       w = new wxTextCtrl(parent, id, text, pos, size);
-      FitToText(w, pos, size, c.flags);
       break;
     case ControlKind::ComboBox:
       w = new wxComboBox(parent, id, text, pos, size, 0, nullptr, wxCB_READONLY);
-      FitToText(w, pos, size, c.flags);
       break;
     case ControlKind::Radio:
       w = new wxRadioButton(parent, id, text, pos, size,
                             (c.flags & style::kGroup) ? wxRB_GROUP : 0);
-      FitToText(w, pos, size, c.flags);
       break;
   }
   if (w && (c.flags & style::kHidden)) w->Hide();
   return w;
+}
+
+struct Placed {
+  const DialogControl* control;
+  wxWindow* window;
+};
+
+// Controls whose text the toolkit measures. Edits and drop-down lists keep
+// their template width (their text scrolls) and take the toolkit's height.
+bool MeasuresText(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Static:
+    case ControlKind::Link:
+    case ControlKind::CheckBox:
+    case ControlKind::Radio:
+    case ControlKind::Edit:
+    case ControlKind::ComboBox:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool KeepsTemplateWidth(ControlKind kind) {
+  return kind == ControlKind::Edit || kind == ControlKind::ComboBox;
+}
+
+void Measure(const Placed& p, LayoutBox& box) {
+  const DialogControl& c = *p.control;
+  if (!MeasuresText(c.kind)) return;
+  if (auto* label = dynamic_cast<wxStaticText*>(p.window); label && c.h >= kMultiLineUnits) {
+    label->SetLabel(wxString(c.text));
+    label->Wrap(box.w);
+  }
+  const wxSize best = p.window->GetBestSize();
+  box.needW = KeepsTemplateWidth(c.kind) ? box.w : std::max(box.w, best.x);
+  box.needH = std::max(box.h, best.y);
+}
+
+LayoutBox BoxOf(const Placed& p) {
+  const wxRect r = TemplateRect(*p.control);
+  LayoutBox box;
+  box.x = r.x;
+  box.y = r.y;
+  box.w = box.needW = r.width;
+  box.h = box.needH = r.height;
+  box.align = BoxAlignOf(p.control->flags);
+  box.frame = p.control->kind == ControlKind::GroupBox;
+  Measure(p, box);
+  return box;
+}
+
+// The desktop's fonts run wider than the handheld's: a text with no room
+// left beside it gets a smaller font until it fits, rather than being cut.
+// The toolkit applies a new font to its own widgets only later, so the
+// width is worked out from the text's extent plus what the control adds
+// around its text (a check box's box, a border).
+void NarrowText(const Placed& p, LayoutBox& box, int width) {
+  wxFont font = p.window->GetFont();
+  if (!font.IsOk()) return;
+  const wxString text = p.window->GetLabel();
+  const int chrome = box.needW - p.window->GetTextExtent(text).x;
+  constexpr int kSteps = 8;
+  for (int step = 0; step < kSteps && box.needW > width; ++step) {
+    font.SetFractionalPointSize(font.GetFractionalPointSize() * 0.94);
+    int textWidth = 0, textHeight = 0;
+    p.window->GetTextExtent(text, &textWidth, &textHeight, nullptr, nullptr, &font);
+    box.needW = std::max(box.w, chrome + textWidth);
+  }
+  p.window->SetFont(font);
+  p.window->InvalidateBestSize();
+}
+
+void LayOutControls(wxWindow* parent, const std::vector<Placed>& placed) {
+  std::vector<LayoutBox> boxes;
+  for (const Placed& p : placed) boxes.push_back(BoxOf(p));
+  const wxSize client = parent->GetClientSize();
+  for (size_t i : WidenWithinRoom(boxes, client.x))
+    NarrowText(placed[i], boxes[i], RoomAcross(boxes, i, client.x).Width());
+  WidenWithinRoom(boxes, client.x);
+  FlowDown(boxes);
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const LayoutBox& b = boxes[i];
+    placed[i].window->SetSize(b.x, b.y, b.w, b.h);
+  }
+  // A parent too small for what moved down grows to hold it.
+  const int margin = Px(2, kPixelsPerUnitY);
+  const wxSize needed(std::max(client.x, RightOf(boxes)),
+                      std::max(client.y, BottomOf(boxes) + margin));
+  if (BottomOf(boxes) > client.y || RightOf(boxes) > client.x) parent->SetClientSize(needed);
 }
 
 }  // namespace
@@ -146,13 +228,17 @@ std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTempl
   const wxFont font = TemplateFont(t);
   if (font.IsOk()) parent->SetFont(font);
   // Group boxes first, so the controls inside them are above them.
+  std::vector<Placed> placed;
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& c : t.controls) {
       if ((c.kind == ControlKind::GroupBox) != (pass == 0)) continue;
       wxWindow* w = Make(parent, c);
-      if (w && c.id >= 0) controls[c.id] = w;
+      if (!w) continue;
+      if (c.id >= 0) controls[c.id] = w;
+      placed.push_back({&c, w});
     }
   }
+  LayOutControls(parent, placed);
   return controls;
 }
 

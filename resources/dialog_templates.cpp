@@ -106,6 +106,15 @@ const DialogTemplate* FindDialogTemplate(int id) {
   return it == table.templates.end() ? nullptr : it->second.get();
 }
 
+std::vector<int> DialogTemplateIds() {
+  auto& table = Templates();
+  std::lock_guard lock(table.mutex);
+  std::vector<int> ids;
+  ids.reserve(table.templates.size());
+  for (const auto& entry : table.templates) ids.push_back(entry.first);
+  return ids;
+}
+
 DialogTemplateRegistration::DialogTemplateRegistration(
     const std::function<DialogTemplate()>& make) {
   auto& table = Templates();

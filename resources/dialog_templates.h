@@ -72,6 +72,10 @@ struct DialogTemplateRegistration {
   explicit DialogTemplateRegistration(const std::function<DialogTemplate()>& make);
 };
 
+// The ids of every template the suite has, in ascending order (the
+// built-in ones and all that pages registered).
+std::vector<int> DialogTemplateIds();
+
 // The maker's web address shown on the About page.
 inline constexpr const wchar_t* kMakerWebAddress = L"https://brellwick.example";
 

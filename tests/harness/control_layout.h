@@ -1,0 +1,95 @@
+// Finds controls a person could not read or reach: cut off by the edge of
+// their parent's client area, overlapping a neighbour, or smaller than the
+// toolkit needs to show their text. Measures the windows as they are, so it
+// holds whatever fonts and scale the program chose.
+#pragma once
+
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/toplevel.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kvtest {
+
+inline std::string Describe(const wxWindow* w) {
+  std::ostringstream out;
+  const wxRect r = w->GetRect();
+  out << wxString(w->GetClassInfo()->GetClassName()).utf8_string() << " \""
+      << w->GetLabel().utf8_string() << "\" at (" << r.x << "," << r.y << " " << r.width << "x"
+      << r.height << ")";
+  return out.str();
+}
+
+// Controls whose text the toolkit sizes: one smaller than its best size
+// cuts its text.
+inline bool ShowsOwnText(const wxWindow* w) {
+  return wxDynamicCast(w, wxStaticText) || wxDynamicCast(w, wxCheckBox) ||
+         wxDynamicCast(w, wxRadioButton) || wxDynamicCast(w, wxButton);
+}
+
+// A group box frames the controls inside it; only a control that straddles
+// its edge overlaps it.
+inline bool Overlap(const wxWindow* a, const wxWindow* b) {
+  const wxRect ra = a->GetRect(), rb = b->GetRect();
+  if (!ra.Intersects(rb)) return false;
+  if (wxDynamicCast(a, wxStaticBox) && ra.Contains(rb)) return false;
+  if (wxDynamicCast(b, wxStaticBox) && rb.Contains(ra)) return false;
+  return true;
+}
+
+inline std::vector<wxWindow*> ShownChildren(const wxWindow* parent) {
+  std::vector<wxWindow*> out;
+  for (wxWindow* child : parent->GetChildren())
+    if (child->IsShown() && !child->IsTopLevel()) out.push_back(child);
+  return out;
+}
+
+// Everything wrong with the shown controls of `parent`, one line each,
+// prefixed with `where`. Panels and the pages of tab controls are walked
+// too, each against its own client area (of a tab control, the page shown:
+// the caller selects each in turn).
+inline void CollectLayoutFaults(const wxWindow* parent, const std::string& where,
+                                std::vector<std::string>& faults) {
+  const wxRect client(parent->GetClientSize());
+  const std::vector<wxWindow*> children = ShownChildren(parent);
+  for (size_t i = 0; i < children.size(); ++i) {
+    const wxWindow* c = children[i];
+    if (!client.Contains(c->GetRect()))
+      faults.push_back(where + ": " + Describe(c) + " outside the client area " +
+                       std::to_string(client.width) + "x" + std::to_string(client.height));
+    if (ShowsOwnText(c)) {
+      const wxSize best = c->GetBestSize(), size = c->GetSize();
+      if (size.x < best.x || size.y < best.y)
+        faults.push_back(where + ": " + Describe(c) + " smaller than its text needs (" +
+                         std::to_string(best.x) + "x" + std::to_string(best.y) + ")");
+    }
+    for (size_t j = i + 1; j < children.size(); ++j)
+      if (Overlap(c, children[j]))
+        faults.push_back(where + ": " + Describe(c) + " overlaps " + Describe(children[j]));
+    if (auto* book = wxDynamicCast(c, wxBookCtrlBase)) {
+      const int page = book->GetSelection();
+      if (page != wxNOT_FOUND)
+        CollectLayoutFaults(book->GetPage(page),
+                            where + " / tab \"" + book->GetPageText(page).utf8_string() + "\"",
+                            faults);
+    } else if (wxDynamicCast(c, wxPanel)) {
+      CollectLayoutFaults(c, where + " / panel", faults);
+    }
+  }
+}
+
+inline std::vector<std::string> LayoutFaults(const wxWindow* parent, const std::string& where) {
+  std::vector<std::string> faults;
+  CollectLayoutFaults(parent, where, faults);
+  return faults;
+}
+
+}  // namespace kvtest
