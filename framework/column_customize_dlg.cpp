@@ -2,6 +2,7 @@
 
 #include <wx/wx.h>
 
+#include "framework/dialog_keys_wx.h"
 #include "common/format_helpers.h"
 #include "common/suite_services.h"
 #include "framework/dialog_builder.h"
@@ -79,6 +80,7 @@ CColumnCustomizeDlg::CColumnCustomizeDlg(wxWindow* parent, const ColumnSet* set)
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); }, ui::WxId(kSaveId));
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, ui::WxId(ctl::kCancel));
+  BindDialogKeys(this, kSaveId);
   SetReturnCode(wxID_CANCEL);
 }
 

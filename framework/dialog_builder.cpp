@@ -257,7 +257,24 @@ std::wstring ControlLabel(const std::map<int, wxWindow*>& controls, int id) {
 }
 
 void SetControlLabel(const std::map<int, wxWindow*>& controls, int id, const std::wstring& text) {
-  if (wxControl* control = LabelledControl(controls, id)) control->SetLabelText(text);
+  if (wxControl* control = LabelledControl(controls, id)) SetTemplateLabel(control, text);
+}
+
+void SetTemplateLabel(wxWindow* control, const wxString& text) {
+  auto* label = dynamic_cast<wxStaticText*>(control);
+  if (!label) {
+    if (auto* other = dynamic_cast<wxControl*>(control)) other->SetLabelText(text);
+    return;
+  }
+  label->SetLabelText(text);
+  if (label->GetSize().y >= 2 * label->GetCharHeight()) label->Wrap(label->GetSize().x);
+}
+
+int ControlsBottom(const wxWindow* parent) {
+  int bottom = 0;
+  for (const wxWindow* child : parent->GetChildren())
+    if (!child->IsTopLevel()) bottom = std::max(bottom, child->GetRect().GetBottom() + 1);
+  return bottom;
 }
 
 }  // namespace korvane::ui

@@ -31,4 +31,11 @@ std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTempl
 std::wstring ControlLabel(const std::map<int, wxWindow*>& controls, int id);
 void SetControlLabel(const std::map<int, wxWindow*>& controls, int id, const std::wstring& text);
 
+// Puts `text` into a label of a built template; a label two lines high or
+// more wraps it at its width, as the template meant.
+void SetTemplateLabel(wxWindow* control, const wxString& text);
+
+// The lowest edge of `parent`'s controls, in pixels.
+int ControlsBottom(const wxWindow* parent);
+
 }  // namespace korvane::ui

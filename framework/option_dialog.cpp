@@ -3,6 +3,7 @@
 #include <wx/checkbox.h>
 #include <wx/wx.h>
 
+#include "framework/dialog_keys_wx.h"
 #include "common/settings_store.h"
 #include "common/suite_services.h"
 #include "framework/dialog_builder.h"
@@ -39,6 +40,7 @@ COptionDialog::COptionDialog(wxWindow* parent, int moduleId) {
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, ui::WxId(ctl::kOk));
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, ui::WxId(ctl::kCancel));
+  BindDialogKeys(this);
 }
 
 COptionDialog::~COptionDialog() = default;

@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 #include <wx/wx.h>
 
+#include "framework/dialog_keys_wx.h"
 #include "framework/dialog_builder.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
@@ -77,6 +78,7 @@ CConfirmReplaceDlg::CConfirmReplaceDlg(wxWindow* parent, const std::wstring& pat
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnYes(); }, ui::WxId(ctl::kYes));
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnNo(); }, ui::WxId(ctl::kNo));
+  BindDialogKeys(this, ctl::kYes, ctl::kNo);
   Bind(wxEVT_PAINT, &CConfirmReplaceDlg::OnPaint, this);
   wxBell();
 }

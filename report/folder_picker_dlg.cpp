@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/dialog_keys_wx.h"
 #include "framework/dialog_builder.h"
 #include "report/report_writer.h"
 #include "report/save_report_file.h"
@@ -62,6 +63,7 @@ CFolderPickerDlg::CFolderPickerDlg(wxWindow* parent) {
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, ui::WxId(ctl::kOk));
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, ui::WxId(ctl::kCancel));
+  BindDialogKeys(this);
   m_pTree = controls.count(kTree) ? dynamic_cast<wxTreeCtrl*>(controls[kTree]) : nullptr;
   if (!m_pTree) return;  // without its tree the dialog only offers Cancel
 

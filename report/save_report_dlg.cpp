@@ -8,6 +8,7 @@
 #include <wx/wupdlock.h>
 #include <wx/wx.h>
 
+#include "framework/dialog_keys_wx.h"
 #include "common/message_box.h"
 #include "common/module_ids.h"
 #include "framework/dialog_builder.h"
@@ -118,6 +119,7 @@ CSaveReportDlg::CSaveReportDlg(wxWindow* parent) {
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, ui::WxId(ctl::kOk));
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, ui::WxId(ctl::kCancel));
+  BindDialogKeys(this);
 
   // Filling the folder edit counts as a change, so OK keeps the folder.
   WriteControls();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/dialog_keys_wx.h"
 #include "framework/dialog_builder.h"
 #include "modules/hardware/device_icons_wx.h"
 #include "modules/hardware/device_prop_page.h"
@@ -46,6 +47,9 @@ CDevicePropertiesDlg::~CDevicePropertiesDlg() {
 void CDevicePropertiesDlg::SetUpDialog() {
   if (m_pImages) return;
   m_pImages = CreateDevicePropertyImages();
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnCloseRequest(); }, ui::WxId(ctl::kOk));
+  BindDialogKeys(this, ctl::kOk, CDevicePropPage::kCloseId);
   if (!m_pRecord) return;
   m_pTabs = new wxNotebook(this, ui::WxId(kTabsId), wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM);
   m_pTabs->SetCanFocus(false);
@@ -56,6 +60,8 @@ void CDevicePropertiesDlg::SetUpDialog() {
     m_pTabs->AddPage(m_panes.back(), "Resources", false);
   }
   m_pPage = new CDevicePropPage(m_panes.front(), this, *m_pRecord, m_pImages.get());
+  // After the tabs: a lone child would be stretched over the whole window.
+  m_nOkStrip = AddOkStrip(this);
   for (wxWindow* pane : m_panes) {
     pane->Bind(wxEVT_SIZE, [this, pane](wxSizeEvent& e) {
       if (m_pPage && m_pPage->GetParent() == pane) m_pPage->SetSize(pane->GetClientSize());
@@ -81,6 +87,7 @@ void CDevicePropertiesDlg::FitPage() {
   const wxSize page = m_pPage->GetSize();
   wxSize needed = m_pTabs->CalcSizeFromPage(page);
   needed.x -= 2;
+  needed.y += m_nOkStrip;
   const wxSize client = GetClientSize();
   if (needed.x > client.x || needed.y > client.y)
     SetClientSize(std::max(needed.x, client.x), std::max(needed.y, client.y));
@@ -90,7 +97,7 @@ void CDevicePropertiesDlg::LayOut() {
   if (!m_pTabs) return;
   // The tabs cover the client area, their left edge just outside it.
   const wxSize client = GetClientSize();
-  m_pTabs->SetSize(-2, 0, client.x + 2, client.y);
+  m_pTabs->SetSize(-2, m_nOkStrip, client.x + 2, client.y - m_nOkStrip);
   if (m_pPage && m_pPage->GetParent()) m_pPage->SetSize(m_pPage->GetParent()->GetClientSize());
 }
 

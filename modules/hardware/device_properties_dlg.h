@@ -50,6 +50,7 @@ class CDevicePropertiesDlg : public wxDialog {
   std::vector<wxWindow*> m_panes;
   CDevicePropPage* m_pPage = nullptr;
   bool m_bCloseRequested = false;
+  int m_nOkStrip = 0;  // height of the ok along the top
 };
 
 }  // namespace korvane

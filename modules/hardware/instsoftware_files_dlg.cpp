@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 #include <wx/wx.h>
 
+#include "framework/dialog_keys_wx.h"
 #include "common/suite_services.h"
 #include "framework/color_tree_ctrl.h"
 #include "framework/dialog_builder.h"
@@ -97,6 +98,10 @@ CInstalledFilesDlg::CInstalledFilesDlg(wxWindow* parent, std::wstring programNam
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnPropertiesLink(); }, ui::WxId(kPropertiesId));
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnCloseLink(); }, ui::WxId(kCloseId));
+  AddOkStrip(this);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnCloseLink(); }, ui::WxId(ctl::kOk));
+  BindDialogKeys(this, ctl::kOk, kCloseId);
   SetReturnCode(wxID_CANCEL);
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 
+#include "framework/dialog_keys_wx.h"
 #include "common/suite_services.h"
 #include "framework/dialog_builder.h"
 #include "resources/command_ids.h"
@@ -73,6 +74,7 @@ CSearchOptionsDlg::CSearchOptionsDlg(wxWindow* parent, int moduleId,
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, ui::WxId(ctl::kOk));
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, ui::WxId(ctl::kCancel));
+  BindDialogKeys(this);
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnReset(); }, ui::WxId(kResetId));
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/dialog_keys_wx.h"
 #include "framework/dialog_builder.h"
 #include "platform/format.h"
 #include "resources/command_ids.h"
@@ -74,7 +75,8 @@ CDatabasePropertiesDlg::CDatabasePropertiesDlg(wxWindow* parent, const DatabaseR
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); }, ui::WxId(ctl::kOk));
   // Nothing here can be changed: every way out is the dialog's OK.
-  SetEscapeId(wxID_OK);
+  AddOkStrip(this);
+  BindDialogKeys(this, ctl::kOk, kCloseId);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnClose(); });
 }
 

@@ -52,7 +52,7 @@ DialogTemplate GeneralTemplate() {
 const DialogTemplateRegistration kTemplate(GeneralTemplate);
 
 void SetText(wxWindow* w, const std::wstring& text) {
-  if (auto* label = dynamic_cast<wxStaticText*>(w)) label->SetLabelText(text);
+  if (dynamic_cast<wxStaticText*>(w)) ui::SetTemplateLabel(w, text);
 }
 
 // The program's icon 174, shown for libraries the shell has no type for.

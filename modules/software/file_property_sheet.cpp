@@ -3,12 +3,16 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 #include "framework/dialog_builder.h"
+#include "framework/dialog_keys_wx.h"
 #include "modules/software/file_general_page.h"
 #include "modules/software/file_properties.h"
 #include "modules/software/file_users_page.h"
 #include "modules/software/file_version_page.h"
 #include "platform/current_device.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "ui/id_map.h"
 
@@ -60,16 +64,34 @@ void CFilePropertySheet::InitSheet() {
     m_pTabs->AddPage(m_pUsers, "Used by", false);
   }
   m_pTabs->SetSelection(0);
-  // The tabs cover the client area, their left edge just outside it.
+  // After the tabs: a lone child would be stretched over the whole window.
+  m_nOkStrip = AddOkStrip(this);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { EndDialog(wxID_OK); }, ui::WxId(ctl::kOk));
+  BindDialogKeys(this);
+  FitTabsToPages();
+  // The tabs cover the client area under the ok strip, their left edge
+  // just outside it.
   auto place = [this] {
     const wxSize client = GetClientSize();
-    m_pTabs->SetSize(-2, 0, client.x + 2, client.y);
+    m_pTabs->SetSize(-2, m_nOkStrip, client.x + 2, client.y - m_nOkStrip);
   };
   place();
   Bind(wxEVT_SIZE, [place](wxSizeEvent& e) {
     place();
     e.Skip();
   });
+}
+
+void CFilePropertySheet::FitTabsToPages() {
+  wxSize page = m_pGeneral->GetSize();
+  if (m_pVersion) page.IncTo(m_pVersion->GetSize());
+  // The toolkit's tab strip is taller than the handheld's 21 pixels: the
+  // sheet grows so that the strip never covers the bottom of a page.
+  const wxSize needed = m_pTabs->CalcSizeFromPage(page);
+  const wxSize client = GetClientSize();
+  SetClientSize(std::max(client.x, needed.x - 2),
+                m_nOkStrip + std::max(client.y - m_nOkStrip, needed.y));
 }
 
 int CFilePropertySheet::ShowModal() {

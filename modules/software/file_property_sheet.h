@@ -42,6 +42,8 @@ class CFilePropertySheet : public wxDialog {
   CFileGeneralPage* m_pGeneral = nullptr;
   CFileVersionPage* m_pVersion = nullptr;
   CFileUsersPage* m_pUsers = nullptr;
+  void FitTabsToPages();
+  int m_nOkStrip = 0;  // height of the ok along the top
 };
 
 // Opens the sheet for `path` modally.

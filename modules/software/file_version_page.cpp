@@ -1,5 +1,7 @@
 #include "modules/software/file_version_page.h"
 
+#include <algorithm>
+
 #include <wx/stattext.h>
 
 #include "framework/dialog_builder.h"
@@ -52,10 +54,15 @@ CFileVersionPage::CFileVersionPage(wxWindow* parent, VersionPageData data)
     SetClientSize(ui::DialogSizeToPixels(t->w, t->h));
     m_controls = ui::BuildDialogControls(this, *t);
   }
-  m_pNames = new wxListBox(this, ui::WxId(kNamesId), ui::DialogUnitsToPixels(kBoxX, kBoxY),
+  // Under the template's texts wherever the toolkit's heights moved them.
+  const int boxY = std::max(ui::DialogUnitsToPixels(0, kBoxY).y,
+                            ui::ControlsBottom(this) + ui::DialogSizeToPixels(0, 2).y);
+  m_pNames = new wxListBox(this, ui::WxId(kNamesId), wxPoint(ui::DialogUnitsToPixels(kBoxX, 0).x, boxY),
                            ui::DialogSizeToPixels(kBoxW, kBoxH), 0, nullptr, wxLB_SINGLE);
-  m_pValue = new wxTextCtrl(this, ui::WxId(kValueId), "", ui::DialogUnitsToPixels(kEditX, kBoxY),
+  m_pValue = new wxTextCtrl(this, ui::WxId(kValueId), "", wxPoint(ui::DialogUnitsToPixels(kEditX, 0).x, boxY),
                             ui::DialogSizeToPixels(kEditW, kBoxH), wxTE_MULTILINE | wxTE_READONLY);
+  const int bottom = ui::ControlsBottom(this) + ui::DialogSizeToPixels(0, 2).y;
+  if (bottom > GetClientSize().y) SetClientSize(GetClientSize().x, bottom);
   ui::SetControlLabel(m_controls, 1018, m_data.fileVersion);
   ui::SetControlLabel(m_controls, 1019, m_data.description);
   ui::SetControlLabel(m_controls, 1020, m_data.copyright);

@@ -3,6 +3,7 @@
 #include <wx/stattext.h>
 #include <wx/wx.h>
 
+#include "framework/dialog_keys_wx.h"
 #include "common/format_helpers.h"
 #include "framework/dialog_builder.h"
 #include "modules/system/traffic_icon_ctrl.h"
@@ -68,6 +69,10 @@ CNetDetailsDlg::CNetDetailsDlg(wxWindow* parent, const NetAdapter* adapter, ce::
   if (m_controls.count(kTrafficIconId)) m_pIcon = CTrafficIcon::Replace(m_controls[kTrafficIconId]);
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); }, ui::WxId(kClose));
+  AddOkStrip(this);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); }, ui::WxId(ctl::kOk));
+  BindDialogKeys(this, ctl::kOk, kClose);
   Bind(
       wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, kTimerId);
   ShowFigures();

@@ -45,6 +45,14 @@ inline bool Overlap(const wxWindow* a, const wxWindow* b) {
   return true;
 }
 
+// A tab control may reach just past the left and right edges, which hides
+// its own border there.
+inline bool InsideClient(const wxWindow* parent, const wxWindow* child) {
+  wxRect client(parent->GetClientSize());
+  if (wxDynamicCast(child, wxBookCtrlBase)) client.Inflate(2, 0);
+  return client.Contains(child->GetRect());
+}
+
 inline std::vector<wxWindow*> ShownChildren(const wxWindow* parent) {
   std::vector<wxWindow*> out;
   for (wxWindow* child : parent->GetChildren())
@@ -62,7 +70,7 @@ inline void CollectLayoutFaults(const wxWindow* parent, const std::string& where
   const std::vector<wxWindow*> children = ShownChildren(parent);
   for (size_t i = 0; i < children.size(); ++i) {
     const wxWindow* c = children[i];
-    if (!client.Contains(c->GetRect()))
+    if (!InsideClient(parent, c))
       faults.push_back(where + ": " + Describe(c) + " outside the client area " +
                        std::to_string(client.width) + "x" + std::to_string(client.height));
     if (ShowsOwnText(c)) {
