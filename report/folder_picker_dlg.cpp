@@ -29,7 +29,7 @@ constexpr int kClosedImage = 2;
 DialogTemplate FolderPickerTemplate() {
   DialogTemplate t;
   t.id = kTemplate;
-  t.caption = L"Dialog";
+  t.caption = L"Select Folder";
   t.w = 161;
   t.h = 160;
   t.child = false;
@@ -50,9 +50,9 @@ class FilledMark : public wxTreeItemData {};
 
 }  // namespace
 
-CFolderPickerDlg::CFolderPickerDlg(wxWindow* parent) {
+CFolderPickerDlg::CFolderPickerDlg(wxWindow* parent, const std::wstring& folder) {
   const DialogTemplate* t = FindDialogTemplate(kTemplate);
-  Create(parent, wxID_ANY, t ? wxString(t->caption) : wxString("Dialog"));
+  Create(parent, wxID_ANY, t ? wxString(t->caption) : wxString("Select Folder"));
   SetBackgroundColour(*wxWHITE);
   std::map<int, wxWindow*> controls;
   if (t) {
@@ -80,7 +80,26 @@ CFolderPickerDlg::CFolderPickerDlg(wxWindow* parent) {
   const wxTreeItemId root = m_pTree->AddRoot(DeviceName(), kDeviceImage, kDeviceImage);
   m_pTree->SetItemHasChildren(root, true);
   m_pTree->Expand(root);
+  OpenAt(folder);
   m_pTree->Show();
+}
+
+void CFolderPickerDlg::OpenAt(const std::wstring& folder) {
+  wxTreeItemId at = m_pTree->GetRootItem();
+  for (const std::wstring& name : FolderPathParts(folder)) {
+    FillItem(at);
+    wxTreeItemId match;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = m_pTree->GetFirstChild(at, cookie); child.IsOk() && !match.IsOk();
+         child = m_pTree->GetNextChild(at, cookie))
+      if (m_pTree->GetItemText(child).IsSameAs(wxString(name), false)) match = child;
+    if (!match.IsOk()) break;  // the rest is not on the device: the deepest that is
+    m_pTree->Expand(at);
+    at = match;
+  }
+  if (m_pTree->ItemHasChildren(at)) m_pTree->Expand(at);
+  m_pTree->SelectItem(at);
+  m_pTree->EnsureVisible(at);
 }
 
 CFolderPickerDlg::~CFolderPickerDlg() {

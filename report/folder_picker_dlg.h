@@ -13,10 +13,13 @@ namespace korvane {
 
 class CFolderPickerDlg : public wxDialog {
  public:
-  explicit CFolderPickerDlg(wxWindow* parent);
+  // Opens with `folder` ("\Windows\Start Menu", a trailing "\" or not)
+  // expanded and selected; the root when it is empty or not on the device.
+  explicit CFolderPickerDlg(wxWindow* parent, const std::wstring& folder = std::wstring());
   ~CFolderPickerDlg() override;
 
-  // The chosen folder, ending in "\" (after OK).
+  // The chosen folder (after OK): "\" for the root, otherwise without a
+  // trailing "\".
   const std::wstring& Path() const { return m_strPath; }
 
   wxTreeCtrl* Tree() const { return m_pTree; }
@@ -37,6 +40,7 @@ class CFolderPickerDlg : public wxDialog {
   void OnExpanding(wxTreeEvent& event);
   void OnCollapsed(wxTreeEvent& event);
   void SetImages(const wxTreeItemId& item, bool open);
+  void OpenAt(const std::wstring& folder);
 
   wxTreeCtrl* m_pTree = nullptr;
   std::unique_ptr<wxImageList> m_pImages;

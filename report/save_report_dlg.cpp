@@ -176,9 +176,9 @@ void CSaveReportDlg::OnCheckBox(int boxId) {
 }
 
 void CSaveReportDlg::OnBrowse() {
-  CFolderPickerDlg picker(this);
-  if (picker.ShowModal() != wxID_OK) return;
   ReadControls();
+  CFolderPickerDlg picker(this, m_choice.folder);
+  if (picker.ShowModal() != wxID_OK) return;
   m_choice.folder = picker.Path();
   WriteControls();
 }

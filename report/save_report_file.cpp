@@ -255,8 +255,22 @@ std::wstring ChosenFolder(const std::wstring& path, ce::Shell* shell) {
     folder.resize(slash == std::wstring::npos ? 0 : slash);
     if (folder.empty()) folder = L"\\";
   }
-  EnsureTrailingBackslash(folder);
+  while (folder.size() > 1 && folder.back() == L'\\') folder.pop_back();
   return folder;
+}
+
+std::vector<std::wstring> FolderPathParts(const std::wstring& path) {
+  std::vector<std::wstring> parts;
+  std::wstring part;
+  for (wchar_t ch : path + L'\\') {
+    if (ch != L'\\') {
+      part += ch;
+    } else if (!part.empty()) {
+      parts.push_back(part);
+      part.clear();
+    }
+  }
+  return parts;
 }
 
 }  // namespace korvane

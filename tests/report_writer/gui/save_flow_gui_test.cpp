@@ -26,6 +26,7 @@
 #include "report/confirm_replace_dlg.h"
 #include "report/folder_picker_dlg.h"
 #include "report/report_writer.h"
+#include "resources/dialog_templates.h"
 #include "shell/module_list.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
@@ -306,7 +307,7 @@ TEST_F(SaveFlowGuiTest, FolderChooserWalksTheDeviceFolders) {
   EXPECT_EQ(picker.ItemPath(startMenu), L"\\Windows\\Start Menu");
   tree->SelectItem(startMenu);
   picker.Accept();
-  EXPECT_EQ(picker.Path(), L"\\Windows\\Start Menu\\");
+  EXPECT_EQ(picker.Path(), L"\\Windows\\Start Menu");
 
   // The Save dialog takes the chosen folder.
   CSaveReportDlg dialog(nullptr);
@@ -317,6 +318,68 @@ TEST_F(SaveFlowGuiTest, FolderChooserWalksTheDeviceFolders) {
                   }));
   }
   EXPECT_EQ(Text(dialog, 1028), "\\");
+}
+
+// The chooser is titled with its template's caption and opens at the folder
+// it is given: that folder selected and expanded, the ones above it open,
+// every folder with the folder pictures.
+TEST_F(SaveFlowGuiTest, FolderChooserOpensAtTheFolderGiven) {
+  struct Case {
+    std::wstring given, selected;
+  };
+  const Case cases[] = {
+      {L"\\Windows\\Start Menu\\", L"\\Windows\\Start Menu"},
+      {L"\\windows\\start menu", L"\\Windows\\Start Menu"},  // as typed, any case
+      {L"\\Windows\\No Such\\Folder", L"\\Windows"},        // the deepest that exists
+      {L"", L"\\"},
+      {L"\\", L"\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    CFolderPickerDlg picker(m_frame, c.given);
+    const DialogTemplate* t = FindDialogTemplate(169);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(picker.GetTitle(), wxString(t->caption));
+    EXPECT_NE(picker.GetTitle(), "Dialog");
+    wxTreeCtrl* tree = picker.Tree();
+    const wxTreeItemId selected = tree->GetSelection();
+    ASSERT_TRUE(selected.IsOk());
+    EXPECT_EQ(picker.ItemPath(selected), c.selected);
+    for (wxTreeItemId up = tree->GetItemParent(selected); up.IsOk(); up = tree->GetItemParent(up))
+      EXPECT_TRUE(tree->IsExpanded(up));
+    if (tree->ItemHasChildren(selected)) EXPECT_TRUE(tree->IsExpanded(selected));
+    // Folders show the folder pictures: open when expanded, closed if not.
+    std::vector<wxTreeItemId> items{tree->GetRootItem()};
+    for (size_t i = 0; i < items.size(); ++i) {
+      wxTreeItemIdValue cookie;
+      for (auto k = tree->GetFirstChild(items[i], cookie); k.IsOk();
+           k = tree->GetNextChild(items[i], cookie)) {
+        items.push_back(k);
+        EXPECT_EQ(tree->GetItemImage(k), tree->IsExpanded(k) ? 1 : 2) << tree->GetItemText(k);
+      }
+    }
+    picker.Accept();
+    EXPECT_EQ(picker.Path(), c.selected);
+  }
+}
+
+// "..." opens the chooser at the folder in the Save dialog, and the folder
+// it hands back has no trailing "\" (OK adds it when the report is saved).
+TEST_F(SaveFlowGuiTest, BrowseStartsAtTheTypedFolder) {
+  CSaveReportDlg dialog(m_frame);
+  SetText(dialog, 1028, "\\Windows\\Start Menu\\");
+  std::wstring openedAt;
+  {
+    wxTEST_DIALOG(dialog.OnBrowse(), Fill<CFolderPickerDlg>(wxID_OK, [&](CFolderPickerDlg& p) {
+                    openedAt = p.ItemPath(p.Tree()->GetSelection());
+                    p.Tree()->SelectItem(p.Tree()->GetItemParent(p.Tree()->GetSelection()));
+                    p.Accept();
+                  }));
+  }
+  EXPECT_EQ(openedAt, L"\\Windows\\Start Menu");
+  EXPECT_EQ(Text(dialog, 1028), "\\Windows");
+  ASSERT_TRUE(dialog.Accept());
+  EXPECT_EQ(dialog.Choice().folder, L"\\Windows\\");
 }
 
 }  // namespace
