@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "devviewer/dialog_builder.h"
+#include "devviewer/dialog_keys.h"
 #include "devviewer/dialog_template.h"
 #include "devviewer/quorra_strings.h"
 #include "devviewer/tree_images.h"
@@ -26,6 +27,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent, double scale)
   SetClientSize(built.clientSize.x, built.clientSize.y + okSize.y + okSize.y / 4);
   SetEscapeId(wxID_OK);
   ok->SetDefault();
+  PressDefaultOnReturn(this);
 }
 
 }  // namespace quorra

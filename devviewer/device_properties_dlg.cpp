@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "devviewer/dialog_builder.h"
+#include "devviewer/dialog_keys.h"
 #include "devviewer/dialog_template.h"
 #include "devviewer/icon_order.h"
 #include "devviewer/tree_images.h"
@@ -57,6 +58,7 @@ CDevicePropertiesDlg::CDevicePropertiesDlg(wxWindow* parent, const DevicePropert
   SetClientSize(built.clientSize.x, built.clientSize.y + okSize.y + Scaled(6, scale));
   SetEscapeId(wxID_OK);
   ok->SetDefault();
+  PressDefaultOnReturn(this);
 
   wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, kWxIdHelp);
   SetAcceleratorTable(wxAcceleratorTable(1, &help));

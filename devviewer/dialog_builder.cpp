@@ -98,8 +98,11 @@ BuiltDialog BuildDialogTemplate(wxWindow* parent, const DlgTemplate& dlg, double
     for (const Widening& w : widenings)
       if (w.rightDlu <= c->x && w.topDlu < c->y + c->h && c->y < w.bottomDlu)
         shiftX = std::max(shiftX, w.extraPx);
-    wxRect rect(px(c->x, kPixelsPerDluX) + shiftX, px(c->y, kPixelsPerDluY) + shift,
-                px(c->w, kPixelsPerDluX), px(c->h, kPixelsPerDluY));
+    // Both edges rounded, so controls that touch in the template do not
+    // overlap by a pixel.
+    const int left = px(c->x, kPixelsPerDluX), top = px(c->y, kPixelsPerDluY);
+    wxRect rect(left + shiftX, top + shift, px(c->x + c->w, kPixelsPerDluX) - left,
+                px(c->y + c->h, kPixelsPerDluY) - top);
     auto text = texts.find(c->id);
     wxWindow* window =
         CreateControl(parent, *c, text == texts.end() ? c->text : text->second, rect);
