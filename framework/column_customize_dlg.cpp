@@ -2,10 +2,10 @@
 
 #include <wx/wx.h>
 
-#include "framework/dialog_keys_wx.h"
 #include "common/format_helpers.h"
 #include "common/suite_services.h"
 #include "framework/dialog_builder.h"
+#include "framework/dialog_keys_wx.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "ui/id_map.h"

@@ -2,6 +2,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/statbmp.h>
@@ -112,6 +113,7 @@ wxWindow* Make(wxWindow* parent, const DialogControl& c) {
                             (c.flags & style::kGroup) ? wxRB_GROUP : 0);
       break;
   }
+  if (w && (c.flags & style::kBold) && BoldFont().IsOk()) w->SetFont(BoldFont());
   if (w && (c.flags & style::kHidden)) w->Hide();
   return w;
 }
@@ -187,14 +189,45 @@ void NarrowText(const Placed& p, LayoutBox& box, int width) {
   p.window->InvalidateBestSize();
 }
 
+bool Wraps(const DialogControl& c) {
+  return c.kind == ControlKind::Static && c.h >= kMultiLineUnits;
+}
+
+// A text that wraps to more lines than its template gives it room for gets
+// a smaller font first, so a page keeps its height; if that is not enough,
+// it grows and pushes what is below it down.
+void NarrowWrappedText(const Placed& p, LayoutBox& box) {
+  auto* label = dynamic_cast<wxStaticText*>(p.window);
+  wxFont font = p.window->GetFont();
+  if (!label || !font.IsOk()) return;
+  constexpr int kSteps = 4;
+  wxCoord needH = box.needH;
+  for (int step = 0; step < kSteps && needH > box.h; ++step) {
+    font.SetFractionalPointSize(font.GetFractionalPointSize() * 0.94);
+    label->SetFont(font);
+    label->SetLabel(wxString(p.control->text));
+    label->Wrap(box.w);
+    wxClientDC dc(label);
+    dc.SetFont(font);
+    wxCoord width = 0;
+    dc.GetMultiLineTextExtent(label->GetLabel(), &width, &needH);
+  }
+  box.needH = std::max(box.h, needH);
+  label->InvalidateBestSize();
+}
+
 void LayOutControls(wxWindow* parent, const std::vector<Placed>& placed) {
   std::vector<LayoutBox> boxes;
+  boxes.reserve(placed.size());
   for (const Placed& p : placed) boxes.push_back(BoxOf(p));
   const wxSize client = parent->GetClientSize();
   for (size_t i : WidenWithinRoom(boxes, client.x))
     NarrowText(placed[i], boxes[i], RoomAcross(boxes, i, client.x).Width());
   WidenWithinRoom(boxes, client.x);
-  FlowDown(boxes);
+  for (size_t i = 0; i < placed.size(); ++i)
+    if (Wraps(*placed[i].control) && boxes[i].needH > boxes[i].h)
+      NarrowWrappedText(placed[i], boxes[i]);
+  FlowDown(boxes, Px(2, kPixelsPerUnitY));
   for (size_t i = 0; i < placed.size(); ++i) {
     const LayoutBox& b = boxes[i];
     placed[i].window->SetSize(b.x, b.y, b.w, b.h);
@@ -252,8 +285,7 @@ wxControl* LabelledControl(const std::map<int, wxWindow*>& controls, int id) {
 }  // namespace
 
 std::wstring ControlLabel(const std::map<int, wxWindow*>& controls, int id) {
-  wxControl* control = LabelledControl(controls, id);
-  return control ? control->GetLabelText().ToStdWstring() : std::wstring();
+  return TemplateLabelText(LabelledControl(controls, id));
 }
 
 void SetControlLabel(const std::map<int, wxWindow*>& controls, int id, const std::wstring& text) {
@@ -268,6 +300,29 @@ void SetTemplateLabel(wxWindow* control, const wxString& text) {
   }
   label->SetLabelText(text);
   if (label->GetSize().y >= 2 * label->GetCharHeight()) label->Wrap(label->GetSize().x);
+}
+
+std::wstring TemplateLabelText(const wxWindow* control) {
+  const auto* label = dynamic_cast<const wxControl*>(control);
+  if (!label) return {};
+  // Wrapping broke the text into lines at its spaces.
+  std::wstring text = label->GetLabelText().ToStdWstring();
+  if (dynamic_cast<const wxStaticText*>(control))
+    std::replace(text.begin(), text.end(), L'\n', L' ');
+  return text;
+}
+
+void SetTemplateFont(wxWindow* control, const wxFont& font) {
+  if (!control || !font.IsOk()) return;
+  // The toolkit measures the new font only once it has applied it; the
+  // text's extent in it, plus what the control adds around its text, is
+  // known now.
+  const wxString text = control->GetLabel();
+  const wxSize chrome = control->GetBestSize() - control->GetTextExtent(text);
+  control->SetFont(font);
+  wxSize size = control->GetSize();
+  size.IncTo(control->GetTextExtent(text) + chrome);
+  control->SetSize(size);
 }
 
 int ControlsBottom(const wxWindow* parent) {

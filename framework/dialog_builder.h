@@ -34,6 +34,12 @@ void SetControlLabel(const std::map<int, wxWindow*>& controls, int id, const std
 // Puts `text` into a label of a built template; a label two lines high or
 // more wraps it at its width, as the template meant.
 void SetTemplateLabel(wxWindow* control, const wxString& text);
+// The text of such a label on one line, as it was put in.
+std::wstring TemplateLabelText(const wxWindow* control);
+
+// Gives a built control another font (a bold title) and makes it large
+// enough for its text in that font.
+void SetTemplateFont(wxWindow* control, const wxFont& font);
 
 // The lowest edge of `parent`'s controls, in pixels.
 int ControlsBottom(const wxWindow* parent);

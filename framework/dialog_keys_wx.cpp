@@ -57,8 +57,8 @@ void BindDialogKeys(wxDialog* dialog, int defaultId, int cancelId) {
 
 int AddOkStrip(wxDialog* dialog) {
   const wxSize client = dialog->GetClientSize();
-  auto* ok = new CLinkLabel(dialog, ui::WxId(ctl::kOk), "ok", wxDefaultPosition, wxDefaultSize,
-                            true);
+  auto* ok =
+      new CLinkLabel(dialog, ui::WxId(ctl::kOk), "ok", wxDefaultPosition, wxDefaultSize, true);
   const wxSize best = ok->GetBestSize();
   const int margin = ui::Scaled(2);
   const int strip = best.y + 2 * margin;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "framework/control_rows_wx.h"
 #include "framework/dialog_builder.h"
 #include "framework/module_page.h"
 #include "framework/virtual_list_ctrl.h"
@@ -41,7 +42,8 @@ void LayOutListAboveLabels(CModulePage& page, CVirtualListCtrl& list, int leftLa
                            int rightLabelId, int labelRowUnits) {
   auto layOut = [&page, &list, leftLabelId, rightLabelId, labelRowUnits] {
     const wxSize size = page.GetWindow()->GetClientSize();
-    const int labels = ui::DialogSizeToPixels(0, labelRowUnits).y;
+    const int labels =
+        ControlRowHeight(labelRowUnits, {page.Control(leftLabelId), page.Control(rightLabelId)}, 2);
     const int listHeight = std::max(0, size.y - labels);
     list.SetSize(0, 0, size.x, listHeight);
     const int margin = ui::Scaled(3);

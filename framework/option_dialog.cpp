@@ -3,10 +3,10 @@
 #include <wx/checkbox.h>
 #include <wx/wx.h>
 
-#include "framework/dialog_keys_wx.h"
 #include "common/settings_store.h"
 #include "common/suite_services.h"
 #include "framework/dialog_builder.h"
+#include "framework/dialog_keys_wx.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "ui/id_map.h"

@@ -79,55 +79,74 @@ std::vector<size_t> WidenWithinRoom(std::vector<LayoutBox>& boxes, int parentWid
   return short_;
 }
 
-void FlowDown(std::vector<LayoutBox>& boxes) {
+void FlowDown(std::vector<LayoutBox>& boxes, int minGap) {
   std::vector<Origin> origin;
+  origin.reserve(boxes.size());
   for (const LayoutBox& b : boxes) origin.push_back({b.y, b.h});
   std::vector<size_t> order(boxes.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return origin[a].y < origin[b].y; });
 
-  // How far a point `y` of the template moves down: as far as the lowest
-  // control that ends above it grew and moved.
+  // Where a point `y` of the template ends up: below every control that
+  // ended above it, by what is left of the gap to it.
   std::vector<size_t> placed;
-  auto shiftAt = [&](int y) {
-    int shift = 0;
+  auto movedTo = [&](int y) {
+    int at = y;
     for (size_t g : placed)
       if (origin[g].Bottom() <= y)
-        shift = std::max(shift, boxes[g].y + boxes[g].h - origin[g].Bottom());
-    return shift;
+        at = std::max(at, boxes[g].y + boxes[g].h + std::min(y - origin[g].Bottom(), minGap));
+    return at;
   };
-  for (size_t i : order) {
-    LayoutBox& b = boxes[i];
-    if (b.frame) continue;
-    int top = origin[i].y + shiftAt(origin[i].y);
-    // A control that began higher up and reaches into this one's columns
-    // keeps it below, even where the template let the two touch.
-    for (size_t g : placed) {
-      const LayoutBox& above = boxes[g];
-      if (origin[g].y < origin[i].y && above.x < b.x + b.w && b.x < above.x + above.w)
-        top = std::max(top, above.y + above.h);
-    }
-    b.y = top;
-    b.h = std::max(b.h, b.needH);
-    placed.push_back(i);
-  }
-  for (size_t i = 0; i < boxes.size(); ++i) {
-    LayoutBox& f = boxes[i];
-    if (!f.frame) continue;
-    LayoutBox templ = f;
-    templ.y = origin[i].y;
-    templ.h = origin[i].h;
-    int bottom = origin[i].Bottom() + shiftAt(origin[i].Bottom());
+  // A group box takes its top like any control and its bottom once
+  // everything it holds is placed; from then on it is in the way of what
+  // follows it.
+  std::vector<size_t> openFrames;
+  auto close = [&](size_t f) {
+    LayoutBox templ = boxes[f];
+    templ.y = origin[f].y;
+    templ.h = origin[f].h;
+    int bottom = boxes[f].y + origin[f].h;
     for (size_t g : placed) {
       LayoutBox inner = boxes[g];
       inner.y = origin[g].y;
       inner.h = origin[g].h;
-      if (Holds(templ, inner)) bottom = std::max(bottom, boxes[g].y + boxes[g].h + kFrameInset);
+      if (g != f && Holds(templ, inner))
+        bottom = std::max(bottom, boxes[g].y + boxes[g].h + kFrameInset);
     }
-    f.y = origin[i].y + shiftAt(origin[i].y);
-    f.h = bottom - f.y;
+    boxes[f].h = bottom - boxes[f].y;
+    placed.push_back(f);
+  };
+  auto closeEndedAbove = [&](int y) {
+    for (auto it = openFrames.begin(); it != openFrames.end();) {
+      if (origin[*it].Bottom() <= y) {
+        close(*it);
+        it = openFrames.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
+  for (size_t i : order) {
+    closeEndedAbove(origin[i].y);
+    LayoutBox& b = boxes[i];
+    b.y = movedTo(origin[i].y);
+    if (b.frame) {
+      openFrames.push_back(i);
+      continue;
+    }
+    // A control that began higher up and reaches into this one's columns
+    // keeps it below, even where the template let the two touch.
+    for (size_t g : placed) {
+      const LayoutBox& above = boxes[g];
+      if (!above.frame && origin[g].y < origin[i].y && origin[g].Bottom() > origin[i].y &&
+          above.x < b.x + b.w && b.x < above.x + above.w)
+        b.y = std::max(b.y, above.y + above.h);
+    }
+    b.h = std::max(b.h, b.needH);
+    placed.push_back(i);
   }
+  for (size_t f : openFrames) close(f);
 }
 
 int BottomOf(const std::vector<LayoutBox>& boxes) {

@@ -2,9 +2,9 @@
 // much room each needs. Templates are drawn for the handheld's font and
 // control heights; the desktop's are larger. A control never shrinks below
 // its template rectangle; it widens into the free room beside it, on the side
-// its alignment leaves free, and when it grows taller everything that starts
-// below it moves down by as much, so the design's rows, columns and order
-// stay and nothing overlaps that did not overlap in the template.
+// its alignment leaves free, and when it grows taller what starts below it
+// moves down by what the gap between them cannot take, so the design's
+// order stays and nothing overlaps that did not overlap in the template.
 #pragma once
 
 #include <cstddef>
@@ -36,9 +36,11 @@ Span RoomAcross(const std::vector<LayoutBox>& boxes, std::size_t i, int parentWi
 // to get smaller to fit).
 std::vector<std::size_t> WidenWithinRoom(std::vector<LayoutBox>& boxes, int parentWidth);
 
-// Makes every box as tall as it needs and moves the boxes below down, as
-// described above. Group boxes grow around what they hold.
-void FlowDown(std::vector<LayoutBox>& boxes);
+// Makes every box as tall as it needs and moves the boxes below down as
+// far as the growth does not fit into the gap under it; a gap narrows to
+// `minGap` pixels at the least (or stays narrower when the template drew it
+// so). Group boxes grow around what they hold.
+void FlowDown(std::vector<LayoutBox>& boxes, int minGap);
 
 // The lowest and rightmost edge of all boxes.
 int BottomOf(const std::vector<LayoutBox>& boxes);

@@ -4,8 +4,8 @@
 #include <wx/stattext.h>
 #include <wx/wx.h>
 
-#include "framework/dialog_keys_wx.h"
 #include "framework/dialog_builder.h"
+#include "framework/dialog_keys_wx.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "ui/id_map.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "framework/dialog_keys_wx.h"
 #include "framework/dialog_builder.h"
+#include "framework/dialog_keys_wx.h"
 #include "report/report_writer.h"
 #include "report/save_report_file.h"
 #include "resources/command_ids.h"

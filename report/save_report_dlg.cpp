@@ -8,10 +8,10 @@
 #include <wx/wupdlock.h>
 #include <wx/wx.h>
 
-#include "framework/dialog_keys_wx.h"
 #include "common/message_box.h"
 #include "common/module_ids.h"
 #include "framework/dialog_builder.h"
+#include "framework/dialog_keys_wx.h"
 #include "framework/module_page.h"
 #include "report/confirm_replace_dlg.h"
 #include "report/folder_picker_dlg.h"

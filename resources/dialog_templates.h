@@ -33,6 +33,7 @@ inline constexpr std::uint32_t kSmooth = 1u << 2;    // gauge: one solid bar
 inline constexpr std::uint32_t kVertical = 1u << 3;  // gauge: fills from the bottom
 inline constexpr std::uint32_t kHidden = 1u << 4;
 inline constexpr std::uint32_t kGroup = 1u << 5;  // radio: the first of its group
+inline constexpr std::uint32_t kBold = 1u << 6;   // text in the shared bold font
 }  // namespace style
 
 struct DialogControl {

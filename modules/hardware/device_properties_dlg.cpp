@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "framework/dialog_keys_wx.h"
 #include "framework/dialog_builder.h"
+#include "framework/dialog_keys_wx.h"
 #include "modules/hardware/device_icons_wx.h"
 #include "modules/hardware/device_prop_page.h"
 #include "modules/hardware/device_properties.h"

@@ -7,6 +7,7 @@
 
 #include "common/message_box.h"
 #include "common/module_ids.h"
+#include "framework/control_rows_wx.h"
 #include "framework/dialog_builder.h"
 #include "framework/frame_commands.h"
 #include "modules/hardware/device_icons_wx.h"
@@ -104,7 +105,7 @@ void CDeviceManagerPage::BindTreeEvents() {
 void CDeviceManagerPage::LayOut() {
   if (!m_pTree) return;
   const wxSize size = GetWindow()->GetClientSize();
-  const int countRow = ui::DialogSizeToPixels(0, kCountRowHeight).y;
+  const int countRow = ControlRowHeight(kCountRowHeight, {Control(kCountId)}, 4);
   const int treeHeight = std::max(0, size.y - countRow);
   m_pTree->SetSize(0, 0, size.x, treeHeight);
   if (wxWindow* count = Control(kCountId))

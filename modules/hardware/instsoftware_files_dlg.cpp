@@ -4,10 +4,10 @@
 #include <wx/stattext.h>
 #include <wx/wx.h>
 
-#include "framework/dialog_keys_wx.h"
 #include "common/suite_services.h"
 #include "framework/color_tree_ctrl.h"
 #include "framework/dialog_builder.h"
+#include "framework/dialog_keys_wx.h"
 #include "modules/software/file_property_sheet.h"
 #include "platform/current_device.h"
 #include "platform/device_image.h"

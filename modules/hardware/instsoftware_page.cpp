@@ -62,21 +62,19 @@ ce::FileSystem* DeviceFileSystem() {
   return device ? &device->GetFileSystem() : nullptr;
 }
 
-// Puts a control of the template at its place in the band under a list
-// that ends at `listBottom`, keeping the height the builder gave it about
-// the template's centre line; `fromRight` keeps its distance from the
-// page's right edge.
-void PlaceUnderList(wxWindow* control, const DialogControl& c, int listBottom, int pageWidth,
+// Puts a control of the template at `top` in the band under the list, at
+// the height and width the builder gave it; `fromRight` keeps its distance
+// from the page's right edge.
+void PlaceUnderList(wxWindow* control, const DialogControl& c, int top, int pageWidth,
                     bool fromRight) {
   if (!control) return;
   const wxSize designed = ui::DialogSizeToPixels(c.w, c.h);
-  const int top = listBottom + ui::DialogSizeToPixels(0, c.y - kListUnitsHigh).y;
   const int height = std::max(designed.y, control->GetSize().y);
   const int width = std::max(designed.x, control->GetSize().x);
   const int x = fromRight
                     ? pageWidth - ui::DialogSizeToPixels(kPageUnitsWide - c.x - c.w, 0).x - width
                     : ui::DialogUnitsToPixels(c.x, 0).x;
-  control->SetSize(x, top - (height - designed.y) / 2, width, height);
+  control->SetSize(x, top, width, height);
 }
 
 }  // namespace
@@ -104,6 +102,13 @@ void CInstalledSoftwarePage::OnInitDialog() {
                       [this](const wxPoint& at) { OnContextMenu(at); }});
   GetWindow()->Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnRemovePrograms(); }, ui::WxId(kRemoveProgramsId));
+  // The band keeps the rows the builder made under the list, taller than
+  // the template's where the toolkit's controls need it.
+  const int listBottom = m_pList->GetRect().GetBottom() + 1;
+  for (int id : {kTotalId, kCountId, kRemoveProgramsId})
+    if (wxWindow* control = Control(id)) m_bandTops[id] = control->GetPosition().y - listBottom;
+  m_nBandHeight = std::max(ui::DialogSizeToPixels(0, kPageUnitsHigh - kListUnitsHigh).y,
+                           ui::ControlsBottom(GetWindow()) + ui::Scaled(1) - listBottom);
   GetWindow()->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     LayOut();
     e.Skip();
@@ -115,12 +120,11 @@ void CInstalledSoftwarePage::LayOut() {
   const DialogTemplate* t = FindDialogTemplate(kTemplate);
   if (!t || !m_pList) return;
   const wxSize size = GetWindow()->GetClientSize();
-  const int band = ui::DialogSizeToPixels(0, kPageUnitsHigh - kListUnitsHigh).y;
-  const int listHeight = std::max(0, size.y - band);
+  const int listHeight = std::max(0, size.y - m_nBandHeight);
   m_pList->SetSize(0, 0, size.x, listHeight);
-  for (int id : {kTotalId, kCountId, kRemoveProgramsId})
+  for (const auto& [id, top] : m_bandTops)
     if (const DialogControl* c = t->Find(id))
-      PlaceUnderList(Control(id), *c, listHeight, size.x, id == kRemoveProgramsId);
+      PlaceUnderList(Control(id), *c, listHeight + top, size.x, id == kRemoveProgramsId);
   m_pList->StretchLastColumn();
 }
 

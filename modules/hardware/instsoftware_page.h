@@ -5,6 +5,7 @@
 // detailed report.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "framework/module_page.h"
@@ -61,6 +62,10 @@ class CInstalledSoftwarePage : public CModulePage {
   InstalledSoftwareList m_list;
   InstalledAppModel& m_model = m_list.model;
   CVirtualListCtrl* m_pList = nullptr;
+  // How far below the list each control of the band starts, as built, and
+  // the band's height.
+  std::map<int, int> m_bandTops;
+  int m_nBandHeight = 0;
 };
 
 }  // namespace korvane

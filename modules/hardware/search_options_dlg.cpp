@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <map>
 
-#include "framework/dialog_keys_wx.h"
 #include "common/suite_services.h"
 #include "framework/dialog_builder.h"
+#include "framework/dialog_keys_wx.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "ui/id_map.h"

@@ -38,7 +38,7 @@ DialogTemplate StorageTemplate() {
   t.h = 153;
   t.controls = {
       Ctl(Page::kListId, K::ListView, L"", 0, 0, 160, 70),
-      Ctl(Page::kSummaryTitle, K::Static, L"Summary", 3, 74, 41, 8),
+      Ctl(Page::kSummaryTitle, K::Static, L"Summary", 3, 74, 41, 8, style::kBold),
       Ctl(-1, K::Bitmap, L"", 45, 78, 149, 1, style::kLeft, res::kSeparatorBitmap),
       Ctl(-1, K::Static, L"No. of storage device(s):", 3, 85, 84, 8),
       Ctl(Page::kCountId, K::Static, L"(n/a)", 127, 85, 21, 8, style::kRight),
@@ -78,8 +78,6 @@ CStorageCardPage::~CStorageCardPage() {
 }
 
 void CStorageCardPage::OnInitDialog() {
-  if (ui::BoldFont().IsOk())
-    if (wxWindow* title = Control(kSummaryTitle)) title->SetFont(ui::BoldFont());
   m_pList = CVirtualListCtrl::Replace(Control(kListId));
   m_pList->SetModel(&m_list.model);
   const auto images = CardImages();

@@ -15,6 +15,7 @@
 #include "common/suite_services.h"
 #include "framework/color_list_ctrl.h"
 #include "framework/color_tree_ctrl.h"
+#include "framework/control_rows_wx.h"
 #include "framework/dialog_builder.h"
 #include "framework/frame_commands.h"
 #include "framework/list_page_wx.h"
@@ -180,7 +181,8 @@ void CAppFilesPage::BindEvents() {
 
   page->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     const wxSize size = GetWindow()->GetClientSize();
-    m_panes.Resize(size.x, size.y - ui::DialogSizeToPixels(0, kLabelRowUnits).y);
+    m_panes.Resize(size.x, size.y - ControlRowHeight(kLabelRowUnits,
+                                                     {Control(kTotalId), Control(kCountId)}, 2));
     ApplyPanes();
     PlaceLabels();
     e.Skip();
@@ -422,8 +424,8 @@ void CAppFilesPage::ApplyPanes() {
 
 void CAppFilesPage::PlaceLabels() {
   const wxSize size = GetWindow()->GetClientSize();
-  const wxSize row = ui::DialogSizeToPixels(0, kLabelRowUnits);
-  const int y = size.y - row.y + ui::DialogSizeToPixels(0, 1).y;
+  const wxSize row(0, ControlRowHeight(kLabelRowUnits, {Control(kTotalId), Control(kCountId)}, 2));
+  const int y = size.y - row.y;
   const int margin = ui::DialogSizeToPixels(2, 0).x;
   const int half = size.x / 2;
   if (wxWindow* total = Control(kTotalId)) total->SetSize(margin, y, half - margin, row.y - 2);

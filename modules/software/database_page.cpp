@@ -7,6 +7,7 @@
 
 #include "common/message_box.h"
 #include "common/module_ids.h"
+#include "framework/control_rows_wx.h"
 #include "framework/dialog_builder.h"
 #include "framework/frame_commands.h"
 #include "framework/list_page_wx.h"
@@ -97,7 +98,9 @@ void CDatabasePage::BuildColumns() {
 void CDatabasePage::LayOut() {
   if (!m_pList) return;
   const wxSize size = GetWindow()->GetClientSize();
-  const int row = ui::DialogSizeToPixels(0, kLabelRowHeight).y;
+  const int row = ControlRowHeight(
+      kLabelRowHeight, {Control(kTotalId), Control(kCountId), Control(kAllId), Control(kMountedId)},
+      1);
   const int listHeight = std::max(0, size.y - 2 * row - 2);
   m_pList->SetSize(0, 0, size.x, listHeight);
   int radioWidth = ui::DialogSizeToPixels(kRadioWidth, 0).x;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "framework/dialog_keys_wx.h"
 #include "framework/dialog_builder.h"
+#include "framework/dialog_keys_wx.h"
 #include "platform/format.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
@@ -116,21 +116,14 @@ void CDatabasePropertiesDlg::FitColumn(int column) {
 
 void CDatabasePropertiesDlg::SetFieldText(int id, const std::wstring& text) {
   auto it = m_controls.find(id);
-  if (auto* label = it != m_controls.end() ? dynamic_cast<wxStaticText*>(it->second) : nullptr) {
-    label->SetLabelText(text);
-    // Labels given room for two lines wrap the text they now hold.
-    if (label->GetSize().y >= ui::DialogSizeToPixels(0, 16).y) label->Wrap(label->GetSize().x);
-  }
+  if (it != m_controls.end() && dynamic_cast<wxStaticText*>(it->second))
+    ui::SetTemplateLabel(it->second, text);
 }
 
 std::wstring CDatabasePropertiesDlg::FieldText(int id) const {
   auto it = m_controls.find(id);
-  auto* label = it != m_controls.end() ? dynamic_cast<wxStaticText*>(it->second) : nullptr;
-  if (!label) return {};
-  // Wrapping broke the text into lines at its spaces.
-  std::wstring text = label->GetLabelText().ToStdWstring();
-  std::replace(text.begin(), text.end(), L'\n', L' ');
-  return text;
+  if (it == m_controls.end() || !dynamic_cast<wxStaticText*>(it->second)) return {};
+  return ui::TemplateLabelText(it->second);
 }
 
 void CDatabasePropertiesDlg::OnClose() {

@@ -90,8 +90,7 @@ wxWindow* CFileGeneralPage::Control(int id) const {
 }
 
 std::wstring CFileGeneralPage::ControlText(int id) const {
-  auto* w = dynamic_cast<wxControl*>(Control(id));
-  return w ? w->GetLabelText().ToStdWstring() : std::wstring();
+  return ui::TemplateLabelText(Control(id));
 }
 
 bool CFileGeneralPage::IsChecked(int id) const {

@@ -1,8 +1,8 @@
 #include "modules/software/file_version_page.h"
 
-#include <algorithm>
-
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 #include "framework/dialog_builder.h"
 #include "resources/command_ids.h"
@@ -57,9 +57,11 @@ CFileVersionPage::CFileVersionPage(wxWindow* parent, VersionPageData data)
   // Under the template's texts wherever the toolkit's heights moved them.
   const int boxY = std::max(ui::DialogUnitsToPixels(0, kBoxY).y,
                             ui::ControlsBottom(this) + ui::DialogSizeToPixels(0, 2).y);
-  m_pNames = new wxListBox(this, ui::WxId(kNamesId), wxPoint(ui::DialogUnitsToPixels(kBoxX, 0).x, boxY),
-                           ui::DialogSizeToPixels(kBoxW, kBoxH), 0, nullptr, wxLB_SINGLE);
-  m_pValue = new wxTextCtrl(this, ui::WxId(kValueId), "", wxPoint(ui::DialogUnitsToPixels(kEditX, 0).x, boxY),
+  m_pNames =
+      new wxListBox(this, ui::WxId(kNamesId), wxPoint(ui::DialogUnitsToPixels(kBoxX, 0).x, boxY),
+                    ui::DialogSizeToPixels(kBoxW, kBoxH), 0, nullptr, wxLB_SINGLE);
+  m_pValue = new wxTextCtrl(this, ui::WxId(kValueId), "",
+                            wxPoint(ui::DialogUnitsToPixels(kEditX, 0).x, boxY),
                             ui::DialogSizeToPixels(kEditW, kBoxH), wxTE_MULTILINE | wxTE_READONLY);
   const int bottom = ui::ControlsBottom(this) + ui::DialogSizeToPixels(0, 2).y;
   if (bottom > GetClientSize().y) SetClientSize(GetClientSize().x, bottom);

@@ -3,9 +3,9 @@
 #include <wx/stattext.h>
 #include <wx/wx.h>
 
-#include "framework/dialog_keys_wx.h"
 #include "common/format_helpers.h"
 #include "framework/dialog_builder.h"
+#include "framework/dialog_keys_wx.h"
 #include "modules/system/traffic_icon_ctrl.h"
 #include "platform/format.h"
 #include "resources/dialog_templates.h"

@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "common/module_ids.h"
@@ -113,7 +114,12 @@ void CTaskManagerPage::OnInitDialog() {
   m_pTree->SetImageList(ui::SystemSmallIcons());
   EnableLink(kGoToId, false);
   EnableLink(kKillId, false);
-  const int pageHeight = ui::DialogSizeToPixels(0, FindDialogTemplate(kTemplate)->h).y;
+  // The rows as the builder laid them out under the tree, taller than the
+  // template's where the toolkit's controls need it.
+  const int treeBottom = m_pTree->GetRect().GetBottom() + 1;
+  const int pageHeight = std::max(ui::DialogSizeToPixels(0, FindDialogTemplate(kTemplate)->h).y,
+                                  ui::ControlsBottom(GetWindow()) + ui::Scaled(1));
+  m_nRowsHeight = pageHeight - treeBottom;
   for (wxWindow* child : GetWindow()->GetChildren()) {
     if (child == m_pTree || !child->IsShown()) continue;
     m_bottomOffsets[child] = pageHeight - child->GetPosition().y;
@@ -167,8 +173,7 @@ void CTaskManagerPage::BindEvents() {
 void CTaskManagerPage::LayOut() {
   if (!m_pTree) return;
   const wxSize size = GetWindow()->GetClientSize();
-  const int rows = ui::DialogSizeToPixels(0, FindDialogTemplate(kTemplate)->h - kTreeHeight).y;
-  m_pTree->SetSize(0, 0, size.x, std::max(0, size.y - rows));
+  m_pTree->SetSize(0, 0, size.x, std::max(0, size.y - m_nRowsHeight));
   for (const auto& [control, offset] : m_bottomOffsets)
     control->Move(control->GetPosition().x, size.y - offset);
 }

@@ -90,6 +90,7 @@ class CTaskManagerPage : public CModulePage {
   CProcessTreeCtrl* m_pTree = nullptr;
   // How far each control of the bottom rows sits above the page's bottom.
   std::map<wxWindow*, int> m_bottomOffsets;
+  int m_nRowsHeight = 0;  // the band of labels and links under the tree
 };
 
 }  // namespace korvane

@@ -2,13 +2,13 @@
 // Return (its default command) and with an "ok" the user can tap, and the
 // property sheets keep every control of each tab clear of the tab strip.
 #include <wx/notebook.h>
-#include <wx/timer.h>
 
 #include <functional>
 #include <set>
 
 #include "common/module_ids.h"
 #include "control_layout.h"
+#include "dialog_driving.h"
 #include "framework/column_customize_dlg.h"
 #include "framework/link_label_ctrl.h"
 #include "framework/option_dialog.h"
@@ -33,35 +33,14 @@
 namespace korvane::test {
 namespace {
 
-// What ShowModal returns when nothing closed the dialog in time.
-constexpr int kStillOpen = -12345;
+using kvtest::kStillOpen;
+using kvtest::RunModal;
 
 class DialogCloseTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
     SetDefaultReportFileName(L"Dll.htm");
-    ++g_allowDialogs;
-  }
-  void TearDown() override {
-    --g_allowDialogs;
-    FrameTest::TearDown();
-  }
-
-  // Runs `dialog` modally, does `act` to it once it is up and returns what
-  // ShowModal returned (kStillOpen when `act` did not end it).
-  static int RunModal(wxDialog& dialog, const std::function<void(wxDialog&)>& act) {
-    wxTimer guard;
-    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (dialog.IsModal()) dialog.EndModal(kStillOpen);
-    });
-    dialog.CallAfter([&] {
-      guard.StartOnce(5000);
-      act(dialog);
-    });
-    const int code = dialog.ShowModal();
-    guard.Stop();
-    return code;
   }
 
   struct Case {
@@ -108,8 +87,8 @@ class DialogCloseTest : public FrameTest {
                                              ce::CurrentDevice()->Locale());
          },
          ok, CDatabasePropertiesDlg::kCloseId},
-        {"Device properties", [=, this] { return new CDevicePropertiesDlg(parent, &m_device); },
-         ok, CDevicePropPage::kCloseId},
+        {"Device properties", [=, this] { return new CDevicePropertiesDlg(parent, &m_device); }, ok,
+         CDevicePropPage::kCloseId},
         {"File properties",
          [=] { return new CFilePropertySheet(L"\\Windows\\coredll.dll", parent); }, ok, ok},
     };
@@ -129,17 +108,10 @@ void WatchLinks(wxWindow& parent, std::vector<int>& pressed) {
   }
 }
 
+// From the control with the focus, or the first control.
 void SendKey(wxDialog& dialog, int key) {
-  // From the control that has the focus, as the toolkit sends it; the first
-  // control when the focus is elsewhere.
-  wxWindow* from = wxWindow::FindFocus();
-  if (!from || wxGetTopLevelParent(from) != &dialog)
-    from = dialog.GetChildren().empty() ? &dialog : dialog.GetChildren().front();
-  wxKeyEvent event(wxEVT_CHAR_HOOK);
-  event.m_keyCode = key;
-  event.SetEventObject(from);
-  event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-  from->GetEventHandler()->ProcessEvent(event);
+  kvtest::SendKey(dialog, key,
+                  dialog.GetChildren().empty() ? nullptr : dialog.GetChildren().front());
 }
 
 TEST_F(DialogCloseTest, EscapePressesCancelAndReturnPressesTheDefault) {
@@ -166,17 +138,13 @@ TEST_F(DialogCloseTest, ReturnInAMultiLineTextDoesNotEndTheDialog) {
   const int code = RunModal(sheet, [](wxDialog& d) {
     auto* text = new wxTextCtrl(&d, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
     text->SetFocus();
-    wxKeyEvent event(wxEVT_CHAR_HOOK);
-    event.m_keyCode = WXK_RETURN;
-    event.SetEventObject(text);
-    event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-    text->GetEventHandler()->ProcessEvent(event);
+    kvtest::SendKey(d, WXK_RETURN, text);
     d.CallAfter([&d] { d.EndModal(wxID_APPLY); });
   });
   EXPECT_EQ(code, wxID_APPLY);
 }
 
-TEST_F(DialogCloseTest, EveryDialogHasAnOkInViewThatEndsIt) {
+TEST_F(DialogCloseTest, EveryDialogFitsItsControlsAndHasAnOkInViewThatEndsIt) {
   for (const Case& c : Dialogs()) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<wxDialog> dialog(c.make());
@@ -186,6 +154,9 @@ TEST_F(DialogCloseTest, EveryDialogHasAnOkInViewThatEndsIt) {
       ASSERT_TRUE(ok->IsShownOnScreen());
       const wxRect inDialog(d.ScreenToClient(ok->GetScreenPosition()), ok->GetSize());
       EXPECT_TRUE(wxRect(d.GetClientSize()).Contains(inDialog));
+      // Shown as the user sees it: nothing cut off or overlapping.
+      const auto faults = kvtest::LayoutFaults(&d, c.name);
+      EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
       ok->SimulateTap();
     });
     EXPECT_NE(code, kStillOpen);

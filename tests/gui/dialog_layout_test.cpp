@@ -3,6 +3,7 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 
+#include "common/module_ids.h"
 #include "control_layout.h"
 #include "framework/dialog_builder.h"
 #include "gui_support.h"
@@ -57,6 +58,32 @@ TEST_F(FrameTest, EveryTemplateLaysOutWithoutClippingOrOverlapAtEachScale) {
       faults.insert(faults.end(), found.begin(), found.end());
       host->Destroy();
     }
+  }
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// The pages as the frame shows them, each after its own layout, in a frame
+// made at each scale.
+TEST_F(FrameTest, EveryModulePageLaysOutWithoutClippingOrOverlapAtEachScale) {
+  CloseFrame();
+  std::vector<std::string> faults;
+  for (double scale : kScales) {
+    ScaleScope scope(scale);
+    m_frame = new CMainFrame();
+    m_host = m_frame->Host();
+    m_frame->Show();
+    Pump();
+    for (int module = 0; module < kModuleCount; ++module) {
+      m_host->ShowModule(module);
+      Pump();
+      CModulePage* page = m_host->CurrentPage();
+      ASSERT_NE(page, nullptr) << module;
+      const std::string where =
+          "module " + std::to_string(module) + " at scale " + std::to_string(scale);
+      const auto found = kvtest::LayoutFaults(page->GetWindow(), where);
+      faults.insert(faults.end(), found.begin(), found.end());
+    }
+    CloseFrame();
   }
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }

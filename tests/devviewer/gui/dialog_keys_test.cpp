@@ -2,7 +2,6 @@
 // the others, and each one ends with Escape, with Return and with its OK.
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -11,13 +10,13 @@
 #include "devviewer/about_dlg.h"
 #include "devviewer/device_properties.h"
 #include "devviewer/device_properties_dlg.h"
-#include "gui_test_main.h"
+#include "dialog_driving.h"
 #include "registry_fixture.h"
 
 namespace quorra {
 namespace {
 
-constexpr int kStillOpen = -12345;
+using kvtest::RunModal;
 
 struct Case {
   std::string name;
@@ -34,40 +33,15 @@ std::vector<Case> Dialogs(const ce::Registry& reg) {
   };
 }
 
-// Shows `dialog` modally, does `act` once it is up; what ShowModal returned,
-// or kStillOpen when `act` did not end it.
-int RunModal(wxDialog& dialog, const std::function<void(wxDialog&)>& act) {
-  ++kvtest::g_allowDialogs;
-  wxTimer guard;
-  guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (dialog.IsModal()) dialog.EndModal(kStillOpen);
-  });
-  dialog.CallAfter([&] {
-    guard.StartOnce(5000);
-    act(dialog);
-  });
-  const int code = dialog.ShowModal();
-  guard.Stop();
-  --kvtest::g_allowDialogs;
-  return code;
-}
-
-void SendKey(wxDialog& dialog, int key) {
-  wxWindow* from = wxWindow::FindFocus();
-  if (!from || wxGetTopLevelParent(from) != &dialog) from = &dialog;
-  wxKeyEvent event(wxEVT_CHAR_HOOK);
-  event.m_keyCode = key;
-  event.SetEventObject(from);
-  event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-  from->GetEventHandler()->ProcessEvent(event);
-}
+void SendKey(wxDialog& dialog, int key) { kvtest::SendKey(dialog, key, nullptr); }
 
 TEST(ViewerDialogs, FitEveryControlAtEachScale) {
   auto reg = testing::SampleDrivers();
   for (const Case& c : Dialogs(*reg)) {
     for (double scale : {1.0, 1.5, 2.0}) {
       std::unique_ptr<wxDialog> dialog(c.make(scale));
-      const auto faults = kvtest::LayoutFaults(dialog.get(), c.name + " at scale " + std::to_string(scale));
+      const auto faults =
+          kvtest::LayoutFaults(dialog.get(), c.name + " at scale " + std::to_string(scale));
       EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
   }

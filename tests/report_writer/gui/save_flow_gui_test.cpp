@@ -330,7 +330,7 @@ TEST_F(SaveFlowGuiTest, FolderChooserOpensAtTheFolderGiven) {
   const Case cases[] = {
       {L"\\Windows\\Start Menu\\", L"\\Windows\\Start Menu"},
       {L"\\windows\\start menu", L"\\Windows\\Start Menu"},  // as typed, any case
-      {L"\\Windows\\No Such\\Folder", L"\\Windows"},        // the deepest that exists
+      {L"\\Windows\\No Such\\Folder", L"\\Windows"},         // the deepest that exists
       {L"", L"\\"},
       {L"\\", L"\\"},
   };
