@@ -86,6 +86,7 @@ void CFilePropertySheet::InitSheet() {
 void CFilePropertySheet::FitTabsToPages() {
   wxSize page = m_pGeneral->GetSize();
   if (m_pVersion) page.IncTo(m_pVersion->GetSize());
+  if (m_pUsers) page.IncTo(m_pUsers->GetSize());
   // The toolkit's tab strip is taller than the handheld's 21 pixels: the
   // sheet grows so that the strip never covers the bottom of a page.
   const wxSize needed = m_pTabs->CalcSizeFromPage(page);
