@@ -26,7 +26,8 @@ DialogTemplate AdvanceTemplate() {
   t.h = 142;
   t.child = false;
   t.controls = {
-      Ctl(D::kCaptionId, ControlKind::Static, L"Show these fields in this order", 6, 4, 138, 10),
+      Ctl(D::kCaptionId, ControlKind::Static, L"Show these fields in this order", 6, 4, 138, 10,
+          style::kBold),
       Ctl(D::kListId, ControlKind::ListView, L"", 6, 16, 138, 88),
       Ctl(D::kMoveUpId, ControlKind::Link, L"Move Up", 6, 110, 66, 12, style::kCentre),
       Ctl(D::kMoveDownId, ControlKind::Link, L"Move Down", 78, 110, 66, 12, style::kCentre),
@@ -52,8 +53,6 @@ CColumnCustomizeDlg::CColumnCustomizeDlg(wxWindow* parent, const ColumnSet* set)
   if (t) {
     SetClientSize(ui::DialogSizeToPixels(t->w, t->h));
     auto controls = ui::BuildDialogControls(this, *t);
-    if (ui::BoldFont().IsOk() && controls.count(kCaptionId))
-      controls[kCaptionId]->SetFont(ui::BoldFont());
     m_pList = dynamic_cast<wxListView*>(controls[kListId]);
   }
   if (!m_pList) m_pList = new wxListView(this, ui::WxId(kListId));

@@ -150,7 +150,7 @@ void Measure(const Placed& p, LayoutBox& box) {
     label->SetLabel(wxString(c.text));
     label->Wrap(box.w);
   }
-  const wxSize best = p.window->GetBestSize();
+  const wxSize best = KeepsTemplateWidth(c.kind) ? p.window->GetBestSize() : TextNeed(p.window);
   box.needW = KeepsTemplateWidth(c.kind) ? box.w : std::max(box.w, best.x);
   box.needH = std::max(box.h, best.y);
 }
@@ -170,23 +170,14 @@ LayoutBox BoxOf(const Placed& p) {
 
 // The desktop's fonts run wider than the handheld's: a text with no room
 // left beside it gets a smaller font until it fits, rather than being cut.
-// The toolkit applies a new font to its own widgets only later, so the
-// width is worked out from the text's extent plus what the control adds
-// around its text (a check box's box, a border).
 void NarrowText(const Placed& p, LayoutBox& box, int width) {
-  wxFont font = p.window->GetFont();
-  if (!font.IsOk()) return;
-  const wxString text = p.window->GetLabel();
-  const int chrome = box.needW - p.window->GetTextExtent(text).x;
-  constexpr int kSteps = 8;
-  for (int step = 0; step < kSteps && box.needW > width; ++step) {
-    font.SetFractionalPointSize(font.GetFractionalPointSize() * 0.94);
-    int textWidth = 0, textHeight = 0;
-    p.window->GetTextExtent(text, &textWidth, &textHeight, nullptr, nullptr, &font);
-    box.needW = std::max(box.w, chrome + textWidth);
-  }
-  p.window->SetFont(font);
-  p.window->InvalidateBestSize();
+  box.needW = std::max(box.w, FitTextToWidth(p.window, width));
+}
+
+// A control the template draws past the parent's right edge ends at it.
+void ClampToWidth(std::vector<LayoutBox>& boxes, int width) {
+  for (LayoutBox& b : boxes)
+    if (b.x < width && b.x + b.w > width) b.w = width - b.x;
 }
 
 bool Wraps(const DialogControl& c) {
@@ -221,6 +212,7 @@ void LayOutControls(wxWindow* parent, const std::vector<Placed>& placed) {
   boxes.reserve(placed.size());
   for (const Placed& p : placed) boxes.push_back(BoxOf(p));
   const wxSize client = parent->GetClientSize();
+  ClampToWidth(boxes, client.x);
   for (size_t i : WidenWithinRoom(boxes, client.x))
     NarrowText(placed[i], boxes[i], RoomAcross(boxes, i, client.x).Width());
   WidenWithinRoom(boxes, client.x);
@@ -330,6 +322,70 @@ int ControlsBottom(const wxWindow* parent) {
   for (const wxWindow* child : parent->GetChildren())
     if (!child->IsTopLevel()) bottom = std::max(bottom, child->GetRect().GetBottom() + 1);
   return bottom;
+}
+
+namespace {
+
+// What a check box or radio button adds around its text: measured on one
+// of the same kind with a one-letter text, in the same font.
+template <class Control>
+wxSize PartsAroundText(wxWindow* parent, const wxFont& font, long style) {
+  auto* probe = new Control(parent, wxID_ANY, "X", wxDefaultPosition, wxDefaultSize, style);
+  probe->SetFont(font);
+  const wxSize parts = probe->GetBestSize() - probe->GetTextExtent("X");
+  probe->Destroy();
+  return parts;
+}
+
+}  // namespace
+
+wxSize TextNeed(wxWindow* control) {
+  const wxFont font = control->GetFont();
+  wxSize text;
+  {
+    wxClientDC dc(control);
+    dc.SetFont(font);
+    text = dc.GetMultiLineTextExtent(control->GetLabel());
+  }
+  if (dynamic_cast<wxStaticText*>(control)) return text;
+  wxSize parts;
+  if (dynamic_cast<wxCheckBox*>(control))
+    parts = PartsAroundText<wxCheckBox>(control->GetParent(), font, 0);
+  else if (dynamic_cast<wxRadioButton*>(control))
+    parts = PartsAroundText<wxRadioButton>(control->GetParent(), font, wxRB_SINGLE);
+  else
+    return control->GetBestSize();
+  return wxSize(text.x + std::max(0, parts.x), text.y + std::max(0, parts.y));
+}
+
+int FitTextToWidth(wxWindow* control, int width) {
+  if (!control || !control->GetParent()) return 0;
+  // From the font the control would have by itself, so a text that became
+  // shorter gets its size back.
+  wxFont font = control->GetParent()->GetFont();
+  const wxFont own = control->GetFont();
+  if (!font.IsOk() || !own.IsOk()) return control->GetBestSize().x;
+  font.SetWeight(own.GetWeight());
+  font.SetUnderlined(own.GetUnderlined());
+  if (own.GetFractionalPointSize() > font.GetFractionalPointSize()) font = own;
+  const wxString text = control->GetLabel();
+  const int chrome = std::max(0, TextNeed(control).x - control->GetTextExtent(text).x);
+  auto need = [&] {
+    int w = 0, h = 0;
+    control->GetTextExtent(text, &w, &h, nullptr, nullptr, &font);
+    return chrome + w;
+  };
+  constexpr int kSteps = 8;
+  int needed = need();
+  for (int step = 0; step < kSteps && needed > width; ++step) {
+    font.SetFractionalPointSize(font.GetFractionalPointSize() * 0.94);
+    needed = need();
+  }
+  if (font != own) {
+    control->SetFont(font);
+    control->InvalidateBestSize();
+  }
+  return needed;
 }
 
 }  // namespace korvane::ui

@@ -41,6 +41,15 @@ std::wstring TemplateLabelText(const wxWindow* control);
 // enough for its text in that font.
 void SetTemplateFont(wxWindow* control, const wxFont& font);
 
+// What `control` needs to show its text in its own font. The toolkit takes
+// a new font into its widget only later, so a label's text is measured in
+// the font itself and a check box's box on a probe of its kind.
+wxSize TextNeed(wxWindow* control);
+
+// Gives a control's text a smaller font, from its parent's down, until it
+// fits `width` pixels (or cannot get smaller); returns the width it needs.
+int FitTextToWidth(wxWindow* control, int width);
+
 // The lowest edge of `parent`'s controls, in pixels.
 int ControlsBottom(const wxWindow* parent);
 

@@ -51,6 +51,8 @@ void LayOutListAboveLabels(CModulePage& page, CVirtualListCtrl& list, int leftLa
       left->SetSize(margin, listHeight + 2, size.x / 2 - margin, labels - 2);
     if (wxWindow* right = page.Control(rightLabelId))
       right->SetSize(size.x / 2, listHeight + 2, size.x / 2 - margin, labels - 2);
+    for (int id : {leftLabelId, rightLabelId})
+      if (wxWindow* label = page.Control(id)) ui::FitTextToWidth(label, label->GetSize().x);
   };
   page.GetWindow()->Bind(wxEVT_SIZE, [layOut](wxSizeEvent& e) {
     layOut();
@@ -65,7 +67,11 @@ std::wstring PageLabelText(const CModulePage& page, int id) {
 }
 
 void SetPageLabel(CModulePage& page, int id, const std::wstring& text) {
-  if (auto* label = page.ControlAs<wxStaticText>(id)) label->SetLabelText(text);
+  auto* label = page.ControlAs<wxStaticText>(id);
+  if (!label) return;
+  label->SetLabelText(text);
+  // The page's layout gave the label its width; the text fits into it.
+  ui::FitTextToWidth(label, label->GetSize().x);
 }
 
 bool SelectListRow(CVirtualListCtrl* list, int row) {

@@ -2,12 +2,14 @@
 
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <array>
 
 #include "common/module_ids.h"
 #include "framework/dialog_builder.h"
 #include "resources/dialog_templates.h"
 #include "ui/id_map.h"
+#include "ui/shared_resources.h"
 
 namespace korvane {
 
@@ -25,8 +27,11 @@ bool CModulePage::Create(wxWindow* parent) {
   if (!t || !parent || m_pWnd) return false;
   m_pWnd = new wxPanel();
   m_pWnd->Hide();  // created hidden: the host shows it once laid out
-  if (!m_pWnd->Create(parent, wxID_ANY, wxDefaultPosition, ui::DialogSizeToPixels(t->w, t->h),
-                      wxTAB_TRAVERSAL | wxBORDER_NONE)) {
+  // A page is never wider than the handheld's screen, whatever its
+  // template says: the builder fits the controls into that width.
+  wxSize size = ui::DialogSizeToPixels(t->w, t->h);
+  size.x = std::min(size.x, ui::Scaled(240));
+  if (!m_pWnd->Create(parent, wxID_ANY, wxDefaultPosition, size, wxTAB_TRAVERSAL | wxBORDER_NONE)) {
     delete m_pWnd;
     m_pWnd = nullptr;
     return false;

@@ -16,7 +16,6 @@ namespace korvane {
 namespace {
 
 constexpr int kTemplate = 199;
-constexpr int kCaption = 1094;
 constexpr int kHideRom = 1049;
 
 }  // namespace
@@ -27,9 +26,7 @@ COptionDialog::COptionDialog(wxWindow* parent, int moduleId) {
   SetBackgroundColour(*wxWHITE);
   if (t) {
     SetClientSize(ui::DialogSizeToPixels(t->w, t->h));
-    auto controls = ui::BuildDialogControls(this, *t);
-    if (ui::BoldFont().IsOk() && controls.count(kCaption))
-      controls[kCaption]->SetFont(ui::BoldFont());
+    ui::BuildDialogControls(this, *t);
   }
   if (ce::Registry* registry = SuiteRegistry()) {
     m_option = std::make_unique<HideRomOption>(*registry, moduleId);

@@ -33,7 +33,7 @@ DialogTemplate ConfirmReplaceTemplate() {
   t.child = false;
   t.controls = {
       Ctl(-1, K::Icon, L"", 4, 4, 16, 16, style::kLeft, kQuestionIcon),
-      Ctl(kTitle, K::Static, L"Confirm File Replace", 26, 6, 131, 10),
+      Ctl(kTitle, K::Static, L"Confirm File Replace", 26, 6, 131, 10, style::kBold),
       Ctl(-1, K::Bitmap, L"", 4, 22, 153, 2, style::kLeft, res::kSeparatorBitmap),
       Ctl(kMessage, K::Static, L"", 4, 28, 153, 18),
       Ctl(-1, K::Static, L"Would you like to replace the existing file", 4, 48, 153, 10),
@@ -61,8 +61,6 @@ CConfirmReplaceDlg::CConfirmReplaceDlg(wxWindow* parent, const std::wstring& pat
     SetClientSize(ui::DialogSizeToPixels(t->w, t->h));
     m_controls = ui::BuildDialogControls(this, *t);
   }
-  if (ui::BoldFont().IsOk() && m_controls.count(kTitle))
-    m_controls[kTitle]->SetFont(ui::BoldFont());
   // The shell's large icon (no small-icon flag).
   m_icon = ui::SystemLargeIcon(ReportFileIcon(path));
 

@@ -66,7 +66,7 @@ DialogTemplate SplashTemplate() {
 DialogTemplate OptionTemplate() {
   DialogTemplate t = Tpl(199, L"Option", 150, 80, false);
   t.controls = {
-      Ctl(1094, K::Static, L"Please select the option to:", 6, 6, 138, 10),
+      Ctl(1094, K::Static, L"Please select the option to:", 6, 6, 138, 10, style::kBold),
       Ctl(1049, K::CheckBox, L"Hide files in ROM", 12, 24, 132, 12),
       Ctl(ctl::kOk, K::Link, L"OK", 20, 56, 50, 12, style::kCentre),
       Ctl(ctl::kCancel, K::Link, L"Cancel", 80, 56, 50, 12, style::kCentre),

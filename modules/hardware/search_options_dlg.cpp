@@ -31,7 +31,7 @@ DialogTemplate SearchOptionsTemplate() {
   t.h = 117;
   t.child = false;
   t.controls = {
-      Ctl(D::kHeadingId, K::Static, L"Enter your search criteria", 23, 10, 116, 8),
+      Ctl(D::kHeadingId, K::Static, L"Enter your search criteria", 23, 10, 116, 8, style::kBold),
       Ctl(-1, K::Bitmap, L"", 7, 24, 143, 1, style::kLeft, res::kSeparatorBitmap),
       Ctl(D::kPatternsId, K::Edit, L"", 8, 30, 142, 13),
       Ctl(D::kDescriptionId, K::Static, L"", 9, 48, 141, 24),
@@ -83,8 +83,6 @@ void CSearchOptionsDlg::BuildControls() {
   const DialogTemplate* t = FindDialogTemplate(kSearchOptionsTemplate);
   if (!t) return;
   auto controls = ui::BuildDialogControls(this, *t);
-  if (ui::BoldFont().IsOk() && controls.count(kHeadingId))
-    controls[kHeadingId]->SetFont(ui::BoldFont());
   m_pEdit = dynamic_cast<wxTextCtrl*>(controls[kPatternsId]);
   m_pHideRom = dynamic_cast<wxCheckBox*>(controls[kHideRomId]);
   m_pVersionOnly = dynamic_cast<wxCheckBox*>(controls[kVersionOnlyId]);

@@ -431,6 +431,8 @@ void CAppFilesPage::PlaceLabels() {
   if (wxWindow* total = Control(kTotalId)) total->SetSize(margin, y, half - margin, row.y - 2);
   if (wxWindow* count = Control(kCountId))
     count->SetSize(half, y, size.x - half - margin, row.y - 2);
+  for (int id : {kTotalId, kCountId})
+    if (wxWindow* label = Control(id)) ui::FitTextToWidth(label, label->GetSize().x);
 }
 
 void CAppFilesPage::PaintDivider() {

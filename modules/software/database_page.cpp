@@ -110,8 +110,10 @@ void CDatabasePage::LayOut() {
   const int radioLeft = std::max(left, size.x - radioWidth - left);
   for (int line = 0; line < 2; ++line) {
     const int top = listHeight + 2 + line * row;
-    if (wxWindow* label = Control(line == 0 ? kTotalId : kCountId))
+    if (wxWindow* label = Control(line == 0 ? kTotalId : kCountId)) {
       label->SetSize(left, top, std::max(0, radioLeft - 2 * left), row - 1);
+      ui::FitTextToWidth(label, label->GetSize().x);
+    }
     if (wxWindow* radio = Control(line == 0 ? kAllId : kMountedId))
       radio->SetSize(radioLeft, top, radioWidth, std::max(row - 1, radio->GetBestSize().y));
   }

@@ -7,12 +7,14 @@
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,11 +30,39 @@ inline std::string Describe(const wxWindow* w) {
   return out.str();
 }
 
-// Controls whose text the toolkit sizes: one smaller than its best size
-// cuts its text.
+// Controls whose text the toolkit sizes: one smaller than its text needs
+// cuts it.
 inline bool ShowsOwnText(const wxWindow* w) {
   return wxDynamicCast(w, wxStaticText) || wxDynamicCast(w, wxCheckBox) ||
          wxDynamicCast(w, wxRadioButton) || wxDynamicCast(w, wxButton);
+}
+
+// What a check box or radio button adds around its text, on a probe of
+// the same kind and font.
+template <class Control>
+wxSize PartsAroundText(wxWindow* parent, const wxFont& font, long style) {
+  auto* probe = new Control(parent, wxID_ANY, "X", wxDefaultPosition, wxDefaultSize, style);
+  probe->SetFont(font);
+  const wxSize parts = probe->GetBestSize() - probe->GetTextExtent("X");
+  probe->Destroy();
+  return parts;
+}
+
+// The room a control's text needs in the control's font. The toolkit takes
+// a changed font into its widget some time later, so its best size may
+// still be the old font's; the text itself is measured in the font.
+inline wxSize TextNeed(wxWindow* w) {
+  wxClientDC dc(w);
+  dc.SetFont(w->GetFont());
+  const wxSize text = dc.GetMultiLineTextExtent(w->GetLabel());
+  wxSize parts;
+  if (wxDynamicCast(w, wxCheckBox))
+    parts = PartsAroundText<wxCheckBox>(w->GetParent(), w->GetFont(), 0);
+  else if (wxDynamicCast(w, wxRadioButton))
+    parts = PartsAroundText<wxRadioButton>(w->GetParent(), w->GetFont(), wxRB_SINGLE);
+  else if (!wxDynamicCast(w, wxStaticText))
+    return w->GetBestSize();
+  return wxSize(text.x + std::max(0, parts.x), text.y + std::max(0, parts.y));
 }
 
 // A group box frames the controls inside it; only a control that straddles
@@ -64,17 +94,17 @@ inline std::vector<wxWindow*> ShownChildren(const wxWindow* parent) {
 // prefixed with `where`. Panels and the pages of tab controls are walked
 // too, each against its own client area (of a tab control, the page shown:
 // the caller selects each in turn).
-inline void CollectLayoutFaults(const wxWindow* parent, const std::string& where,
+inline void CollectLayoutFaults(wxWindow* parent, const std::string& where,
                                 std::vector<std::string>& faults) {
   const wxRect client(parent->GetClientSize());
   const std::vector<wxWindow*> children = ShownChildren(parent);
   for (size_t i = 0; i < children.size(); ++i) {
-    const wxWindow* c = children[i];
+    wxWindow* c = children[i];
     if (!InsideClient(parent, c))
       faults.push_back(where + ": " + Describe(c) + " outside the client area " +
                        std::to_string(client.width) + "x" + std::to_string(client.height));
     if (ShowsOwnText(c)) {
-      const wxSize best = c->GetBestSize(), size = c->GetSize();
+      const wxSize best = TextNeed(c), size = c->GetSize();
       if (size.x < best.x || size.y < best.y)
         faults.push_back(where + ": " + Describe(c) + " smaller than its text needs (" +
                          std::to_string(best.x) + "x" + std::to_string(best.y) + ")");
@@ -94,7 +124,7 @@ inline void CollectLayoutFaults(const wxWindow* parent, const std::string& where
   }
 }
 
-inline std::vector<std::string> LayoutFaults(const wxWindow* parent, const std::string& where) {
+inline std::vector<std::string> LayoutFaults(wxWindow* parent, const std::string& where) {
   std::vector<std::string> faults;
   CollectLayoutFaults(parent, where, faults);
   return faults;
