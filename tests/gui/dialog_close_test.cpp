@@ -127,7 +127,9 @@ TEST_F(DialogCloseTest, EscapePressesCancelAndReturnPressesTheDefault) {
       EXPECT_NE(code, kStillOpen);
       EXPECT_EQ(pressed, std::vector<int>{key == WXK_ESCAPE ? c.cancelId : c.okId});
       const bool cancels = c.cancelId == ctl::kCancel || c.cancelId == ctl::kNo;
-      if (cancels && key == WXK_ESCAPE) EXPECT_EQ(code, wxID_CANCEL);
+      if (cancels && key == WXK_ESCAPE) {
+        EXPECT_EQ(code, wxID_CANCEL);
+      }
     }
   }
 }

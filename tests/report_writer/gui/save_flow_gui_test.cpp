@@ -347,7 +347,9 @@ TEST_F(SaveFlowGuiTest, FolderChooserOpensAtTheFolderGiven) {
     EXPECT_EQ(picker.ItemPath(selected), c.selected);
     for (wxTreeItemId up = tree->GetItemParent(selected); up.IsOk(); up = tree->GetItemParent(up))
       EXPECT_TRUE(tree->IsExpanded(up));
-    if (tree->ItemHasChildren(selected)) EXPECT_TRUE(tree->IsExpanded(selected));
+    if (tree->ItemHasChildren(selected)) {
+      EXPECT_TRUE(tree->IsExpanded(selected));
+    }
     // Folders show the folder pictures: open when expanded, closed if not.
     std::vector<wxTreeItemId> items{tree->GetRootItem()};
     for (size_t i = 0; i < items.size(); ++i) {
