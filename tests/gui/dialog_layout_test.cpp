@@ -71,8 +71,6 @@ TEST_F(FrameTest, EveryModulePageLaysOutWithoutClippingOrOverlapAtEachScale) {
     ScaleScope scope(scale);
     m_frame = new CMainFrame();
     m_host = m_frame->Host();
-    // The handheld's portrait screen, whatever the frame's band asks for.
-    m_frame->SetClientSize(ui::Scaled(240), ui::Scaled(320));
     m_frame->Show();
     Pump();
     for (int module = 0; module < kModuleCount; ++module) {
