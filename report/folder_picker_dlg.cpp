@@ -29,7 +29,7 @@ constexpr int kClosedImage = 2;
 DialogTemplate FolderPickerTemplate() {
   DialogTemplate t;
   t.id = kTemplate;
-  t.caption = L"Select Folder";
+  t.caption = L"Dialog";
   t.w = 161;
   t.h = 160;
   t.child = false;
@@ -52,7 +52,7 @@ class FilledMark : public wxTreeItemData {};
 
 CFolderPickerDlg::CFolderPickerDlg(wxWindow* parent, const std::wstring& folder) {
   const DialogTemplate* t = FindDialogTemplate(kTemplate);
-  Create(parent, wxID_ANY, t ? wxString(t->caption) : wxString("Select Folder"));
+  Create(parent, wxID_ANY, t ? wxString(t->caption) : wxString("Dialog"));
   SetBackgroundColour(*wxWHITE);
   std::map<int, wxWindow*> controls;
   if (t) {

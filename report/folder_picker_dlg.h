@@ -18,8 +18,7 @@ class CFolderPickerDlg : public wxDialog {
   explicit CFolderPickerDlg(wxWindow* parent, const std::wstring& folder = std::wstring());
   ~CFolderPickerDlg() override;
 
-  // The chosen folder (after OK): "\" for the root, otherwise without a
-  // trailing "\".
+  // The chosen folder, ending in "\" (after OK).
   const std::wstring& Path() const { return m_strPath; }
 
   wxTreeCtrl* Tree() const { return m_pTree; }

@@ -255,7 +255,7 @@ std::wstring ChosenFolder(const std::wstring& path, ce::Shell* shell) {
     folder.resize(slash == std::wstring::npos ? 0 : slash);
     if (folder.empty()) folder = L"\\";
   }
-  while (folder.size() > 1 && folder.back() == L'\\') folder.pop_back();
+  EnsureTrailingBackslash(folder);
   return folder;
 }
 

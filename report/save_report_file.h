@@ -144,8 +144,7 @@ bool HasSubfolder(ce::FileSystem& fs, const std::wstring& folder);
 // "\" for the root, else "\" and the item texts below the root joined by "\".
 std::wstring FolderPathOf(const std::vector<std::wstring>& textsBelowRoot);
 // The chooser's result for a selected path: its last part dropped when the
-// shell does not call it a "Folder"; "\" for the root, otherwise without a
-// trailing "\" (the Save dialog's OK adds it).
+// shell does not call it a "Folder", ending in "\".
 std::wstring ChosenFolder(const std::wstring& path, ce::Shell* shell);
 // The names of the folders along a device path, root first
 // ("\Windows\Start Menu\" gives Windows, Start Menu).

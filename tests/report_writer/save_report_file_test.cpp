@@ -288,10 +288,9 @@ TEST_F(SaveFlowTest, FolderChooserPaths) {
   EXPECT_FALSE(HasSubfolder(*m_fs, L"\\Temp"));
   EXPECT_EQ(FolderPathOf({}), L"\\");
   EXPECT_EQ(FolderPathOf({L"Windows", L"Start Menu"}), L"\\Windows\\Start Menu");
-  // No trailing "\" but on the root itself.
-  EXPECT_EQ(ChosenFolder(L"\\Windows\\Start Menu", m_shell.get()), L"\\Windows\\Start Menu");
-  EXPECT_EQ(ChosenFolder(L"\\Windows\\coredll.dll", m_shell.get()), L"\\Windows");
-  EXPECT_EQ(ChosenFolder(L"\\Windows\\", m_shell.get()), L"\\Windows");
+  EXPECT_EQ(ChosenFolder(L"\\Windows\\Start Menu", m_shell.get()), L"\\Windows\\Start Menu\\");
+  EXPECT_EQ(ChosenFolder(L"\\Windows\\coredll.dll", m_shell.get()), L"\\Windows\\");
+  EXPECT_EQ(ChosenFolder(L"\\Windows\\", m_shell.get()), L"\\Windows\\");
   EXPECT_EQ(ChosenFolder(L"\\", m_shell.get()), L"\\");
   EXPECT_EQ(FolderPathParts(L"\\Windows\\Start Menu\\"),
             (std::vector<std::wstring>{L"Windows", L"Start Menu"}));

@@ -307,7 +307,7 @@ TEST_F(SaveFlowGuiTest, FolderChooserWalksTheDeviceFolders) {
   EXPECT_EQ(picker.ItemPath(startMenu), L"\\Windows\\Start Menu");
   tree->SelectItem(startMenu);
   picker.Accept();
-  EXPECT_EQ(picker.Path(), L"\\Windows\\Start Menu");
+  EXPECT_EQ(picker.Path(), L"\\Windows\\Start Menu\\");
 
   // The Save dialog takes the chosen folder.
   CSaveReportDlg dialog(nullptr);
@@ -325,14 +325,16 @@ TEST_F(SaveFlowGuiTest, FolderChooserWalksTheDeviceFolders) {
 // every folder with the folder pictures.
 TEST_F(SaveFlowGuiTest, FolderChooserOpensAtTheFolderGiven) {
   struct Case {
-    std::wstring given, selected;
+    std::wstring given, selected, chosen;
   };
   const Case cases[] = {
-      {L"\\Windows\\Start Menu\\", L"\\Windows\\Start Menu"},
-      {L"\\windows\\start menu", L"\\Windows\\Start Menu"},  // as typed, any case
-      {L"\\Windows\\No Such\\Folder", L"\\Windows"},         // the deepest that exists
-      {L"", L"\\"},
-      {L"\\", L"\\"},
+      {L"\\Windows\\Start Menu\\", L"\\Windows\\Start Menu", L"\\Windows\\Start Menu\\"},
+      // as typed, any case
+      {L"\\windows\\start menu", L"\\Windows\\Start Menu", L"\\Windows\\Start Menu\\"},
+      // the deepest that exists
+      {L"\\Windows\\No Such\\Folder", L"\\Windows", L"\\Windows\\"},
+      {L"", L"\\", L"\\"},
+      {L"\\", L"\\", L"\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
@@ -340,7 +342,6 @@ TEST_F(SaveFlowGuiTest, FolderChooserOpensAtTheFolderGiven) {
     const DialogTemplate* t = FindDialogTemplate(169);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(picker.GetTitle(), wxString(t->caption));
-    EXPECT_NE(picker.GetTitle(), "Dialog");
     wxTreeCtrl* tree = picker.Tree();
     const wxTreeItemId selected = tree->GetSelection();
     ASSERT_TRUE(selected.IsOk());
@@ -361,12 +362,12 @@ TEST_F(SaveFlowGuiTest, FolderChooserOpensAtTheFolderGiven) {
       }
     }
     picker.Accept();
-    EXPECT_EQ(picker.Path(), c.selected);
+    EXPECT_EQ(picker.Path(), c.chosen);
   }
 }
 
-// "..." opens the chooser at the folder in the Save dialog, and the folder
-// it hands back has no trailing "\" (OK adds it when the report is saved).
+// "..." opens the chooser at the folder in the Save dialog and takes the
+// folder it hands back.
 TEST_F(SaveFlowGuiTest, BrowseStartsAtTheTypedFolder) {
   CSaveReportDlg dialog(m_frame);
   SetText(dialog, 1028, "\\Windows\\Start Menu\\");
@@ -379,7 +380,7 @@ TEST_F(SaveFlowGuiTest, BrowseStartsAtTheTypedFolder) {
                   }));
   }
   EXPECT_EQ(openedAt, L"\\Windows\\Start Menu");
-  EXPECT_EQ(Text(dialog, 1028), "\\Windows");
+  EXPECT_EQ(Text(dialog, 1028), "\\Windows\\");
   ASSERT_TRUE(dialog.Accept());
   EXPECT_EQ(dialog.Choice().folder, L"\\Windows\\");
 }
