@@ -20,7 +20,9 @@ int RunReg(const std::vector<std::string>& args) {
     return 1;
   }
   if (args.size() == 1) {
-    std::cout << reg->ExportText();
+    reg->ExportText([](std::string_view text) {
+      std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    });
     return 0;
   }
   std::wstring path = ce::Utf8ToWide(args[1]);
