@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "devviewer/device_tree.h"
+#include "platform/program_exit.h"
 #include "sample/default_image.h"
 
 namespace quorra {
@@ -86,14 +87,17 @@ int RunPrint(const QuorraOptions& options, std::ostream& out, std::ostream& err)
     err << "quorra: " << error << "\n";
     return 1;
   }
-  auto reg = LoadImageRegistry(image, error);
+  std::shared_ptr<const ce::Registry> reg = LoadImageRegistry(image, error);
   if (!reg) {
     err << "quorra: " << error << "\n";
     return 1;
   }
-  CDeviceTree tree;
-  BuildView(*reg, *options.print, tree);
-  out << tree.Print();
+  auto tree = std::make_shared<CDeviceTree>();
+  BuildView(*reg, *options.print, *tree);
+  // The program ends right after printing; both go with the process.
+  ce::KeepUntilExit(reg);
+  ce::KeepUntilExit(tree);
+  out << tree->Print();
   out.flush();
   return out ? 0 : 1;
 }

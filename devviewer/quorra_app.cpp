@@ -11,6 +11,7 @@
 #include "devviewer/single_instance.h"
 #include "korvane_version.h"
 #include "platform/display_scale.h"
+#include "platform/program_exit.h"
 
 namespace quorra {
 
@@ -53,7 +54,7 @@ int QuorraMain(int argc, char** argv) {
     std::cout << "quorra " << korvane::kProjectVersion << "\n";
     return 0;
   }
-  if (options.print) return RunPrint(options, std::cout, std::cerr);
+  if (options.print) ce::EndProgram(RunPrint(options, std::cout, std::cerr));
 
   std::filesystem::path image = ResolveImageFolder(options, error);
   std::unique_ptr<ce::Registry> registry =

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/device_image.h"
+#include "platform/program_exit.h"
 #include "tools/korvane_device/command.h"
 
 namespace kvtool {
@@ -64,12 +65,13 @@ int RunCheck(const std::vector<std::string>& args) {
     return kUsageError;
   }
   std::vector<ce::ParseError> errors;
-  const auto image = ce::DeviceImage::Open(args[0], &errors);
+  const std::shared_ptr<ce::DeviceImage> image = ce::DeviceImage::Open(args[0], &errors);
   if (!image) {
     if (errors.empty()) errors.push_back(ce::ParseError{args[0], 0, "", "cannot be opened"});
     for (const auto& e : errors) std::cerr << e.ToString() << "\n";
     return 1;
   }
+  ce::KeepUntilExit(image);
   // An ANSI registry is valid, but a stray byte in a UTF-8 one is worth
   // seeing before the next save writes it back as read.
   std::cout << image->RegistryFile().string() << ": read as "
