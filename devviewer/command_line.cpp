@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "devviewer/device_tree.h"
+#include "korvane_version.h"
 #include "platform/program_exit.h"
 #include "sample/default_image.h"
 
@@ -100,6 +101,25 @@ int RunPrint(const QuorraOptions& options, std::ostream& out, std::ostream& err)
   out << tree->Print();
   out.flush();
   return out ? 0 : 1;
+}
+
+std::optional<int> RunWithoutWindow(const std::vector<std::string>& args, QuorraOptions& options,
+                                    std::ostream& out, std::ostream& err) {
+  std::string error;
+  if (!ParseQuorraArgs(args, options, error)) {
+    err << "quorra: " << error << "\n" << kQuorraUsage;
+    return 2;
+  }
+  if (options.help) {
+    out << kQuorraUsage;
+    return 0;
+  }
+  if (options.version) {
+    out << "quorra " << korvane::kProjectVersion << "\n";
+    return 0;
+  }
+  if (options.print) return RunPrint(options, out, err);
+  return std::nullopt;
 }
 
 }  // namespace quorra
