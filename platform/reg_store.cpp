@@ -14,12 +14,18 @@ constexpr std::uint32_t kIndexedValueCount = 16;
 constexpr const wchar_t* kRootNames[] = {L"HKEY_LOCAL_MACHINE", L"HKEY_CURRENT_USER",
                                          L"HKEY_CLASSES_ROOT"};
 
+// FoldCase with the ASCII letters done in line: nearly every name is ASCII.
+inline wchar_t Fold(wchar_t ch) {
+  if (ch < 0x80) return ch >= L'a' && ch <= L'z' ? static_cast<wchar_t>(ch - 32) : ch;
+  return FoldCase(ch);
+}
+
 template <typename A, typename B>
 int CompareFolded(const A& a, std::size_t a_size, const B& b, std::size_t b_size) {
   const std::size_t n = std::min(a_size, b_size);
   for (std::size_t i = 0; i < n; ++i) {
-    const wchar_t x = FoldCase(a(i));
-    const wchar_t y = FoldCase(b(i));
+    const wchar_t x = Fold(a(i));
+    const wchar_t y = Fold(b(i));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a_size == b_size) return 0;
@@ -29,7 +35,7 @@ int CompareFolded(const A& a, std::size_t a_size, const B& b, std::size_t b_size
 std::uint64_t HashFolded(std::wstring_view name) {
   std::uint64_t h = 1469598103934665603ull;
   for (wchar_t ch : name) {
-    h ^= static_cast<std::uint64_t>(FoldCase(ch));
+    h ^= static_cast<std::uint64_t>(Fold(ch));
     h *= 1099511628211ull;
   }
   return h;
@@ -38,7 +44,7 @@ std::uint64_t HashFolded(std::wstring_view name) {
 std::uint64_t HashFolded(const RegName& name) {
   std::uint64_t h = 1469598103934665603ull;
   for (std::size_t i = 0; i < name.Size(); ++i) {
-    h ^= static_cast<std::uint64_t>(FoldCase(name.At(i)));
+    h ^= static_cast<std::uint64_t>(Fold(name.At(i)));
     h *= 1099511628211ull;
   }
   return h;

@@ -39,7 +39,14 @@ void AppendQuotedChar(std::string& out, char32_t cp) {
 template <typename CharAt>
 void AppendQuoted(std::string& out, std::size_t size, CharAt at) {
   out += '"';
-  for (std::size_t i = 0; i < size; ++i) AppendQuotedChar(out, static_cast<char32_t>(at(i)));
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto cp = static_cast<char32_t>(at(i));
+    if (cp < 0x80 && cp != U'\\' && cp != U'"') {
+      out += static_cast<char>(cp);
+    } else {
+      AppendQuotedChar(out, cp);
+    }
+  }
   out += '"';
 }
 
@@ -70,7 +77,16 @@ bool IsPlainString(const std::uint8_t* data, std::size_t size) {
 void AppendPlainString(std::string& out, const std::uint8_t* data, std::size_t size) {
   const std::size_t units = size / 2 - 1;
   out += '"';
-  for (std::size_t u = 0; u < units; ++u) {
+  // ASCII without a character to escape is copied in one go.
+  std::size_t plain = 0;
+  while (plain < units && data[2 * plain + 1] == 0 && data[2 * plain] < 0x80 &&
+         data[2 * plain] != '\\' && data[2 * plain] != '"') {
+    ++plain;
+  }
+  const std::size_t at = out.size();
+  out.resize(at + plain);
+  for (std::size_t u = 0; u < plain; ++u) out[at + u] = static_cast<char>(data[2 * u]);
+  for (std::size_t u = plain; u < units; ++u) {
     char32_t cp = UnitAt(data, u);
     if (cp >= 0xD800 && cp <= 0xDBFF)
       cp = 0x10000 + ((cp - 0xD800) << 10) + (UnitAt(data, ++u) - 0xDC00);
@@ -82,20 +98,28 @@ void AppendPlainString(std::string& out, const std::uint8_t* data, std::size_t s
 void AppendHexList(std::string& out, std::size_t line_start, const std::uint8_t* data,
                    std::size_t size) {
   std::size_t column = out.size() - line_start;
+  // At most "xx," per byte and "\\\n  " per wrap, written through a pointer.
+  const std::size_t at = out.size();
+  out.resize(at + size * 3 + (size / 20 + 1) * 4);
+  char* p = out.data() + at;
   for (std::size_t i = 0; i < size; ++i) {
     // Wrap like regedit: lines of at most 80 columns, ending in ",\".
     if (i > 0 && column > 76) {
-      out += "\\\n  ";
+      *p++ = '\\';
+      *p++ = '\n';
+      *p++ = ' ';
+      *p++ = ' ';
       column = 2;
     }
-    out += kHexDigits[data[i] >> 4];
-    out += kHexDigits[data[i] & 0xF];
+    *p++ = kHexDigits[data[i] >> 4];
+    *p++ = kHexDigits[data[i] & 0xF];
     column += 2;
     if (i + 1 < size) {
-      out += ',';
+      *p++ = ',';
       ++column;
     }
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 void AppendHexNumber(std::string& out, DWORD value, int min_digits) {
