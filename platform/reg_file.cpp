@@ -222,8 +222,14 @@ std::wstring_view Trim(std::wstring_view s) {
   return s;
 }
 
-bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix) {
-  return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
+// `prefix` is lower-case ASCII.
+bool StartsWithNoCase(std::wstring_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const wchar_t ch = s[i] >= L'A' && s[i] <= L'Z' ? static_cast<wchar_t>(s[i] + 32) : s[i];
+    if (ch != static_cast<wchar_t>(prefix[i])) return false;
+  }
+  return true;
 }
 
 int HexDigit(wchar_t ch) {
@@ -269,21 +275,22 @@ bool ParseHexList(std::wstring_view s, std::vector<std::uint8_t>& out) {
 
 // UTF-16LE of `text` with its NUL, into `out`.
 void EncodeUtf16Le(std::wstring_view text, std::vector<std::uint8_t>& out) {
-  out.clear();
-  auto put = [&out](char32_t unit) {
-    out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(unit >> 8));
-  };
+  out.resize(text.size() * 2 + 2);
+  std::size_t at = 0;
   for (wchar_t ch : text) {
-    auto cp = static_cast<char32_t>(ch);
+    const auto cp = static_cast<char32_t>(ch);
     if (cp < 0xD800) {
-      put(cp);
+      out[at++] = static_cast<std::uint8_t>(cp & 0xFF);
+      out[at++] = static_cast<std::uint8_t>(cp >> 8);
       continue;
     }
+    // Surrogate pairs and replacements the general way.
     const std::vector<std::uint8_t> units = WideToUtf16Le(std::wstring_view(&ch, 1), false);
-    out.insert(out.end(), units.begin(), units.end());
+    out.resize(out.size() + units.size() - 2);
+    for (std::uint8_t b : units) out[at++] = b;
   }
-  put(0);
+  out[at++] = 0;
+  out[at++] = 0;
 }
 
 // A quoted string starting at s[pos] == '"'. Only \\ and \" are escapes; a
@@ -437,7 +444,7 @@ class RegTextParser {
       EncodeUtf16Le(text, bytes);
       return true;
     }
-    if (StartsWithNoCase(data, L"dword:")) {
+    if (StartsWithNoCase(data, "dword:")) {
       auto v = ParseHexNumber(Trim(data.substr(6)), 8);
       if (!v) return Fail("bad dword value (expected up to 8 hex digits)");
       type = REG_DWORD;
@@ -445,7 +452,7 @@ class RegTextParser {
                static_cast<std::uint8_t>(*v >> 16), static_cast<std::uint8_t>(*v >> 24)};
       return true;
     }
-    if (StartsWithNoCase(data, L"hex")) return ReadHex(data.substr(3), type, bytes);
+    if (StartsWithNoCase(data, "hex")) return ReadHex(data.substr(3), type, bytes);
     return Fail("unrecognised value data");
   }
 

@@ -23,11 +23,13 @@ constexpr const char* kRootNames[] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER",
 // Key and value names take printable characters only: a control character
 // could not be written back to the .reg file.
 bool IsValidName(std::wstring_view name, std::size_t max_chars) {
-  if (Utf16Length(name) > max_chars) return false;
+  if (name.size() > max_chars) return false;  // each character is at least one UTF-16 unit
+  std::size_t units = 0;
   for (wchar_t ch : name) {
     if (ch < 0x20 || ch == 0x7F) return false;
+    units += static_cast<char32_t>(ch) >= 0x10000 && static_cast<char32_t>(ch) <= 0x10FFFF ? 2 : 1;
   }
-  return true;
+  return units <= max_chars;
 }
 
 // Checks "a\b\c" and counts its components; an empty path has none. An
