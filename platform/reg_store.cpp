@@ -56,25 +56,28 @@ bool SameName(const RegName& a, std::wstring_view b) {
 
 }  // namespace
 
+namespace {
+
+// `p` moved up to the next multiple of `align`, a power of two.
+std::byte* AlignUp(std::byte* p, std::size_t align) {
+  const auto misalign = reinterpret_cast<std::uintptr_t>(p) & (std::uintptr_t{align} - 1);
+  return misalign == 0 ? p : p + (align - misalign);
+}
+
+}  // namespace
+
 void* RegArena::Allocate(std::size_t bytes, std::size_t align) {
-  auto aligned = [&] {
-    const auto at = reinterpret_cast<std::uintptr_t>(next_);
-    return reinterpret_cast<std::byte*>((at + align - 1) & ~(std::uintptr_t{align} - 1));
-  };
-  std::byte* at = next_ == nullptr ? nullptr : aligned();
+  std::byte* at = next_ == nullptr ? nullptr : AlignUp(next_, align);
   if (at == nullptr || bytes > static_cast<std::size_t>(end_ - at)) {
     // A request larger than a block gets a block of its own, so the block
     // being filled keeps its free space.
     const std::size_t size = std::max(kBlockBytes, bytes + align);
     blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
     std::byte* block = blocks_.back().get();
-    if (bytes + align > kBlockBytes) {
-      const auto raw = reinterpret_cast<std::uintptr_t>(block);
-      return reinterpret_cast<std::byte*>((raw + align - 1) & ~(std::uintptr_t{align} - 1));
-    }
+    if (bytes + align > kBlockBytes) return AlignUp(block, align);
     next_ = block;
     end_ = block + size;
-    at = aligned();
+    at = AlignUp(next_, align);
   }
   next_ = at + bytes;
   return at;
@@ -199,7 +202,7 @@ RegStore::ValueIndex* RegStore::IndexOf(RegNode* node) {
   if (node->value_count <= kIndexedValueCount) return nullptr;
   auto [it, made] = value_indexes_.try_emplace(node);
   if (made) {
-    it->second.reserve(node->value_count * 2);
+    it->second.reserve(static_cast<std::size_t>(node->value_count) * 2);
     for (std::uint32_t i = 0; i < node->value_count; ++i)
       it->second.emplace(HashFolded(node->values[i].name), i);
   }

@@ -29,9 +29,10 @@ class RegArena {
   RegArena& operator=(const RegArena&) = delete;
 
   void* Allocate(std::size_t bytes, std::size_t align);
+  // T may be a pointer type: the subkey arrays hold pointers.
   template <typename T>
   T* AllocateArray(std::size_t count) {
-    return static_cast<T*>(Allocate(sizeof(T) * count, alignof(T)));
+    return static_cast<T*>(Allocate(kSize<T> * count, alignof(T)));
   }
   // Grows the array `at` of `count` elements to `grown` elements: in place
   // when it was the last thing handed out and its block has room, else as
@@ -40,8 +41,8 @@ class RegArena {
   T* GrowArray(T* at, std::size_t count, std::size_t grown) {
     auto* end = reinterpret_cast<std::byte*>(at + count);
     if (at != nullptr && end == next_ &&
-        sizeof(T) * (grown - count) <= static_cast<std::size_t>(end_ - next_)) {
-      next_ += sizeof(T) * (grown - count);
+        kSize<T> * (grown - count) <= static_cast<std::size_t>(end_ - next_)) {
+      next_ += kSize<T> * (grown - count);
       return at;
     }
     T* copy = AllocateArray<T>(grown);
@@ -50,6 +51,9 @@ class RegArena {
   }
 
  private:
+  template <typename T>
+  static constexpr std::size_t kSize = sizeof(T);  // NOLINT(bugprone-sizeof-expression)
+
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;

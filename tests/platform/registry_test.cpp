@@ -379,7 +379,7 @@ TEST_F(RegistryFileTest, LargeFilesLoadAsTheirTextParses) {
     for (std::uint8_t b : WideToUtf16Le(Utf8ToWide(utf8), false)) out += static_cast<char>(b);
     return out;
   };
-  auto crlf = [](std::string t) {
+  auto crlf = [](const std::string& t) {
     std::string out;
     for (char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return out;
