@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -64,6 +65,13 @@ int RunCheck(const std::vector<std::string>& args) {
     std::cerr << "usage: korvane-device check DIR\n";
     return kUsageError;
   }
+  // When fs/ is a plain folder of the image (not a link, which Open checks
+  // first), its folders are looked at while the image's files are read.
+  const std::filesystem::path fs_root = std::filesystem::path(args[0]) / "fs";
+  std::error_code ec;
+  std::future<std::vector<Unreadable>> unreadable;
+  if (std::filesystem::symlink_status(fs_root, ec).type() == std::filesystem::file_type::directory)
+    unreadable = std::async(std::launch::async, UnreadableFolders, fs_root);
   std::vector<ce::ParseError> errors;
   const std::shared_ptr<ce::DeviceImage> image = ce::DeviceImage::Open(args[0], &errors);
   if (!image) {
@@ -76,7 +84,8 @@ int RunCheck(const std::vector<std::string>& args) {
   // seeing before the next save writes it back as read.
   std::cout << image->RegistryFile().string() << ": read as "
             << image->GetRegistry().SourceEncoding().Describe() << "\n";
-  PrintUnreadable(UnreadableFolders(image->GetFileSystem().Root()));
+  PrintUnreadable(unreadable.valid() ? unreadable.get()
+                                     : UnreadableFolders(image->GetFileSystem().Root()));
   std::cout << "ok\n";
   return 0;
 }
