@@ -1,3 +1,3 @@
-#include "devviewer/quorra_app.h"
+#include "devviewer/quorra_front.h"
 
-int main(int argc, char** argv) { return quorra::QuorraMain(argc, argv); }
+int main(int argc, char** argv) { return quorra::QuorraFrontMain(argc, argv); }

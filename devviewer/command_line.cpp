@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "devviewer/device_tree.h"
+#include "korvane_version.h"
+#include "platform/program_exit.h"
 #include "sample/default_image.h"
 
 namespace quorra {
@@ -86,16 +88,38 @@ int RunPrint(const QuorraOptions& options, std::ostream& out, std::ostream& err)
     err << "quorra: " << error << "\n";
     return 1;
   }
-  auto reg = LoadImageRegistry(image, error);
+  std::shared_ptr<const ce::Registry> reg = LoadImageRegistry(image, error);
   if (!reg) {
     err << "quorra: " << error << "\n";
     return 1;
   }
-  CDeviceTree tree;
-  BuildView(*reg, *options.print, tree);
-  out << tree.Print();
+  auto tree = std::make_shared<CDeviceTree>();
+  BuildView(*reg, *options.print, *tree);
+  // The program ends right after printing; both go with the process.
+  ce::KeepUntilExit(reg);
+  ce::KeepUntilExit(tree);
+  out << tree->Print();
   out.flush();
   return out ? 0 : 1;
+}
+
+std::optional<int> RunWithoutWindow(const std::vector<std::string>& args, QuorraOptions& options,
+                                    std::ostream& out, std::ostream& err) {
+  std::string error;
+  if (!ParseQuorraArgs(args, options, error)) {
+    err << "quorra: " << error << "\n" << kQuorraUsage;
+    return 2;
+  }
+  if (options.help) {
+    out << kQuorraUsage;
+    return 0;
+  }
+  if (options.version) {
+    out << "quorra " << korvane::kProjectVersion << "\n";
+    return 0;
+  }
+  if (options.print) return RunPrint(options, out, err);
+  return std::nullopt;
 }
 
 }  // namespace quorra

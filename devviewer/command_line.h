@@ -42,4 +42,10 @@ std::unique_ptr<ce::Registry> LoadImageRegistry(const std::filesystem::path& ima
 // --print: writes the view's tree; returns the process exit code.
 int RunPrint(const QuorraOptions& options, std::ostream& out, std::ostream& err);
 
+// The command line up to the point where a window is needed: a bad
+// argument, --help, --version and --print are answered here (the exit code
+// returned); otherwise nullopt with the parsed options.
+std::optional<int> RunWithoutWindow(const std::vector<std::string>& args, QuorraOptions& options,
+                                    std::ostream& out, std::ostream& err);
+
 }  // namespace quorra

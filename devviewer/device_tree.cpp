@@ -40,9 +40,20 @@ DeviceTreeNode* CDeviceTree::InsertRoot(std::wstring text, int image, int data) 
 DeviceTreeNode* CDeviceTree::InsertSorted(DeviceTreeNode* parent, std::wstring text, int image,
                                           int data, bool childrenFlag) {
   auto& siblings = parent ? parent->children : m_roots;
-  auto pos = std::find_if(siblings.begin(), siblings.end(), [&](const auto& sibling) {
-    return ce::CompareNoCase(sibling->text, text) > 0;
-  });
+  auto pos = siblings.end();
+  if (parent == nullptr) {
+    // Top-level items may have been appended out of order by InsertRoot.
+    pos = std::find_if(siblings.begin(), siblings.end(), [&](const auto& sibling) {
+      return ce::CompareNoCase(sibling->text, text) > 0;
+    });
+  } else if (!siblings.empty() && ce::CompareNoCase(siblings.back()->text, text) > 0) {
+    // Children only ever come in sorted, so their place is found by halving;
+    // one sorting after all of them (the usual case) is appended at once.
+    pos = std::upper_bound(siblings.begin(), siblings.end(), text,
+                           [](const std::wstring& key, const auto& sibling) {
+                             return ce::CompareNoCase(key, sibling->text) < 0;
+                           });
+  }
   auto inserted =
       siblings.insert(pos, MakeNode(std::move(text), image, data, childrenFlag, parent));
   return inserted->get();

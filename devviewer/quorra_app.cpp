@@ -9,8 +9,8 @@
 #include "devviewer/main_window.h"
 #include "devviewer/quorra_strings.h"
 #include "devviewer/single_instance.h"
-#include "korvane_version.h"
 #include "platform/display_scale.h"
+#include "platform/program_exit.h"
 
 namespace quorra {
 
@@ -40,20 +40,9 @@ bool CQuorraApp::OnInit() {
 
 int QuorraMain(int argc, char** argv) {
   QuorraOptions options;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (auto rc = RunWithoutWindow(args, options, std::cout, std::cerr)) ce::EndProgram(*rc);
   std::string error;
-  if (!ParseQuorraArgs(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    std::cerr << "quorra: " << error << "\n" << kQuorraUsage;
-    return 2;
-  }
-  if (options.help) {
-    std::cout << kQuorraUsage;
-    return 0;
-  }
-  if (options.version) {
-    std::cout << "quorra " << korvane::kProjectVersion << "\n";
-    return 0;
-  }
-  if (options.print) return RunPrint(options, std::cout, std::cerr);
 
   std::filesystem::path image = ResolveImageFolder(options, error);
   std::unique_ptr<ce::Registry> registry =

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <future>
 #include <system_error>
 
 #include "platform/image_file.h"
@@ -52,20 +53,30 @@ std::unique_ptr<DeviceImage> DeviceImage::Open(const std::filesystem::path& dir,
   image->json_file_ = dir / "device.json";
 
   // Every part is read before anything is built, so all problems come out
-  // together and a broken image is refused whole.
-  if (!std::filesystem::exists(image->registry_file_, ec)) {
-    fail(image->registry_file_.string(), "missing (every image has a registry)");
-  } else {
-    ParseError reg_error;
-    image->registry_ = Registry::Load(image->registry_file_, &reg_error);
-    if (!image->registry_) found.push_back(reg_error);
+  // together and a broken image is refused whole. The registry and
+  // device.json share nothing, so they are read side by side.
+  ParseError reg_error;
+  std::future<std::unique_ptr<Registry>> registry;
+  const bool have_registry = std::filesystem::exists(image->registry_file_, ec);
+  if (have_registry) {
+    registry = std::async(std::launch::async, [&image, &reg_error] {
+      return Registry::Load(image->registry_file_, &reg_error);
+    });
   }
   std::optional<DeviceDescription> desc;
-  if (!std::filesystem::exists(image->json_file_, ec)) {
-    fail(image->json_file_.string(), "missing (an empty object {} says nothing is available)");
+  std::vector<ParseError> json_errors;
+  const bool have_json = std::filesystem::exists(image->json_file_, ec);
+  if (have_json) desc = LoadDeviceJson(image->json_file_, &json_errors);
+  if (!have_registry) {
+    fail(image->registry_file_.string(), "missing (every image has a registry)");
   } else {
-    desc = LoadDeviceJson(image->json_file_, &found);
+    image->registry_ = registry.get();
+    if (!image->registry_) found.push_back(reg_error);
   }
+  if (!have_json) {
+    fail(image->json_file_.string(), "missing (an empty object {} says nothing is available)");
+  }
+  found.insert(found.end(), json_errors.begin(), json_errors.end());
   const std::filesystem::path fs_root = dir / "fs";
   std::string fs_error;
   const int fs_fd = OpenImageFolder(dir, "fs", &fs_error);

@@ -1,6 +1,7 @@
 #include "platform/device_json.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -97,25 +98,114 @@ struct TooDeep {
   std::string path;
 };
 
-// Watches the parse as it goes: a key written twice in one object is almost
-// always a slip that would silently drop the first value (the parser keeps
-// the last), so it is reported with its path; and nesting past
-// kMaxJsonDepth stops the parse. Each level keeps only its own key or
-// index, and paths are spelled out only for an error, so memory stays
-// linear in the input however deep it nests.
-json::parser_callback_t ParseWatcher(const std::string& file, std::vector<ParseError>* out) {
+// Builds the document event by event. A key written twice in one object is
+// almost always a slip that would silently drop the first value (the last
+// is kept), so it is reported with its path as the object is read; nesting
+// past kMaxJsonDepth stops the parse. The elements of the top-level
+// "processes" list, which is most of a large file, are handed to `process`
+// one by one as each is complete and are not kept. Each open level keeps
+// only its own key or index, and paths are spelled out only for an error.
+class DocumentBuilder {
+ public:
+  // Called with null when a "processes" list starts, then with each element.
+  using ProcessSink = std::function<void(const json* element, std::size_t index)>;
+
+  DocumentBuilder(const std::string& file, std::vector<ParseError>* duplicates, ProcessSink process)
+      : file_(file), duplicates_(duplicates), process_(std::move(process)) {}
+
+  json& Root() { return root_; }
+
+  bool null() { return Put(json(nullptr)); }
+  bool boolean(bool v) { return Put(json(v)); }
+  bool number_integer(json::number_integer_t v) { return Put(json(v)); }
+  bool number_unsigned(json::number_unsigned_t v) { return Put(json(v)); }
+  bool number_float(json::number_float_t v, const std::string&) { return Put(json(v)); }
+  bool string(json::string_t& v) { return Put(json(std::move(v))); }
+  bool binary(json::binary_t& v) { return Put(json::binary(std::move(v))); }
+
+  bool start_object(std::size_t) { return Open(json::object(), false); }
+  bool start_array(std::size_t) { return Open(json::array(), true); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+
+  bool key(json::string_t& k) {
+    Frame& f = stack_.back();
+    f.key = k;
+    if (f.node->contains(k)) {
+      duplicates_->push_back(ParseError{file_, 0, CurrentPath(), "key given twice"});
+    }
+    f.slot = &(*f.node)[k];  // the last one given wins, in the first one's place
+    return true;
+  }
+
+  template <typename Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& ex) {
+    throw ex;
+  }
+
+ private:
   struct Frame {
+    json* node = nullptr;
     bool array = false;
+    bool streams_processes = false;
     std::size_t index = 0;
-    std::set<std::string> keys;
     std::string key;
+    json* slot = nullptr;
   };
-  auto stack = std::make_shared<std::vector<Frame>>();
+
+  // Places a value where the innermost open container is reading.
+  json* Place(json value) {
+    if (stack_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Frame& f = stack_.back();
+    if (f.array) {
+      f.node->push_back(std::move(value));
+      return &f.node->back();
+    }
+    *f.slot = std::move(value);
+    return f.slot;
+  }
+
+  bool Put(json value) {
+    Place(std::move(value));
+    ElementDone();
+    return true;
+  }
+
+  bool Open(json empty, bool array) {
+    if (stack_.size() >= kMaxJsonDepth) throw TooDeep{CurrentPath()};
+    const bool processes =
+        array && stack_.size() == 1 && !stack_[0].array && stack_[0].key == "processes";
+    json* node = Place(std::move(empty));
+    stack_.push_back(Frame{node, array, processes, 0, {}, nullptr});
+    if (processes) process_(nullptr, 0);
+    return true;
+  }
+
+  bool Close() {
+    stack_.pop_back();
+    ElementDone();
+    return true;
+  }
+
+  // After a value of an array: a streamed process goes to the sink.
+  void ElementDone() {
+    if (stack_.empty() || !stack_.back().array) return;
+    Frame& f = stack_.back();
+    if (f.streams_processes) {
+      process_(&f.node->back(), f.index);
+      f.node->clear();
+    }
+    ++f.index;
+  }
+
   // The path of the value the innermost open container is reading now.
-  auto current_path = [stack]() -> std::string {
+  std::string CurrentPath() const {
     std::string path;
-    for (std::size_t level = 0; level < stack->size(); ++level) {
-      const Frame& f = (*stack)[level];
+    for (std::size_t level = 0; level < stack_.size(); ++level) {
+      const Frame& f = stack_[level];
       if (f.array) {
         path = Reader::Index(path, f.index);
       } else if (level == 1 && path == "files") {
@@ -125,38 +215,14 @@ json::parser_callback_t ParseWatcher(const std::string& file, std::vector<ParseE
       }
     }
     return path;
-  };
-  return [stack, current_path, file, out](int, json::parse_event_t event, json& parsed) {
-    using E = json::parse_event_t;
-    auto next_element = [&] {
-      if (!stack->empty() && stack->back().array) ++stack->back().index;
-    };
-    switch (event) {
-      case E::object_start:
-      case E::array_start:
-        if (stack->size() >= kMaxJsonDepth) throw TooDeep{current_path()};
-        stack->push_back(Frame{event == E::array_start, 0, {}, {}});
-        break;
-      case E::key: {
-        Frame& f = stack->back();
-        f.key = parsed.get<std::string>();
-        if (!f.keys.insert(f.key).second) {
-          out->push_back(ParseError{file, 0, current_path(), "key given twice"});
-        }
-        break;
-      }
-      case E::object_end:
-      case E::array_end:
-        stack->pop_back();
-        next_element();
-        break;
-      case E::value:
-        next_element();
-        break;
-    }
-    return true;
-  };
-}
+  }
+
+  const std::string& file_;
+  std::vector<ParseError>* duplicates_;
+  ProcessSink process_;
+  json root_;
+  std::vector<Frame> stack_;
+};
 
 std::string SyntaxMessage(const std::string& what) {
   // nlohmann's text: "[json.exception.parse_error.101] parse error at line
@@ -179,10 +245,26 @@ std::string SyntaxMessage(const std::string& what) {
 
 std::optional<DeviceDescription> ParseDeviceJson(std::string_view text, const std::string& file,
                                                  std::vector<ParseError>* errors) {
-  json root;
   std::vector<ParseError> duplicates;
+  // The processes are read as the parse reaches them; their problems are
+  // told where the rest of the sections' are.
+  std::vector<ParseError> process_errors;
+  std::optional<Reader> process_reader;
+  std::optional<ProcessListReader> processes;
+  DocumentBuilder builder(file, &duplicates, [&](const json* element, std::size_t index) {
+    if (element == nullptr) {  // a list starts; a second "processes" key replaces the first
+      process_errors.clear();
+      processes.reset();
+      process_reader.emplace(file, &process_errors);
+      processes.emplace(*process_reader);
+      return;
+    }
+    processes->Element(*element, Reader::Index("processes", index));
+  });
+  json& root = builder.Root();
   try {
-    root = json::parse(text.begin(), text.end(), ParseWatcher(file, &duplicates), true, false);
+    json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
+                    true, false);
   } catch (const TooDeep& deep) {
     if (errors) {
       errors->push_back(ParseError{
@@ -242,7 +324,14 @@ std::optional<DeviceDescription> ParseDeviceJson(std::string_view text, const st
   if (root.contains("memory")) d.memory = ReadMemory(r, root["memory"], "memory");
   if (root.contains("store")) d.store = ReadStore(r, root["store"], "store");
   if (root.contains("power")) d.power = ReadPower(r, root["power"], "power");
-  if (root.contains("processes")) d.processes = ReadProcesses(r, root["processes"], "processes");
+  if (root.contains("processes")) {
+    if (processes && root["processes"].is_array()) {
+      for (const auto& e : process_errors) r.Error(e.where, e.message);
+      d.processes = processes->Take();
+    } else {
+      d.processes = ReadProcesses(r, root["processes"], "processes");
+    }
+  }
   if (root.contains("network")) d.network = ReadNetwork(r, root["network"], "network");
   if (root.contains("storage_cards")) {
     d.storage_cards = ReadCards(r, root["storage_cards"], "storage_cards");

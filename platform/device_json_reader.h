@@ -10,6 +10,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -213,6 +214,21 @@ std::optional<std::vector<ProcessDesc>> ReadProcesses(Reader& r, const json& j,
                                                       const std::string& path);
 std::optional<std::vector<InterfaceDesc>> ReadNetwork(Reader& r, const json& j,
                                                       const std::string& path);
+// The processes list an element at a time, so that a reader can take each
+// process as soon as it is parsed and drop its JSON.
+class ProcessListReader {
+ public:
+  explicit ProcessListReader(Reader& r) : reader_(r) {}
+  // Element i of the list, `path` naming it.
+  void Element(const json& e, const std::string& path);
+  std::vector<ProcessDesc> Take() { return std::move(processes_); }
+
+ private:
+  Reader& reader_;
+  std::vector<ProcessDesc> processes_;
+  std::set<DWORD> ids_;
+  bool have_self_ = false;
+};
 std::vector<StorageCardDesc> ReadCards(Reader& r, const json& j, const std::string& path);
 std::optional<DatabasesDesc> ReadDatabases(Reader& r, const json& j, const std::string& path);
 std::optional<LibraryFunctionMap> ReadLibrary(Reader& r, const json& j, const std::string& path);

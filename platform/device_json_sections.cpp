@@ -285,68 +285,67 @@ void ReadWindow(Reader& r, const json& j, const std::string& path, WindowDesc& w
   r.Bool(j, path, "ends_process", w.ends_process);
 }
 
+void ProcessListReader::Element(const json& e, const std::string& p) {
+  Reader& r = reader_;
+  if (!r.Object(e, p,
+                {"id", "exe", "path", "threads", "usage", "module_id", "parent_id", "heap_id",
+                 "base_priority", "protected", "can_open", "self", "modules", "windows"})) {
+    return;
+  }
+  ProcessDesc d;
+  if (r.RequiredNum(e, p, "id", d.id)) {
+    if (d.id == 0)
+      r.Error(Reader::Child(p, "id"), "process id 0 is not a process");
+    else if (!ids_.insert(d.id).second)
+      r.Error(Reader::Child(p, "id"), "duplicate process id");
+  }
+  r.Text(e, p, "path", d.path, 259);
+  r.Text(e, p, "exe", d.exe, 259);
+  if (!e.contains("exe") && !e.contains("path")) r.Error(p, "needs an \"exe\" or a \"path\"");
+  if (d.exe.empty()) d.exe = LastComponent(d.path);
+  if (d.path.empty() && !d.exe.empty()) d.path = L"\\Windows\\" + d.exe;
+  r.Num(e, p, "threads", d.threads);
+  r.Num(e, p, "usage", d.usage);
+  r.Num(e, p, "module_id", d.module_id);
+  r.Num(e, p, "parent_id", d.parent_id);
+  r.Num(e, p, "heap_id", d.heap_id);
+  r.Num(e, p, "base_priority", d.base_priority);
+  r.Bool(e, p, "protected", d.is_protected);
+  r.Bool(e, p, "can_open", d.can_open);
+  r.Bool(e, p, "self", d.self);
+  if (d.self) {
+    if (have_self_) r.Error(Reader::Child(p, "self"), "more than one process is \"self\"");
+    have_self_ = true;
+  }
+  if (e.contains("modules")) {
+    std::string mp = Reader::Child(p, "modules");
+    if (r.Array(e["modules"], mp)) {
+      for (std::size_t k = 0; k < e["modules"].size(); ++k) {
+        ModuleDesc m;
+        ReadModule(r, e["modules"][k], Reader::Index(mp, k), m);
+        d.modules.push_back(std::move(m));
+      }
+    }
+  }
+  if (e.contains("windows")) {
+    std::string wp = Reader::Child(p, "windows");
+    if (r.Array(e["windows"], wp)) {
+      for (std::size_t k = 0; k < e["windows"].size(); ++k) {
+        WindowDesc w;
+        ReadWindow(r, e["windows"][k], Reader::Index(wp, k), w);
+        d.windows.push_back(std::move(w));
+      }
+    }
+  }
+  processes_.push_back(std::move(d));
+}
+
 std::optional<std::vector<ProcessDesc>> ReadProcesses(Reader& r, const json& j,
                                                       const std::string& path) {
   if (!r.Array(j, path)) return std::nullopt;
-  std::vector<ProcessDesc> out;
-  std::set<DWORD> ids;
-  bool have_self = false;
-  for (std::size_t i = 0; i < j.size(); ++i) {
-    std::string p = Reader::Index(path, i);
-    const json& e = j[i];
-    if (!r.Object(e, p,
-                  {"id", "exe", "path", "threads", "usage", "module_id", "parent_id", "heap_id",
-                   "base_priority", "protected", "can_open", "self", "modules", "windows"})) {
-      continue;
-    }
-    ProcessDesc d;
-    if (r.RequiredNum(e, p, "id", d.id)) {
-      if (d.id == 0)
-        r.Error(Reader::Child(p, "id"), "process id 0 is not a process");
-      else if (!ids.insert(d.id).second)
-        r.Error(Reader::Child(p, "id"), "duplicate process id");
-    }
-    r.Text(e, p, "path", d.path, 259);
-    r.Text(e, p, "exe", d.exe, 259);
-    if (!e.contains("exe") && !e.contains("path")) r.Error(p, "needs an \"exe\" or a \"path\"");
-    if (d.exe.empty()) d.exe = LastComponent(d.path);
-    if (d.path.empty() && !d.exe.empty()) d.path = L"\\Windows\\" + d.exe;
-    r.Num(e, p, "threads", d.threads);
-    r.Num(e, p, "usage", d.usage);
-    r.Num(e, p, "module_id", d.module_id);
-    r.Num(e, p, "parent_id", d.parent_id);
-    r.Num(e, p, "heap_id", d.heap_id);
-    r.Num(e, p, "base_priority", d.base_priority);
-    r.Bool(e, p, "protected", d.is_protected);
-    r.Bool(e, p, "can_open", d.can_open);
-    r.Bool(e, p, "self", d.self);
-    if (d.self) {
-      if (have_self) r.Error(Reader::Child(p, "self"), "more than one process is \"self\"");
-      have_self = true;
-    }
-    if (e.contains("modules")) {
-      std::string mp = Reader::Child(p, "modules");
-      if (r.Array(e["modules"], mp)) {
-        for (std::size_t k = 0; k < e["modules"].size(); ++k) {
-          ModuleDesc m;
-          ReadModule(r, e["modules"][k], Reader::Index(mp, k), m);
-          d.modules.push_back(std::move(m));
-        }
-      }
-    }
-    if (e.contains("windows")) {
-      std::string wp = Reader::Child(p, "windows");
-      if (r.Array(e["windows"], wp)) {
-        for (std::size_t k = 0; k < e["windows"].size(); ++k) {
-          WindowDesc w;
-          ReadWindow(r, e["windows"][k], Reader::Index(wp, k), w);
-          d.windows.push_back(std::move(w));
-        }
-      }
-    }
-    out.push_back(std::move(d));
-  }
-  return out;
+  ProcessListReader list(r);
+  for (std::size_t i = 0; i < j.size(); ++i) list.Element(j[i], Reader::Index(path, i));
+  return list.Take();
 }
 
 std::optional<std::vector<std::uint8_t>> ParseMac(const std::string& text) {

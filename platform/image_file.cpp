@@ -73,18 +73,16 @@ bool ReadUpTo(int fd, std::uint64_t max_bytes, std::string& bytes, int* err) {
 
 }  // namespace
 
-bool ReadImageFile(const std::filesystem::path& dir, const std::string& name,
-                   std::uint64_t max_bytes, std::string& bytes, std::string* error) {
-  bytes.clear();
+int OpenImageFile(const std::filesystem::path& dir, const std::string& name,
+                  std::uint64_t max_bytes, std::string* error) {
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
-    bytes.clear();
-    return false;
+    return -1;
   };
   const Fd folder(OpenFolder(dir));
   if (folder.Get() < 0) return fail("cannot open the image folder: " + OpenFailure(errno));
   // Non-blocking, so that a FIFO is refused rather than waited on.
-  const Fd fd(detail::OpenInside(folder.Get(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  Fd fd(detail::OpenInside(folder.Get(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
   if (fd.Get() < 0) {
     const int err = errno;
     if (err == EXDEV || err == ELOOP) return fail(OpenFailure(err));
@@ -95,17 +93,34 @@ bool ReadImageFile(const std::filesystem::path& dir, const std::string& name,
   if (!S_ISREG(st.st_mode)) {
     return fail(std::string("is not a regular file but ") + KindOf(st.st_mode));
   }
-  const auto too_large = [&] {
-    return fail("is larger than " + Mebibytes(max_bytes) +
-                ", the limit for an image's registry.reg and device.json");
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return fail(TooLarge(max_bytes));
+  return fd.Release();
+}
+
+std::string TooLarge(std::uint64_t max_bytes) {
+  return "is larger than " + Mebibytes(max_bytes) +
+         ", the limit for an image's registry.reg and device.json";
+}
+
+std::string ReadFailure(int err) {
+  return std::string("cannot read the file: ") + std::strerror(err);
+}
+
+bool ReadImageFile(const std::filesystem::path& dir, const std::string& name,
+                   std::uint64_t max_bytes, std::string& bytes, std::string* error) {
+  bytes.clear();
+  const Fd fd(OpenImageFile(dir, name, max_bytes, error));
+  if (fd.Get() < 0) return false;
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    bytes.clear();
+    return false;
   };
-  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return too_large();
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) == 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
   int err = 0;
-  if (!ReadUpTo(fd.Get(), max_bytes, bytes, &err)) {
-    return fail(std::string("cannot read the file: ") + std::strerror(err));
-  }
-  if (bytes.size() > max_bytes) return too_large();
+  if (!ReadUpTo(fd.Get(), max_bytes, bytes, &err)) return fail(ReadFailure(err));
+  if (bytes.size() > max_bytes) return fail(TooLarge(max_bytes));
   return true;
 }
 

@@ -21,6 +21,15 @@ inline constexpr std::uint64_t kMaxImageFileBytes = 256ull << 20;
 bool ReadImageFile(const std::filesystem::path& dir, const std::string& name,
                    std::uint64_t max_bytes, std::string& bytes, std::string* error);
 
+// Opens the file for reading after the same checks (up to the read): the
+// descriptor, or -1 with *error saying why. For readers that take the file
+// in pieces; they report a read error with ReadFailure and a file that grew
+// past max_bytes with TooLarge.
+int OpenImageFile(const std::filesystem::path& dir, const std::string& name,
+                  std::uint64_t max_bytes, std::string* error);
+std::string ReadFailure(int err);
+std::string TooLarge(std::uint64_t max_bytes);
+
 // Opens the folder `name` of `dir` (O_PATH | O_DIRECTORY) the same way.
 // Returns the descriptor, or -1 with *error saying why.
 int OpenImageFolder(const std::filesystem::path& dir, const std::string& name, std::string* error);

@@ -1,10 +1,14 @@
 #include "platform/reg_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <vector>
 
 #include "platform/ansi.h"
+#include "platform/image_file.h"
+#include "platform/reg_text.h"
 #include "platform/text.h"
 
 namespace ce {
@@ -51,51 +55,164 @@ bool IsAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-// UTF-8 (or ANSI) text decoded a line at a time: a line that is not UTF-8
+// The lines of a .reg file, decoded one at a time into one reused buffer.
+// UTF-8 (or ANSI) text is decoded line by line: a line that is not UTF-8
 // is read as Windows-1252 and counted, so a file written by an ANSI editor
 // still reads, and one stray byte in a UTF-8 file changes only its own line.
-std::wstring DecodeLines(std::string_view bytes, RegTextEncoding& encoding) {
-  std::wstring out;
-  out.reserve(bytes.size());
-  bool utf8_beyond_ascii = false;
-  int line_no = 0;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    ++line_no;
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view line = bytes.substr(start, end - start);
-    if (IsValidUtf8(line)) {
-      utf8_beyond_ascii = utf8_beyond_ascii || !IsAscii(line);
-      out += Utf8ToWide(line);
-    } else {
-      if (encoding.ansi_lines++ == 0) encoding.first_ansi_line = line_no;
-      out += Windows1252ToWide(line);
-    }
-    if (end < bytes.size()) out += L'\n';
-    start = end + 1;
+class RegLines {
+ public:
+  // Lines of text already in memory.
+  RegLines(std::string_view bytes, RegTextEncoding& encoding) : encoding_(encoding) {
+    bytes_ = bytes;
+    at_end_ = true;
+    StartEncoding();
   }
-  if (encoding.ansi_lines > 0) {
-    const bool bom = encoding.kind == RegTextEncoding::Kind::Utf8Bom;
-    encoding.kind = utf8_beyond_ascii || bom ? RegTextEncoding::Kind::Mixed
-                                             : RegTextEncoding::Kind::Windows1252;
+  // Lines read from `fd` a piece at a time, refusing more than max_bytes.
+  RegLines(int fd, std::uint64_t max_bytes, RegTextEncoding& encoding)
+      : encoding_(encoding), fd_(fd), max_bytes_(max_bytes) {
+    while (!at_end_ && window_.size() < 3) Refill();
+    StartEncoding();
   }
-  return out;
-}
 
-std::wstring DecodeText(std::string_view bytes, RegTextEncoding& encoding) {
-  encoding = RegTextEncoding{};
-  const auto* u = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (bytes.size() >= 2 && u[0] == 0xFF && u[1] == 0xFE) {
-    encoding.kind = RegTextEncoding::Kind::Utf16Le;
-    return Utf16LeToWide(u + 2, bytes.size() - 2, false);
+  // The next line without its line end; false after the last.
+  bool Next(std::wstring_view& line) {
+    std::string_view raw;
+    if (!NextRaw(raw)) return false;
+    if (utf16_) {
+      DecodeUtf16(raw);
+    } else {
+      DecodeUtf8(raw);
+    }
+    line = buffer_;
+    if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
+    return true;
   }
-  if (bytes.size() >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
-    encoding.kind = RegTextEncoding::Kind::Utf8Bom;
-    bytes.remove_prefix(3);
+
+  // Line number of the line Next gave last (1-based).
+  int LineNo() const { return line_no_; }
+  // Why reading the file stopped early; empty when it did not.
+  const std::string& ReadError() const { return read_error_; }
+
+  // Classifies the lines not read yet and settles the encoding.
+  void Finish() {
+    std::string_view raw;
+    while (!utf16_ && NextRaw(raw)) Classify(raw);
+    if (encoding_.ansi_lines > 0) {
+      const bool bom = encoding_.kind == RegTextEncoding::Kind::Utf8Bom;
+      encoding_.kind = utf8_beyond_ascii_ || bom ? RegTextEncoding::Kind::Mixed
+                                                 : RegTextEncoding::Kind::Windows1252;
+    }
   }
-  return DecodeLines(bytes, encoding);
-}
+
+ private:
+  static constexpr std::size_t kPieceBytes = 1 << 20;
+
+  void StartEncoding() {
+    encoding_ = RegTextEncoding{};
+    const auto* u = reinterpret_cast<const std::uint8_t*>(bytes_.data());
+    if (bytes_.size() >= 2 && u[0] == 0xFF && u[1] == 0xFE) {
+      encoding_.kind = RegTextEncoding::Kind::Utf16Le;
+      utf16_ = true;
+      pos_ = 2;
+    } else if (bytes_.size() >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
+      encoding_.kind = RegTextEncoding::Kind::Utf8Bom;
+      pos_ = 3;
+    }
+    search_from_ = pos_;
+  }
+
+  // Appends the next piece of the file; false at its end or on an error.
+  bool Refill() {
+    if (at_end_) return false;
+    window_.erase(0, pos_);
+    search_from_ -= pos_;
+    pos_ = 0;
+    const std::size_t old = window_.size();
+    window_.resize(old + kPieceBytes);
+    ssize_t n = 0;
+    do {
+      n = ::read(fd_, window_.data() + old, kPieceBytes);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) read_error_ = ReadFailure(errno);
+    window_.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    total_ += static_cast<std::uint64_t>(std::max<ssize_t>(n, 0));
+    if (total_ > max_bytes_) read_error_ = TooLarge(max_bytes_);  // grew while read
+    at_end_ = n <= 0 || !read_error_.empty();
+    bytes_ = window_;
+    return n > 0 && read_error_.empty();
+  }
+
+  bool NextRaw(std::string_view& raw) {
+    while (true) {
+      const std::size_t end = utf16_ ? FindUtf16Newline() : bytes_.find('\n', search_from_);
+      if (end != std::string_view::npos) {
+        raw = bytes_.substr(pos_, end - pos_);
+        pos_ = end + (utf16_ ? 2 : 1);
+        search_from_ = pos_;
+        ++line_no_;
+        return true;
+      }
+      // No line end yet: look again only at what the next piece adds.
+      search_from_ = utf16_ ? bytes_.size() - ((bytes_.size() - pos_) % 2) : bytes_.size();
+      if (Refill()) continue;
+      if (pos_ >= bytes_.size() || !read_error_.empty()) return false;
+      raw = bytes_.substr(pos_);
+      pos_ = bytes_.size();
+      search_from_ = pos_;
+      ++line_no_;
+      return true;
+    }
+  }
+
+  std::size_t FindUtf16Newline() const {
+    for (std::size_t i = search_from_; i + 1 < bytes_.size(); i += 2) {
+      if (bytes_[i] == '\n' && bytes_[i + 1] == '\0') return i;
+    }
+    return std::string_view::npos;
+  }
+
+  void DecodeUtf16(std::string_view raw) {
+    buffer_ = Utf16LeToWide(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size(), false);
+  }
+
+  // Returns false for a line that is not UTF-8, counting it.
+  bool Classify(std::string_view raw) {
+    if (IsAscii(raw)) return true;
+    if (IsValidUtf8(raw)) {
+      utf8_beyond_ascii_ = true;
+      return true;
+    }
+    if (encoding_.ansi_lines++ == 0) encoding_.first_ansi_line = line_no_;
+    return false;
+  }
+
+  void DecodeUtf8(std::string_view raw) {
+    buffer_.resize(raw.size());
+    std::size_t i = 0;
+    for (; i < raw.size(); ++i) {
+      const auto c = static_cast<unsigned char>(raw[i]);
+      if (c >= 0x80) break;
+      buffer_[i] = static_cast<wchar_t>(c);
+    }
+    if (i == raw.size()) return;
+    buffer_ = Classify(raw) ? Utf8ToWide(raw) : Windows1252ToWide(raw);
+  }
+
+  RegTextEncoding& encoding_;
+  int fd_ = -1;
+  std::uint64_t max_bytes_ = 0;
+  std::uint64_t total_ = 0;
+  std::string window_;      // the unread part of the file read so far
+  std::string_view bytes_;  // the text being split: window_ or the caller's bytes
+  bool at_end_ = false;
+  std::string read_error_;
+  std::size_t pos_ = 0;          // start of the next line in bytes_
+  std::size_t search_from_ = 0;  // where its line end may be
+  int line_no_ = 0;
+  bool utf16_ = false;
+  bool utf8_beyond_ascii_ = false;
+  std::wstring buffer_;
+};
 
 bool IsBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
 
@@ -105,8 +222,14 @@ std::wstring_view Trim(std::wstring_view s) {
   return s;
 }
 
-bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix) {
-  return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
+// `prefix` is lower-case ASCII.
+bool StartsWithNoCase(std::wstring_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const wchar_t ch = s[i] >= L'A' && s[i] <= L'Z' ? static_cast<wchar_t>(s[i] + 32) : s[i];
+    if (ch != static_cast<wchar_t>(prefix[i])) return false;
+  }
+  return true;
 }
 
 int HexDigit(wchar_t ch) {
@@ -130,10 +253,10 @@ std::optional<DWORD> ParseHexNumber(std::wstring_view s, std::size_t max_digits)
 
 // "xx,xx,..." with blanks around the bytes; an empty list and one trailing
 // comma are accepted.
-std::optional<std::vector<std::uint8_t>> ParseHexList(std::wstring_view s) {
-  std::vector<std::uint8_t> out;
+bool ParseHexList(std::wstring_view s, std::vector<std::uint8_t>& out) {
+  out.clear();
   s = Trim(s);
-  if (s.empty()) return out;
+  if (s.empty()) return true;
   std::size_t start = 0;
   while (start <= s.size()) {
     std::size_t comma = s.find(L',', start);
@@ -142,12 +265,32 @@ std::optional<std::vector<std::uint8_t>> ParseHexList(std::wstring_view s) {
     const std::wstring_view token = Trim(s.substr(start, comma - start));
     if (token.empty() && last && !out.empty()) break;  // trailing comma
     auto byte = ParseHexNumber(token, 2);
-    if (!byte) return std::nullopt;
+    if (!byte) return false;
     out.push_back(static_cast<std::uint8_t>(*byte));
     if (last) break;
     start = comma + 1;
   }
-  return out;
+  return true;
+}
+
+// UTF-16LE of `text` with its NUL, into `out`.
+void EncodeUtf16Le(std::wstring_view text, std::vector<std::uint8_t>& out) {
+  out.resize(text.size() * 2 + 2);
+  std::size_t at = 0;
+  for (wchar_t ch : text) {
+    const auto cp = static_cast<char32_t>(ch);
+    if (cp < 0xD800) {
+      out[at++] = static_cast<std::uint8_t>(cp & 0xFF);
+      out[at++] = static_cast<std::uint8_t>(cp >> 8);
+      continue;
+    }
+    // Surrogate pairs and replacements the general way.
+    const std::vector<std::uint8_t> units = WideToUtf16Le(std::wstring_view(&ch, 1), false);
+    out.resize(out.size() + units.size() - 2);
+    for (std::uint8_t b : units) out[at++] = b;
+  }
+  out[at++] = 0;
+  out[at++] = 0;
 }
 
 // A quoted string starting at s[pos] == '"'. Only \\ and \" are escapes; a
@@ -169,15 +312,14 @@ std::size_t ParseQuoted(std::wstring_view s, std::size_t pos, std::wstring& out)
 
 class RegTextParser {
  public:
-  RegTextParser(std::wstring_view text, const std::string& name, Registry& reg, ParseError* error)
-      : reg_(reg), name_(name), error_(error) {
-    SplitLines(text);
-  }
+  RegTextParser(RegLines& lines, const std::string& name, Registry& reg, ParseError* error)
+      : reg_(reg), name_(name), error_(error), lines_(lines) {}
 
   bool Run() {
-    for (index_ = 0; index_ < lines_.size(); ++index_) {
-      line_no_ = static_cast<int>(index_) + 1;
-      const std::wstring_view line = Trim(lines_[index_]);
+    std::wstring_view raw;
+    while (lines_.Next(raw)) {
+      line_no_ = lines_.LineNo();
+      const std::wstring_view line = Trim(raw);
       if (!have_header_) {
         if (line.empty()) continue;
         if (!ReadHeader(line)) return false;
@@ -193,18 +335,6 @@ class RegTextParser {
   }
 
  private:
-  void SplitLines(std::wstring_view text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find(L'\n', start);
-      if (end == std::wstring_view::npos) end = text.size();
-      std::wstring_view line = text.substr(start, end - start);
-      if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
-      lines_.push_back(line);
-      start = end + 1;
-    }
-  }
-
   bool Fail(std::string message) {
     *error_ = ParseError{name_, line_no_, "", std::move(message)};
     return false;
@@ -238,12 +368,33 @@ class RegTextParser {
     if (sep != std::wstring_view::npos && subkey.empty()) return BadKeyName(path);
     key_.Close();
     if (remove) {
+      last_path_.clear();
       if (subkey.empty()) return Fail("a root key cannot be deleted");
       const LONG rc = reg_.DeleteKey(reg_.Root(*root), subkey);
       if (rc == ERROR_INVALID_PARAMETER) return BadKeyName(path);
       return true;
     }
-    if (reg_.CreateKey(*root, subkey, key_) != ERROR_SUCCESS) return BadKeyName(path);
+    if (!CreateKey(path, *root, subkey)) return BadKeyName(path);
+    return true;
+  }
+
+  // Files list a key's subkeys right after it, so a key below the one
+  // before is made from that one rather than from the root.
+  bool CreateKey(std::wstring_view path, RootKey root, std::wstring_view subkey) {
+    const bool below_last = !last_path_.empty() && path.size() > last_path_.size() &&
+                            path[last_path_.size()] == L'\\' && path.starts_with(last_path_);
+    LONG rc = ERROR_SUCCESS;
+    if (below_last) {
+      rc = reg_.CreateKey(last_key_, path.substr(last_path_.size() + 1), key_);
+    } else {
+      rc = reg_.CreateKey(root, subkey, key_);
+    }
+    if (rc != ERROR_SUCCESS) {
+      last_path_.clear();
+      return false;
+    }
+    last_path_.assign(path);
+    last_key_ = key_;
     return true;
   }
 
@@ -253,7 +404,8 @@ class RegTextParser {
   }
 
   bool ValueLine(std::wstring_view line) {
-    std::wstring name;
+    std::wstring& name = name_buffer_;
+    name.clear();
     std::size_t pos = 0;
     if (line.front() == L'@') {
       pos = 1;
@@ -272,7 +424,7 @@ class RegTextParser {
       return true;
     }
     DWORD type = REG_NONE;
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t>& bytes = data_buffer_;
     if (!ReadData(data, type, bytes)) return false;
     const LONG rc = reg_.SetValue(key_, name, type, bytes.data(), static_cast<DWORD>(bytes.size()));
     if (rc != ERROR_SUCCESS) {
@@ -284,15 +436,15 @@ class RegTextParser {
 
   bool ReadData(std::wstring_view data, DWORD& type, std::vector<std::uint8_t>& bytes) {
     if (!data.empty() && data.front() == L'"') {
-      std::wstring text;
+      std::wstring& text = text_buffer_;
       const std::size_t end = ParseQuoted(data, 0, text);
       if (end == std::wstring_view::npos) return Fail("unterminated string");
       if (!Trim(data.substr(end)).empty()) return Fail("unexpected text after the string");
       type = REG_SZ;
-      bytes = WideToUtf16Le(text, true);
+      EncodeUtf16Le(text, bytes);
       return true;
     }
-    if (StartsWithNoCase(data, L"dword:")) {
+    if (StartsWithNoCase(data, "dword:")) {
       auto v = ParseHexNumber(Trim(data.substr(6)), 8);
       if (!v) return Fail("bad dword value (expected up to 8 hex digits)");
       type = REG_DWORD;
@@ -300,7 +452,7 @@ class RegTextParser {
                static_cast<std::uint8_t>(*v >> 16), static_cast<std::uint8_t>(*v >> 24)};
       return true;
     }
-    if (StartsWithNoCase(data, L"hex")) return ReadHex(data.substr(3), type, bytes);
+    if (StartsWithNoCase(data, "hex")) return ReadHex(data.substr(3), type, bytes);
     return Fail("unrecognised value data");
   }
 
@@ -317,15 +469,17 @@ class RegTextParser {
       rest.remove_prefix(close + 1);
     }
     if (rest.empty() || rest.front() != L':') return Fail("expected ':' after hex");
-    std::wstring list(Trim(rest.substr(1)));
+    std::wstring& list = text_buffer_;
+    list.assign(Trim(rest.substr(1)));
+    std::wstring_view next;
     while (!list.empty() && list.back() == L'\\') {
       list.pop_back();
-      if (index_ + 1 >= lines_.size()) return Fail("continuation line missing at end of file");
-      list += Trim(lines_[++index_]);
+      if (!lines_.Next(next)) return Fail("continuation line missing at end of file");
+      list += Trim(next);
     }
-    auto parsed = ParseHexList(list);
-    if (!parsed) return Fail("bad hex data (expected comma-separated two-digit hex bytes)");
-    bytes = std::move(*parsed);
+    if (!ParseHexList(list, bytes)) {
+      return Fail("bad hex data (expected comma-separated two-digit hex bytes)");
+    }
     if (single_byte_strings_ && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)) {
       // REGEDIT4 keeps string types as ANSI bytes; the registry holds UTF-16LE.
       const std::string ansi(bytes.begin(), bytes.end());
@@ -337,121 +491,43 @@ class RegTextParser {
   Registry& reg_;
   const std::string& name_;
   ParseError* error_;
-  std::vector<std::wstring_view> lines_;
-  std::size_t index_ = 0;
+  RegLines& lines_;
   int line_no_ = 0;
   bool have_header_ = false;
   bool single_byte_strings_ = false;
   RegKey key_;
+  std::wstring last_path_;  // of last_key_, as the file wrote it
+  RegKey last_key_;
+  // Reused from line to line.
+  std::wstring name_buffer_;
+  std::wstring text_buffer_;
+  std::vector<std::uint8_t> data_buffer_;
 };
-
-void AppendEscaped(std::string& out, std::wstring_view text) {
-  for (char c : WideToUtf8(text)) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-}
-
-// A REG_SZ is written as "text" only when reading that back gives the same
-// bytes: one NUL at the end, none inside, no line breaks or other control
-// characters, and no unpaired surrogates. Anything else goes out as hex(1).
-std::optional<std::wstring> PlainString(const std::vector<std::uint8_t>& data) {
-  if (data.size() < 2 || data.size() % 2 != 0) return std::nullopt;
-  if (data[data.size() - 1] != 0 || data[data.size() - 2] != 0) return std::nullopt;
-  std::wstring text = Utf16LeToWide(data.data(), data.size() - 2, false);
-  for (wchar_t ch : text) {
-    if (ch < 0x20 || ch == 0x7F) return std::nullopt;
-  }
-  if (WideToUtf16Le(text, true) != data) return std::nullopt;
-  return text;
-}
-
-void AppendHexList(std::string& out, std::size_t line_start,
-                   const std::vector<std::uint8_t>& data) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::size_t column = out.size() - line_start;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    // Wrap like regedit: lines of at most 80 columns, ending in ",\".
-    if (i > 0 && column > 76) {
-      out += "\\\n  ";
-      column = 2;
-    }
-    out += kDigits[data[i] >> 4];
-    out += kDigits[data[i] & 0xF];
-    column += 2;
-    if (i + 1 < data.size()) {
-      out += ',';
-      ++column;
-    }
-  }
-}
-
-void AppendValue(std::string& out, const RegValue& value) {
-  const std::size_t line_start = out.size();
-  if (value.name.empty()) {
-    out += '@';
-  } else {
-    out += '"';
-    AppendEscaped(out, value.name);
-    out += '"';
-  }
-  out += '=';
-  if (value.type == REG_SZ) {
-    if (auto text = PlainString(value.data)) {
-      out += '"';
-      AppendEscaped(out, *text);
-      out += '"';
-      return;
-    }
-  }
-  if (value.type == REG_DWORD && value.data.size() == 4) {
-    const auto& d = value.data;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "dword:%08x",
-                  static_cast<unsigned>(d[0] | (d[1] << 8) | (d[2] << 16) | (DWORD{d[3]} << 24)));
-    out += buf;
-    return;
-  }
-  if (value.type == REG_BINARY) {
-    out += "hex:";
-  } else {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "hex(%x):", static_cast<unsigned>(value.type));
-    out += buf;
-  }
-  AppendHexList(out, line_start, value.data);
-}
-
-void AppendKey(std::string& out, const Registry& reg, const RegKey& key, const std::wstring& path) {
-  out += "\n[";
-  out += WideToUtf8(path);
-  out += "]\n";
-  RegValue value;
-  for (DWORD i = 0; reg.EnumValue(key, i, value) == ERROR_SUCCESS; ++i) {
-    AppendValue(out, value);
-    out += '\n';
-  }
-  std::wstring name;
-  for (DWORD i = 0; reg.EnumKey(key, i, name, 0xFFFFFFFF) == ERROR_SUCCESS; ++i) {
-    RegKey child;
-    if (reg.OpenKey(key, name, child) == ERROR_SUCCESS) {
-      std::wstring child_path = path;
-      child_path += L'\\';
-      child_path += name;
-      AppendKey(out, reg, child, child_path);
-    }
-  }
-}
-
-constexpr const char kHeaderLine[] = "Windows Registry Editor Version 5.00\n";
 
 }  // namespace
 
 bool ParseRegText(std::string_view bytes, const std::string& name, Registry& reg, ParseError* error,
                   RegTextEncoding* encoding) {
   RegTextEncoding local;
-  const std::wstring text = DecodeText(bytes, encoding != nullptr ? *encoding : local);
-  return RegTextParser(text, name, reg, error).Run();
+  RegLines lines(bytes, encoding != nullptr ? *encoding : local);
+  const bool ok = RegTextParser(lines, name, reg, error).Run();
+  lines.Finish();
+  return ok;
+}
+
+bool ParseRegFile(int fd, std::uint64_t max_bytes, const std::string& name, Registry& reg,
+                  ParseError* error, RegTextEncoding* encoding) {
+  RegTextEncoding local;
+  RegLines lines(fd, max_bytes, encoding != nullptr ? *encoding : local);
+  bool ok = RegTextParser(lines, name, reg, error).Run();
+  lines.Finish();
+  // A file cut short by a failed read may still parse, or fail for its end:
+  // either way the read is what went wrong.
+  if (!lines.ReadError().empty()) {
+    *error = ParseError{name, 0, "", lines.ReadError()};
+    ok = false;
+  }
+  return ok;
 }
 
 std::string RegTextEncoding::Describe() const {
@@ -473,23 +549,15 @@ std::string RegTextEncoding::Describe() const {
   return "unknown";
 }
 
-std::string WriteRegText(const Registry& reg) {
-  std::string out = kHeaderLine;
-  for (RootKey root : {RootKey::LocalMachine, RootKey::CurrentUser, RootKey::ClassesRoot}) {
-    AppendKey(out, reg, reg.Root(root), Utf8ToWide(RootKeyName(root)));
-  }
-  return out;
-}
+std::string WriteRegText(const Registry& reg) { return reg.ExportText(); }
 
 std::string WriteRegText(const Registry& reg, const RegKey& key, const std::wstring& path) {
-  std::string out = kHeaderLine;
-  AppendKey(out, reg, key, path);
-  return out;
+  return reg.ExportText(key, path);
 }
 
 std::string FormatRegValue(const RegValue& value) {
   std::string out;
-  AppendValue(out, value);
+  detail::AppendRegValue(out, value.name, value.type, value.data.data(), value.data.size());
   return out;
 }
 

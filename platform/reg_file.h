@@ -3,6 +3,7 @@
 // the 5.00 form in UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,12 @@ namespace ce {
 // part of the file, so parse into a registry that is thrown away on failure.
 bool ParseRegText(std::string_view bytes, const std::string& name, Registry& reg, ParseError* error,
                   RegTextEncoding* encoding = nullptr);
+
+// The same for the open file `fd`, read a piece at a time so the file is
+// never held whole; a failed read or a file growing past max_bytes is an
+// error at line 0.
+bool ParseRegFile(int fd, std::uint64_t max_bytes, const std::string& name, Registry& reg,
+                  ParseError* error, RegTextEncoding* encoding = nullptr);
 
 // The whole registry, or `key` (whose full path is `path`, starting with
 // the root's name) and its subtree, as 5.00 text with LF line ends.

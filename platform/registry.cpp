@@ -1,64 +1,17 @@
 #include "platform/registry.h"
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <list>
-#include <map>
-#include <unordered_map>
 
 #include "platform/atomic_file.h"
 #include "platform/image_file.h"
 #include "platform/reg_file.h"
+#include "platform/reg_store.h"
+#include "platform/reg_text.h"
 #include "platform/text.h"
 
 namespace ce {
-namespace detail {
-
-// One key. Children are keyed by their folded name, which orders them the
-// way CompareNoCase does; `order` caches them for enumeration by index.
-struct RegNode {
-  std::wstring name;
-  RegNode* parent = nullptr;  // owner of this node while it is attached
-  const Registry* owner = nullptr;
-  bool deleted = false;
-  std::map<std::wstring, std::shared_ptr<RegNode>> children;
-  std::vector<RegNode*> order;
-  bool order_valid = true;
-  // Values in the order first set. A list, so deleting one does not shift
-  // the rest; `value_order` caches positions for enumeration by index.
-  std::list<RegValue> values;
-  std::unordered_map<std::wstring, std::list<RegValue>::iterator> value_index;  // by folded name
-  std::vector<const RegValue*> value_order;
-  bool value_order_valid = true;
-
-  const std::vector<RegNode*>& Order() {
-    if (!order_valid) {
-      order.clear();
-      order.reserve(children.size());
-      for (auto& [folded, child] : children) order.push_back(child.get());
-      order_valid = true;
-    }
-    return order;
-  }
-  RegNode* FindChild(std::wstring_view child_name) {
-    auto it = children.find(ToUpper(child_name));
-    return it == children.end() ? nullptr : it->second.get();
-  }
-  const RegValue* FindValue(std::wstring_view value_name) const {
-    auto it = value_index.find(ToUpper(value_name));
-    return it == value_index.end() ? nullptr : &*it->second;
-  }
-  const std::vector<const RegValue*>& ValueOrder() {
-    if (!value_order_valid) {
-      value_order.clear();
-      value_order.reserve(values.size());
-      for (const RegValue& v : values) value_order.push_back(&v);
-      value_order_valid = true;
-    }
-    return value_order;
-  }
-};
-
-}  // namespace detail
 
 namespace {
 
@@ -70,17 +23,19 @@ constexpr const char* kRootNames[] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER",
 // Key and value names take printable characters only: a control character
 // could not be written back to the .reg file.
 bool IsValidName(std::wstring_view name, std::size_t max_chars) {
-  if (Utf16Length(name) > max_chars) return false;
+  if (name.size() > max_chars) return false;  // each character is at least one UTF-16 unit
+  std::size_t units = 0;
   for (wchar_t ch : name) {
     if (ch < 0x20 || ch == 0x7F) return false;
+    units += static_cast<char32_t>(ch) >= 0x10000 && static_cast<char32_t>(ch) <= 0x10FFFF ? 2 : 1;
   }
-  return true;
+  return units <= max_chars;
 }
 
-// Splits "a\b\c" into its components; an empty path gives none. An empty
-// component ("a\\b", a leading or trailing '\') or a bad name fails.
-bool SplitPath(std::wstring_view path, std::vector<std::wstring_view>& parts) {
-  parts.clear();
+// Checks "a\b\c" and counts its components; an empty path has none. An
+// empty component ("a\\b", a leading or trailing '\') or a bad name fails.
+bool CheckPath(std::wstring_view path, std::size_t& parts) {
+  parts = 0;
   if (path.empty()) return true;
   std::size_t start = 0;
   while (true) {
@@ -88,11 +43,24 @@ bool SplitPath(std::wstring_view path, std::vector<std::wstring_view>& parts) {
     const std::wstring_view part =
         path.substr(start, sep == std::wstring_view::npos ? std::wstring_view::npos : sep - start);
     if (part.empty() || !IsValidName(part, kMaxKeyNameChars)) return false;
-    parts.push_back(part);
+    ++parts;
     if (sep == std::wstring_view::npos) break;
     start = sep + 1;
   }
-  return parts.size() <= kMaxKeyDepth;
+  return parts <= kMaxKeyDepth;
+}
+
+// Calls step(component) for each component of a checked path, stopping at
+// the first that returns false.
+template <typename Step>
+void ForEachComponent(std::wstring_view path, Step step) {
+  std::size_t start = 0;
+  while (start <= path.size() && !path.empty()) {
+    std::size_t sep = path.find(L'\\', start);
+    if (sep == std::wstring_view::npos) sep = path.size();
+    if (!step(path.substr(start, sep - start))) return;
+    start = sep + 1;
+  }
 }
 
 std::size_t Depth(const RegNode* node) {
@@ -101,25 +69,9 @@ std::size_t Depth(const RegNode* node) {
   return depth;
 }
 
-// Marks a detached subtree deleted, without recursion so deep trees are fine.
-void MarkDeleted(RegNode* top) {
-  std::vector<RegNode*> pending{top};
-  while (!pending.empty()) {
-    RegNode* node = pending.back();
-    pending.pop_back();
-    node->deleted = true;
-    for (auto& [folded, child] : node->children) pending.push_back(child.get());
-  }
-}
-
-void RemoveFromParent(RegNode* node) {
-  RegNode* parent = node->parent;
-  auto it = parent->children.find(ToUpper(node->name));
-  std::shared_ptr<RegNode> keep = it->second;  // the subtree lives on while handles hold it
-  parent->children.erase(it);
-  parent->order_valid = false;
-  node->parent = nullptr;
-  MarkDeleted(node);
+RegValue ToValue(const detail::RegValueSlot& slot) {
+  return RegValue{slot.name.ToWide(), slot.type,
+                  std::vector<std::uint8_t>(slot.data, slot.data + slot.size)};
 }
 
 // Checks a handle given to an operation: open, ours, and not deleted.
@@ -169,12 +121,8 @@ std::optional<RootKey> ParseRootKey(std::wstring_view name) {
   return std::nullopt;
 }
 
-Registry::Registry() {
-  for (int i = 0; i < 3; ++i) {
-    roots_[i] = std::make_shared<RegNode>();
-    roots_[i]->name = Utf8ToWide(kRootNames[i]);
-    roots_[i]->owner = this;
-  }
+Registry::Registry() : store_(std::make_shared<detail::RegStore>(this)) {
+  for (int i = 0; i < 3; ++i) roots_[i] = std::shared_ptr<RegNode>(store_, store_->Root(i));
 }
 
 Registry::~Registry() = default;
@@ -193,15 +141,19 @@ LONG Registry::OpenKey(const RegKey& parent, std::wstring_view subkey, RegKey& o
   std::lock_guard lock(mutex_);
   RegNode* node = parent.node_.get();
   if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
-  std::vector<std::wstring_view> parts;
-  if (!SplitPath(subkey, parts)) return ERROR_INVALID_PARAMETER;
-  std::shared_ptr<RegNode> current = parent.node_;
-  for (auto part : parts) {
-    auto it = current->children.find(ToUpper(part));
-    if (it == current->children.end()) return ERROR_FILE_NOT_FOUND;
-    current = it->second;
+  std::size_t parts = 0;
+  if (!CheckPath(subkey, parts)) return ERROR_INVALID_PARAMETER;
+  RegNode* current = node;
+  ForEachComponent(subkey, [&](std::wstring_view part) {
+    current = store_->FindChild(current, part);
+    return current != nullptr;
+  });
+  if (current == nullptr) return ERROR_FILE_NOT_FOUND;
+  if (current == node) {
+    out.node_ = parent.node_;
+  } else {
+    out.node_ = std::shared_ptr<RegNode>(store_, current);
   }
-  out.node_ = std::move(current);
   return ERROR_SUCCESS;
 }
 
@@ -215,27 +167,23 @@ LONG Registry::CreateKey(const RegKey& parent, std::wstring_view subkey, RegKey&
   if (created != nullptr) *created = false;
   RegNode* node = parent.node_.get();
   if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
-  std::vector<std::wstring_view> parts;
-  if (!SplitPath(subkey, parts)) return ERROR_INVALID_PARAMETER;
-  if (Depth(node) + parts.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
-  std::shared_ptr<RegNode> current = parent.node_;
+  std::size_t parts = 0;
+  if (!CheckPath(subkey, parts)) return ERROR_INVALID_PARAMETER;
+  if (Depth(node) + parts > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
+  RegNode* current = node;
   bool made = false;
-  for (auto part : parts) {
-    std::wstring folded = ToUpper(part);
-    auto it = current->children.find(folded);
-    if (it == current->children.end()) {
-      auto child = std::make_shared<RegNode>();
-      child->name = std::wstring(part);
-      child->parent = current.get();
-      child->owner = this;
-      it = current->children.emplace(std::move(folded), std::move(child)).first;
-      current->order_valid = false;
-      made = true;
-    }
-    current = it->second;
-  }
+  ForEachComponent(subkey, [&](std::wstring_view part) {
+    bool added = false;
+    current = store_->FindOrAddChild(current, part, &added);
+    made = made || added;
+    return true;
+  });
   if (created != nullptr) *created = made;
-  out.node_ = std::move(current);
+  if (current == node) {
+    out.node_ = parent.node_;
+  } else {
+    out.node_ = std::shared_ptr<RegNode>(store_, current);
+  }
   return ERROR_SUCCESS;
 }
 
@@ -245,17 +193,17 @@ LONG Registry::QueryValue(const RegKey& key, std::wstring_view name, DWORD* type
   RegNode* node = key.node_.get();
   if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
   if (data != nullptr && cb_data == nullptr) return ERROR_INVALID_PARAMETER;
-  const RegValue* value = node->FindValue(name);
+  const detail::RegValueSlot* value = store_->FindValue(node, name);
   if (value == nullptr) return ERROR_FILE_NOT_FOUND;
   if (type != nullptr) *type = value->type;
-  const auto size = static_cast<DWORD>(value->data.size());
+  const DWORD size = value->size;
   if (cb_data == nullptr) return ERROR_SUCCESS;
   if (data != nullptr) {
     if (*cb_data < size) {
       *cb_data = size;
       return ERROR_MORE_DATA;
     }
-    std::copy(value->data.begin(), value->data.end(), data);
+    std::copy(value->data, value->data + size, data);
   }
   *cb_data = size;
   return ERROR_SUCCESS;
@@ -288,9 +236,9 @@ std::optional<RegValue> Registry::QueryRaw(const RegKey& key, std::wstring_view 
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
   if (CheckNode(node, this) != ERROR_SUCCESS) return std::nullopt;
-  const RegValue* value = node->FindValue(name);
+  const detail::RegValueSlot* value = store_->FindValue(node, name);
   if (value == nullptr) return std::nullopt;
-  return *value;
+  return ToValue(*value);
 }
 
 LONG Registry::SetValue(const RegKey& key, std::wstring_view name, DWORD type,
@@ -300,19 +248,8 @@ LONG Registry::SetValue(const RegKey& key, std::wstring_view name, DWORD type,
   if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
   if (!IsValidName(name, kMaxValueNameChars)) return ERROR_INVALID_PARAMETER;
   if (data == nullptr && cb_data != 0) return ERROR_INVALID_PARAMETER;
-  std::vector<std::uint8_t> bytes(data, data + cb_data);
-  std::wstring folded = ToUpper(name);
-  auto it = node->value_index.find(folded);
-  if (it != node->value_index.end()) {
-    // Re-setting keeps the value's place and the case it was first written in.
-    RegValue& value = *it->second;
-    value.type = type;
-    value.data = std::move(bytes);
-    return ERROR_SUCCESS;
-  }
-  node->values.push_back(RegValue{std::wstring(name), type, std::move(bytes)});
-  node->value_index.emplace(std::move(folded), std::prev(node->values.end()));
-  node->value_order_valid = false;
+  // Re-setting keeps the value's place and the case it was first written in.
+  store_->SetValue(node, name, type, data, cb_data);
   return ERROR_SUCCESS;
 }
 
@@ -338,12 +275,7 @@ LONG Registry::DeleteValue(const RegKey& key, std::wstring_view name) {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
   if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
-  auto it = node->value_index.find(ToUpper(name));
-  if (it == node->value_index.end()) return ERROR_FILE_NOT_FOUND;
-  node->values.erase(it->second);
-  node->value_index.erase(it);
-  node->value_order_valid = false;
-  return ERROR_SUCCESS;
+  return store_->DeleteValue(node, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 LONG Registry::DeleteKey(const RegKey& parent, std::wstring_view subkey) {
@@ -352,7 +284,7 @@ LONG Registry::DeleteKey(const RegKey& parent, std::wstring_view subkey) {
   if (LONG rc = OpenKey(parent, subkey, target); rc != ERROR_SUCCESS) return rc;
   RegNode* node = target.node_.get();
   if (node->parent == nullptr) return ERROR_ACCESS_DENIED;  // a root stays
-  RemoveFromParent(node);
+  store_->Detach(node);
   return ERROR_SUCCESS;
 }
 
@@ -360,11 +292,10 @@ LONG Registry::EnumKey(const RegKey& key, DWORD index, std::wstring& name, DWORD
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
   if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
-  const auto& order = node->Order();
-  if (index >= order.size()) return ERROR_NO_MORE_ITEMS;
-  const std::wstring& child = order[index]->name;
-  if (Utf16Length(child) + 1 > cch_max) return ERROR_MORE_DATA;
-  name = child;
+  if (index >= node->child_count) return ERROR_NO_MORE_ITEMS;
+  const detail::RegName& child = node->children[index]->name;
+  if (detail::Utf16Length(child) + 1 > cch_max) return ERROR_MORE_DATA;
+  name = child.ToWide();
   return ERROR_SUCCESS;
 }
 
@@ -372,9 +303,8 @@ LONG Registry::EnumValue(const RegKey& key, DWORD index, RegValue& value) const 
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
   if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
-  const auto& order = node->ValueOrder();
-  if (index >= order.size()) return ERROR_NO_MORE_ITEMS;
-  value = *order[index];
+  if (index >= node->value_count) return ERROR_NO_MORE_ITEMS;
+  value = ToValue(node->values[index]);
   return ERROR_SUCCESS;
 }
 
@@ -382,8 +312,8 @@ LONG Registry::QueryInfoKey(const RegKey& key, DWORD* subkeys, DWORD* values) co
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
   if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
-  if (subkeys != nullptr) *subkeys = static_cast<DWORD>(node->children.size());
-  if (values != nullptr) *values = static_cast<DWORD>(node->values.size());
+  if (subkeys != nullptr) *subkeys = node->child_count;
+  if (values != nullptr) *values = node->value_count;
   return ERROR_SUCCESS;
 }
 
@@ -400,15 +330,17 @@ std::unique_ptr<Registry> Registry::Parse(std::string_view bytes, const std::str
 std::unique_ptr<Registry> Registry::Load(const std::filesystem::path& file, ParseError* error) {
   ParseError local;
   ParseError* err = error != nullptr ? error : &local;
-  std::string bytes;
   std::string why;
-  if (!ReadImageFile(file.parent_path(), file.filename().string(), kMaxImageFileBytes, bytes,
-                     &why)) {
+  const int fd =
+      OpenImageFile(file.parent_path(), file.filename().string(), kMaxImageFileBytes, &why);
+  if (fd < 0) {
     *err = ParseError{file.string(), 0, "", why};
     return nullptr;
   }
   auto reg = std::make_unique<Registry>();
-  if (!ParseRegText(bytes, file.string(), *reg, err, &reg->encoding_)) return nullptr;
+  const bool ok = ParseRegFile(fd, kMaxImageFileBytes, file.string(), *reg, err, &reg->encoding_);
+  ::close(fd);
+  if (!ok) return nullptr;
   reg->file_ = file;
   return reg;
 }
@@ -444,7 +376,31 @@ LONG Registry::Save(const std::filesystem::path& file) const {
 
 std::string Registry::ExportText() const {
   std::lock_guard lock(mutex_);
-  return WriteRegText(*this);
+  detail::RegTextOut out;
+  WriteAll(out);
+  return std::move(out.text);
+}
+
+void Registry::ExportText(const std::function<void(std::string_view)>& sink) const {
+  std::lock_guard lock(mutex_);
+  detail::RegTextOut out{{}, &sink};
+  WriteAll(out);
+  out.Flush();
+}
+
+void Registry::WriteAll(detail::RegTextOut& out) const {
+  detail::AppendRegHeader(out.text);
+  for (const auto& root : roots_) detail::AppendRegTree(out, *root, root->name.ToWide());
+}
+
+std::string Registry::ExportText(const RegKey& key, std::wstring_view path) const {
+  std::lock_guard lock(mutex_);
+  const RegNode* node = key.node_.get();
+  if (CheckNode(node, this) != ERROR_SUCCESS) return {};
+  detail::RegTextOut out;
+  detail::AppendRegHeader(out.text);
+  detail::AppendRegTree(out, *node, path);
+  return std::move(out.text);
 }
 
 std::optional<std::string> Registry::ExportText(RootKey root, std::wstring_view subkey) const {
@@ -457,9 +413,9 @@ std::optional<std::string> Registry::ExportText(RootKey root, std::wstring_view 
     std::vector<const RegNode*> chain;
     for (const RegNode* n = key.node_.get(); n->parent != nullptr; n = n->parent)
       chain.push_back(n);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += L"\\" + (*it)->name;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += L"\\" + (*it)->name.ToWide();
   }
-  return WriteRegText(*this, key, path);
+  return ExportText(key, path);
 }
 
 }  // namespace ce

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,7 +40,9 @@ std::optional<RootKey> ParseRootKey(std::wstring_view name);
 
 namespace detail {
 struct RegNode;
-}
+struct RegTextOut;
+class RegStore;
+}  // namespace detail
 
 // An open key. Copies share the key; the handle closes with its last copy.
 // A key deleted while open stays usable for closing only
@@ -151,12 +154,22 @@ class Registry {
   // strings as "name"="text", dwords as dword:%08x, binary as hex:, other
   // types as hex(N):.
   std::string ExportText() const;
+  // The same text handed to `sink` a piece at a time, for output too large
+  // to hold whole.
+  void ExportText(const std::function<void(std::string_view)>& sink) const;
   std::optional<std::string> ExportText(RootKey root, std::wstring_view subkey) const;
+  // An open key and its subtree as that text, `path` naming the key; empty
+  // when the key is not an open key of this registry.
+  std::string ExportText(const RegKey& key, std::wstring_view path) const;
 
  private:
   LONG Save(const std::filesystem::path& file) const;
+  void WriteAll(detail::RegTextOut& out) const;
 
   mutable std::recursive_mutex mutex_;
+  // Open keys share the store, so a key outlives a deletion (and the
+  // registry) for as long as it is open.
+  std::shared_ptr<detail::RegStore> store_;
   std::shared_ptr<detail::RegNode> roots_[3];
   std::filesystem::path file_;
   RegTextEncoding encoding_;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "devviewer/quorra_front.h"
 #include "registry_fixture.h"
 #include "temp_dir.h"
 
@@ -71,6 +72,28 @@ TEST(QuorraPrint, ReportsMissingAndBrokenRegistryFiles) {
   EXPECT_EQ(RunPrint(options, out2, err2), 1);
   EXPECT_NE(err2.str().find("registry.reg:4"), std::string::npos) << err2.str();
   EXPECT_EQ(out2.str(), "");
+}
+
+// The window program is looked for beside quorra (a build tree), then
+// where the install puts it; nothing else will do.
+TEST(QuorraFront, FindsTheWindowProgramBesideOrInstalled) {
+  const kvtest::TempDir root("quorra-front");
+  const fs::path bin = root.Path() / "bin";
+  const fs::path installed = bin / QUORRA_WINDOW_FROM_BINDIR;
+  fs::create_directories(installed.parent_path());
+  const fs::path self = bin / "quorra";
+  auto make_program = [](const fs::path& path, fs::perms perms) {
+    std::ofstream(path) << "#!/bin/sh\n";
+    fs::permissions(path, perms);
+  };
+
+  EXPECT_EQ(WindowProgram(self), fs::path());
+  make_program(bin / kWindowProgramName, fs::perms::owner_read);  // not runnable
+  EXPECT_EQ(WindowProgram(self), fs::path());
+  make_program(installed, fs::perms::owner_all);
+  EXPECT_EQ(WindowProgram(self), installed);
+  fs::permissions(bin / kWindowProgramName, fs::perms::owner_all);
+  EXPECT_EQ(WindowProgram(self), bin / kWindowProgramName);
 }
 
 }  // namespace

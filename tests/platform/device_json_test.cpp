@@ -172,6 +172,36 @@ TEST(DeviceJson, EveryProblemIsCollected) {
   EXPECT_EQ(errors[2].where, "processes[0].id");
 }
 
+// The processes are read while the file is parsed, yet their problems are
+// told in the sections' order, and a second "processes" list replaces the
+// first whole, as the last of any key given twice does.
+TEST(DeviceJson, ProcessesReadAsParsedKeepTheOrderAndTheLastList) {
+  auto errors = ErrorsOf(R"({"processes": [{"id": 0, "exe": "a", "exe": "b"}],
+      "memroy": {}})");
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0].where, "processes[0].exe");  // given twice: found while parsing
+  EXPECT_EQ(errors[1].where, "memroy");
+  EXPECT_EQ(errors[2].where, "processes[0].id");
+
+  // Only the second list is read: the first one's bad id and the id both
+  // lists use are no problem.
+  const std::pair<const char*, const char*> second_lists[] = {
+      {R"([{"id": 1, "exe": "b.exe"}])", nullptr},
+      {R"(5)", "expected an array, found a number"},
+  };
+  for (const auto& [second, problem] : second_lists) {
+    errors = ErrorsOf(std::string(R"({"processes": [{"id": 0, "exe": "a"}, {"id": 1, "exe": "a"}],
+        "processes": )") +
+                      second + "}");
+    ASSERT_EQ(errors.size(), problem ? 2u : 1u) << second << ": " << errors.back().ToString();
+    EXPECT_EQ(errors[0].where, "processes");
+    EXPECT_EQ(errors[0].message, "key given twice");
+    if (problem) {
+      EXPECT_EQ(errors[1].message, problem);
+    }
+  }
+}
+
 TEST(DeviceJson, EmptyObjectLeavesEverySectionOut) {
   std::vector<ParseError> errors;
   auto d = ParseDeviceJson("{}", "device.json", &errors);

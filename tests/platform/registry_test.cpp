@@ -87,31 +87,54 @@ TEST(RegistryTest, SubkeysEnumerateInCaseInsensitiveOrder) {
   EXPECT_EQ(name, L"ALPHA");
 }
 
+// With few values and with many (a key with many looks its names up
+// another way), in the same steps.
 TEST(RegistryTest, ValuesKeepInsertionOrderWhenReset) {
-  Registry reg;
-  RegKey key;
-  ASSERT_EQ(reg.CreateKey(RootKey::LocalMachine, L"K", key), ERROR_SUCCESS);
-  reg.SetString(key, L"a", L"1");
-  reg.SetString(key, L"b", L"2");
-  reg.SetString(key, L"c", L"3");
-  reg.SetString(key, L"", L"default");
-  ASSERT_EQ(reg.SetDword(key, L"A", 7), ERROR_SUCCESS);  // new type, same place, first case
-  EXPECT_EQ(ValueNames(reg, key), (std::vector<std::wstring>{L"a", L"b", L"c", L""}));
-  EXPECT_EQ(reg.QueryDword(key, L"a"), 7u);
-  EXPECT_EQ(reg.QueryString(key, L""), L"default");
+  for (int filler : {0, 40}) {
+    SCOPED_TRACE(filler);
+    Registry reg;
+    RegKey key;
+    ASSERT_EQ(reg.CreateKey(RootKey::LocalMachine, L"K", key), ERROR_SUCCESS);
+    std::vector<std::wstring> names;
+    for (int i = 0; i < filler; ++i) {
+      names.push_back(L"f" + std::to_wstring(i));
+      reg.SetDword(key, names.back(), static_cast<DWORD>(i));
+    }
+    auto with = [&](std::initializer_list<const wchar_t*> more) {
+      std::vector<std::wstring> all = names;
+      all.insert(all.end(), more.begin(), more.end());
+      return all;
+    };
+    reg.SetString(key, L"a", L"1");
+    reg.SetString(key, L"b", L"2");
+    reg.SetString(key, L"c", L"3");
+    reg.SetString(key, L"", L"default");
+    ASSERT_EQ(reg.SetDword(key, L"A", 7), ERROR_SUCCESS);  // new type, same place, first case
+    EXPECT_EQ(ValueNames(reg, key), with({L"a", L"b", L"c", L""}));
+    EXPECT_EQ(reg.QueryDword(key, L"a"), 7u);
+    EXPECT_EQ(reg.QueryString(key, L""), L"default");
 
-  ASSERT_EQ(reg.DeleteValue(key, L"B"), ERROR_SUCCESS);
-  EXPECT_EQ(reg.DeleteValue(key, L"b"), ERROR_FILE_NOT_FOUND);
-  reg.SetString(key, L"b", L"again");
-  EXPECT_EQ(ValueNames(reg, key), (std::vector<std::wstring>{L"a", L"c", L"", L"b"}));
-  // The index still finds every value after the shift.
-  EXPECT_EQ(reg.QueryString(key, L"c"), L"3");
-  EXPECT_EQ(reg.QueryString(key, L"b"), L"again");
+    ASSERT_EQ(reg.DeleteValue(key, L"B"), ERROR_SUCCESS);
+    EXPECT_EQ(reg.DeleteValue(key, L"b"), ERROR_FILE_NOT_FOUND);
+    reg.SetString(key, L"b", L"again");
+    EXPECT_EQ(ValueNames(reg, key), with({L"a", L"c", L"", L"b"}));
+    // The index still finds every value after the shift.
+    EXPECT_EQ(reg.QueryString(key, L"c"), L"3");
+    EXPECT_EQ(reg.QueryString(key, L"b"), L"again");
+    if (filler > 0) {
+      EXPECT_EQ(reg.QueryDword(key, L"F39"), 39u);
+    }
+    // A longer value moves, a shorter one stays; both read back whole.
+    reg.SetString(key, L"c", L"three times as long");
+    reg.SetString(key, L"a", L"x");
+    EXPECT_EQ(reg.QueryString(key, L"c"), L"three times as long");
+    EXPECT_EQ(reg.QueryString(key, L"a"), L"x");
 
-  DWORD subkeys = 9, values = 9;
-  ASSERT_EQ(reg.QueryInfoKey(key, &subkeys, &values), ERROR_SUCCESS);
-  EXPECT_EQ(subkeys, 0u);
-  EXPECT_EQ(values, 4u);
+    DWORD subkeys = 9, values = 9;
+    ASSERT_EQ(reg.QueryInfoKey(key, &subkeys, &values), ERROR_SUCCESS);
+    EXPECT_EQ(subkeys, 0u);
+    EXPECT_EQ(values, static_cast<DWORD>(filler) + 4u);
+  }
 }
 
 TEST(RegistryTest, QueryValueCountsBytesLikeTheDevice) {
@@ -333,6 +356,55 @@ TEST_F(RegistryFileTest, LoadAndFlushKeepChanges) {
   ASSERT_EQ(again->OpenKey(RootKey::CurrentUser, L"ControlPanel\\Owner", key), ERROR_SUCCESS);
   EXPECT_EQ(again->QueryString(key, L"Name"), L"Bob");
   EXPECT_EQ(again->ExportText(), reg->ExportText());
+}
+
+// A file is read a piece at a time: a large one, whose lines (a hex list
+// continued over lines among them) fall across the pieces, loads as the
+// same text parses in memory, in every encoding, and a problem far into it
+// is told with its line.
+TEST_F(RegistryFileTest, LargeFilesLoadAsTheirTextParses) {
+  std::string text = "Windows Registry Editor Version 5.00\n";
+  int lines = 1;
+  for (int i = 0; i < 20000; ++i) {
+    text += "\n[HKEY_LOCAL_MACHINE\\Big\\Key" + std::to_string(i) + "]\n";
+    text += "\"Name\"=\"" + std::string(static_cast<std::size_t>(i % 97), 'v') + "\u00e9\"\n";
+    text += "\"Blob\"=hex:01,02,03,\\\n  04,05\n";
+    lines += 5;
+  }
+  text += "\n\"Café\"=\"\xE9\"\n";  // one line in ANSI
+  lines += 2;
+  ASSERT_GT(text.size(), 2u << 20);
+  auto utf16 = [](const std::string& utf8) {
+    std::string out = "\xFF\xFE";
+    for (std::uint8_t b : WideToUtf16Le(Utf8ToWide(utf8), false)) out += static_cast<char>(b);
+    return out;
+  };
+  auto crlf = [](const std::string& t) {
+    std::string out;
+    for (char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
+  const std::string ansi_free = text.substr(0, text.rfind("\n\n\"Caf"));
+  const std::string files[] = {text, "\xEF\xBB\xBF" + crlf(text), utf16(ansi_free)};
+  for (const std::string& bytes : files) {
+    WriteFile(file_, bytes);
+    ParseError error;
+    auto loaded = Registry::Load(file_, &error);
+    ASSERT_TRUE(loaded) << error.ToString();
+    auto parsed = Registry::Parse(bytes, "in memory", &error);
+    ASSERT_TRUE(parsed) << error.ToString();
+    EXPECT_EQ(loaded->ExportText(), parsed->ExportText());
+    EXPECT_EQ(loaded->SourceEncoding().Describe(), parsed->SourceEncoding().Describe());
+    RegKey key;
+    ASSERT_EQ(loaded->OpenKey(RootKey::LocalMachine, L"Big\\Key19999", key), ERROR_SUCCESS);
+    EXPECT_EQ(loaded->QueryBinary(key, L"Blob"), (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+  }
+  EXPECT_EQ(Registry::Parse(text, "x", nullptr)->SourceEncoding().first_ansi_line, lines);
+
+  WriteFile(file_, text + "\"Size\"=dword:big\n");
+  ParseError error;
+  EXPECT_FALSE(Registry::Load(file_, &error));
+  EXPECT_EQ(error.line, lines + 1) << error.ToString();
 }
 
 TEST_F(RegistryFileTest, FailedLoadReportsAndLeavesTheFileAlone) {

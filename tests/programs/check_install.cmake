@@ -1,12 +1,13 @@
 # Installs the build tree into a fresh prefix and checks that exactly the
 # expected files land there and that they work:
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DPREFIX=... -DVERSION=...
-#         -DPROGRAMS=a,b -DDESKTOP_APPS=a -DDOC_DIR=share/doc/x [-DVALIDATE=desktop-file-validate]
+#         -DPROGRAMS=a,b [-DHELPERS=libexec/x/c] -DDESKTOP_APPS=a -DDOC_DIR=share/doc/x [-DVALIDATE=desktop-file-validate]
 #         -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 # Lists come with commas: add_test() would split them at semicolons.
 string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
 string(REPLACE "," ";" DESKTOP_APPS "${DESKTOP_APPS}")
+string(REPLACE "," ";" HELPERS "${HELPERS}")
 
 set(failures)
 macro(fail text)
@@ -25,6 +26,7 @@ set(expected)
 foreach(program IN LISTS PROGRAMS)
   list(APPEND expected bin/${program})
 endforeach()
+list(APPEND expected ${HELPERS})
 foreach(app IN LISTS DESKTOP_APPS)
   list(APPEND expected share/applications/${app}.desktop
        share/icons/hicolor/scalable/apps/${app}.svg)

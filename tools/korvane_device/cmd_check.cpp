@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/device_image.h"
+#include "platform/program_exit.h"
 #include "tools/korvane_device/command.h"
 
 namespace kvtool {
@@ -63,18 +65,27 @@ int RunCheck(const std::vector<std::string>& args) {
     std::cerr << "usage: korvane-device check DIR\n";
     return kUsageError;
   }
+  // When fs/ is a plain folder of the image (not a link, which Open checks
+  // first), its folders are looked at while the image's files are read.
+  const std::filesystem::path fs_root = std::filesystem::path(args[0]) / "fs";
+  std::error_code ec;
+  std::future<std::vector<Unreadable>> unreadable;
+  if (std::filesystem::symlink_status(fs_root, ec).type() == std::filesystem::file_type::directory)
+    unreadable = std::async(std::launch::async, UnreadableFolders, fs_root);
   std::vector<ce::ParseError> errors;
-  const auto image = ce::DeviceImage::Open(args[0], &errors);
+  const std::shared_ptr<ce::DeviceImage> image = ce::DeviceImage::Open(args[0], &errors);
   if (!image) {
     if (errors.empty()) errors.push_back(ce::ParseError{args[0], 0, "", "cannot be opened"});
     for (const auto& e : errors) std::cerr << e.ToString() << "\n";
     return 1;
   }
+  ce::KeepUntilExit(image);
   // An ANSI registry is valid, but a stray byte in a UTF-8 one is worth
   // seeing before the next save writes it back as read.
   std::cout << image->RegistryFile().string() << ": read as "
             << image->GetRegistry().SourceEncoding().Describe() << "\n";
-  PrintUnreadable(UnreadableFolders(image->GetFileSystem().Root()));
+  PrintUnreadable(unreadable.valid() ? unreadable.get()
+                                     : UnreadableFolders(image->GetFileSystem().Root()));
   std::cout << "ok\n";
   return 0;
 }

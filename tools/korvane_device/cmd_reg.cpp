@@ -2,6 +2,7 @@
 // its subtree, as .reg text.
 #include <iostream>
 
+#include "platform/program_exit.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "tools/korvane_device/command.h"
@@ -14,13 +15,17 @@ int RunReg(const std::vector<std::string>& args) {
     return kvtool::kUsageError;
   }
   ce::ParseError error;
-  auto reg = ce::Registry::Load(std::filesystem::path(args[0]) / "registry.reg", &error);
+  std::shared_ptr<const ce::Registry> reg =
+      ce::Registry::Load(std::filesystem::path(args[0]) / "registry.reg", &error);
   if (!reg) {
     std::cerr << "korvane-device: " << error.ToString() << "\n";
     return 1;
   }
+  ce::KeepUntilExit(reg);
   if (args.size() == 1) {
-    std::cout << reg->ExportText();
+    reg->ExportText([](std::string_view text) {
+      std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    });
     return 0;
   }
   std::wstring path = ce::Utf8ToWide(args[1]);

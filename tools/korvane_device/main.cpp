@@ -4,6 +4,7 @@
 
 #include "korvane_version.h"
 #include "platform/error.h"
+#include "platform/program_exit.h"
 #include "platform/text.h"
 #include "tools/korvane_device/command.h"
 
@@ -75,9 +76,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 2, argv + argc);
   for (const auto& c : kvtool::Commands()) {
     if (c.name == name) {
-      const int rc = c.run(args);
-      std::cout.flush();
-      return rc;
+      // What the command built is left to the end of the process.
+      ce::EndProgram(c.run(args));
     }
   }
   std::cerr << "korvane-device: unknown command '" << name << "'\n";

@@ -1,0 +1,19 @@
+// Ending a command-line program without tearing down what it built. A
+// large registry or device description freed piece by piece only costs
+// time when the process is about to end anyway, so a program hands such
+// objects over and ends through EndProgram, which skips their destruction.
+#pragma once
+
+#include <memory>
+
+namespace ce {
+
+// Keeps `object` alive until the process ends. Outside EndProgram (tests,
+// a normal return from main) it is destroyed at exit as usual.
+void KeepUntilExit(std::shared_ptr<const void> object);
+
+// Flushes the C and C++ standard streams and ends the process with `code`
+// at once, destroying nothing.
+[[noreturn]] void EndProgram(int code);
+
+}  // namespace ce

@@ -1,0 +1,158 @@
+// The registry's storage: keys and values laid out in a few large blocks
+// rather than a heap object per key and value. A loaded registry is mostly
+// read, so keys, names and data are bump-allocated and never freed one by
+// one; the whole store goes at once when the registry and its last open
+// key are gone. Internal to the registry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace ce {
+
+class Registry;
+
+namespace detail {
+
+// Memory handed out in order from large blocks, freed all together.
+class RegArena {
+ public:
+  RegArena() = default;
+  RegArena(const RegArena&) = delete;
+  RegArena& operator=(const RegArena&) = delete;
+
+  void* Allocate(std::size_t bytes, std::size_t align);
+  // T may be a pointer type: the subkey arrays hold pointers.
+  template <typename T>
+  T* AllocateArray(std::size_t count) {
+    return static_cast<T*>(Allocate(kSize<T> * count, alignof(T)));
+  }
+  // Grows the array `at` of `count` elements to `grown` elements: in place
+  // when it was the last thing handed out and its block has room, else as
+  // a copy.
+  template <typename T>
+  T* GrowArray(T* at, std::size_t count, std::size_t grown) {
+    auto* end = reinterpret_cast<std::byte*>(at + count);
+    if (at != nullptr && end == next_ &&
+        kSize<T> * (grown - count) <= static_cast<std::size_t>(end_ - next_)) {
+      next_ += kSize<T> * (grown - count);
+      return at;
+    }
+    T* copy = AllocateArray<T>(grown);
+    for (std::size_t i = 0; i < count; ++i) copy[i] = at[i];
+    return copy;
+  }
+
+ private:
+  template <typename T>
+  static constexpr std::size_t kSize = sizeof(T);  // NOLINT(bugprone-sizeof-expression)
+
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::byte* next_ = nullptr;
+  std::byte* end_ = nullptr;
+};
+
+// A key or value name kept once: a byte per character when every character
+// is below U+0100 (nearly every name), else a wchar_t per character.
+class RegName {
+ public:
+  static RegName Store(RegArena& arena, std::wstring_view text);
+
+  std::size_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
+  wchar_t At(std::size_t i) const {
+    return wide_ ? static_cast<const wchar_t*>(chars_)[i]
+                 : static_cast<wchar_t>(static_cast<const unsigned char*>(chars_)[i]);
+  }
+  // The bytes when the name is narrow (each a Latin-1 character), else empty.
+  std::string_view Narrow() const {
+    return wide_ ? std::string_view{} : std::string_view(static_cast<const char*>(chars_), size_);
+  }
+  bool IsWide() const { return wide_; }
+  std::wstring ToWide() const;
+
+ private:
+  const void* chars_ = nullptr;
+  std::uint32_t size_ : 31 = 0;
+  bool wide_ : 1 = false;
+};
+
+// The device's case-insensitive order of a stored name against another.
+int CompareNoCase(const RegName& a, std::wstring_view b);
+int CompareNoCase(const RegName& a, const RegName& b);
+// The length of the name in UTF-16 code units.
+std::size_t Utf16Length(const RegName& name);
+
+struct RegValueSlot {
+  RegName name;
+  std::uint8_t* data = nullptr;
+  DWORD type = 0;
+  std::uint32_t size = 0;
+};
+
+// One key. Subkeys are kept sorted the way CompareNoCase orders them (the
+// enumeration order); values in the order they were first set.
+struct RegNode {
+  RegName name;
+  RegNode* parent = nullptr;  // the key this one is attached to; null for a root or a deleted key
+  const Registry* owner = nullptr;
+  bool deleted = false;
+  RegNode** children = nullptr;
+  std::uint32_t child_count = 0;
+  std::uint32_t child_capacity = 0;
+  RegValueSlot* values = nullptr;
+  std::uint32_t value_count = 0;
+  std::uint32_t value_capacity = 0;
+};
+
+// The blocks of one registry and its three roots.
+class RegStore {
+ public:
+  RegStore(const Registry* owner);
+  RegStore(const RegStore&) = delete;
+  RegStore& operator=(const RegStore&) = delete;
+
+  RegNode* Root(int index) const { return roots_[index]; }
+
+  // The subkey called `name`, or null.
+  RegNode* FindChild(const RegNode* node, std::wstring_view name) const;
+  // The subkey called `name`, made when missing (*made says which).
+  RegNode* FindOrAddChild(RegNode* node, std::wstring_view name, bool* made);
+  // Detaches `node` from its parent and marks it and everything below it
+  // deleted; open handles keep the memory.
+  void Detach(RegNode* node);
+
+  RegValueSlot* FindValue(RegNode* node, std::wstring_view name);
+  // Sets a value, keeping its place and the case of its name when it exists.
+  void SetValue(RegNode* node, std::wstring_view name, DWORD type, const std::uint8_t* data,
+                std::uint32_t size);
+  bool DeleteValue(RegNode* node, std::wstring_view name);
+
+ private:
+  RegNode* NewNode(std::wstring_view name, RegNode* parent);
+  void InsertChild(RegNode* node, std::uint32_t at, RegNode* child);
+  std::uint8_t* CopyData(const std::uint8_t* data, std::uint32_t size);
+  // Large keys get a hash of their value names so that setting many values
+  // stays linear.
+  using ValueIndex = std::unordered_multimap<std::uint64_t, std::uint32_t>;
+  ValueIndex* IndexOf(RegNode* node);
+
+  RegArena arena_;
+  // The arrays of subkeys and values, apart from everything else so that
+  // the array being filled is usually the last thing handed out and grows
+  // in place.
+  RegArena arrays_;
+  const Registry* owner_;
+  RegNode* roots_[3] = {};
+  std::unordered_map<const RegNode*, ValueIndex> value_indexes_;
+};
+
+}  // namespace detail
+}  // namespace ce

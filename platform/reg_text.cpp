@@ -1,0 +1,222 @@
+#include "platform/reg_text.h"
+
+#include "platform/reg_store.h"
+#include "platform/registry.h"
+
+namespace ce::detail {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr char32_t kReplacement = 0xFFFD;
+
+// UTF-8 of one code point; surrogates and values past U+10FFFF become
+// U+FFFD, as everywhere else text is written.
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// A character inside quotes: only '\' and '"' are escaped.
+void AppendQuotedChar(std::string& out, char32_t cp) {
+  if (cp == U'\\' || cp == U'"') out += '\\';
+  AppendUtf8(out, cp);
+}
+
+template <typename CharAt>
+void AppendQuoted(std::string& out, std::size_t size, CharAt at) {
+  out += '"';
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto cp = static_cast<char32_t>(at(i));
+    if (cp < 0x80 && cp != U'\\' && cp != U'"') {
+      out += static_cast<char>(cp);
+    } else {
+      AppendQuotedChar(out, cp);
+    }
+  }
+  out += '"';
+}
+
+std::uint32_t UnitAt(const std::uint8_t* data, std::size_t unit) {
+  return data[2 * unit] | (std::uint32_t{data[2 * unit + 1]} << 8);
+}
+
+// A REG_SZ is written as "text" only when reading that back gives the same
+// bytes: one NUL at the end, none inside, no line breaks or other control
+// characters, and every surrogate in a pair. Anything else goes out as hex(1).
+bool IsPlainString(const std::uint8_t* data, std::size_t size) {
+  if (size < 2 || size % 2 != 0 || data[size - 1] != 0 || data[size - 2] != 0) return false;
+  const std::size_t units = size / 2 - 1;
+  for (std::size_t u = 0; u < units; ++u) {
+    const std::uint32_t cu = UnitAt(data, u);
+    if (cu < 0x20 || cu == 0x7F) return false;
+    if (cu >= 0xDC00 && cu <= 0xDFFF) return false;  // a low half without its high half
+    if (cu >= 0xD800 && cu <= 0xDBFF) {
+      if (u + 1 >= units) return false;
+      const std::uint32_t lo = UnitAt(data, u + 1);
+      if (lo < 0xDC00 || lo > 0xDFFF) return false;
+      ++u;
+    }
+  }
+  return true;
+}
+
+void AppendPlainString(std::string& out, const std::uint8_t* data, std::size_t size) {
+  const std::size_t units = size / 2 - 1;
+  out += '"';
+  // ASCII without a character to escape is copied in one go.
+  std::size_t plain = 0;
+  while (plain < units && data[2 * plain + 1] == 0 && data[2 * plain] < 0x80 &&
+         data[2 * plain] != '\\' && data[2 * plain] != '"') {
+    ++plain;
+  }
+  const std::size_t at = out.size();
+  out.resize(at + plain);
+  for (std::size_t u = 0; u < plain; ++u) out[at + u] = static_cast<char>(data[2 * u]);
+  for (std::size_t u = plain; u < units; ++u) {
+    char32_t cp = UnitAt(data, u);
+    if (cp >= 0xD800 && cp <= 0xDBFF)
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (UnitAt(data, ++u) - 0xDC00);
+    AppendQuotedChar(out, cp);
+  }
+  out += '"';
+}
+
+void AppendHexList(std::string& out, std::size_t line_start, const std::uint8_t* data,
+                   std::size_t size) {
+  std::size_t column = out.size() - line_start;
+  // At most "xx," per byte and "\\\n  " per wrap, written through a pointer.
+  const std::size_t at = out.size();
+  out.resize(at + size * 3 + (size / 20 + 1) * 4);
+  char* p = out.data() + at;
+  for (std::size_t i = 0; i < size; ++i) {
+    // Wrap like regedit: lines of at most 80 columns, ending in ",\".
+    if (i > 0 && column > 76) {
+      *p++ = '\\';
+      *p++ = '\n';
+      *p++ = ' ';
+      *p++ = ' ';
+      column = 2;
+    }
+    *p++ = kHexDigits[data[i] >> 4];
+    *p++ = kHexDigits[data[i] & 0xF];
+    column += 2;
+    if (i + 1 < size) {
+      *p++ = ',';
+      ++column;
+    }
+  }
+  out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+void AppendHexNumber(std::string& out, DWORD value, int min_digits) {
+  char buf[8];
+  int n = 0;
+  do {
+    buf[n++] = kHexDigits[value & 0xF];
+    value >>= 4;
+  } while (value != 0 || n < min_digits);
+  while (n > 0) out += buf[--n];
+}
+
+void AppendData(std::string& out, std::size_t line_start, DWORD type, const std::uint8_t* data,
+                std::size_t size) {
+  out += '=';
+  if (type == REG_SZ && IsPlainString(data, size)) {
+    AppendPlainString(out, data, size);
+    return;
+  }
+  if (type == REG_DWORD && size == 4) {
+    out += "dword:";
+    AppendHexNumber(out, data[0] | (data[1] << 8) | (data[2] << 16) | (DWORD{data[3]} << 24), 8);
+    return;
+  }
+  if (type == REG_BINARY) {
+    out += "hex:";
+  } else {
+    out += "hex(";
+    AppendHexNumber(out, type, 1);
+    out += "):";
+  }
+  AppendHexList(out, line_start, data, size);
+}
+
+void AppendKeyLine(std::string& out, std::string_view path) {
+  out += "\n[";
+  out += path;
+  out += "]\n";
+}
+
+bool IsAscii(std::string_view s) {
+  for (char c : s) {
+    if ((c & 0x80) != 0) return false;
+  }
+  return true;
+}
+
+// `path` is the key's path in UTF-8; children extend it in place.
+void AppendTree(RegTextOut& text_out, const RegNode& node, std::string& path) {
+  text_out.FlushIfLarge();
+  std::string& out = text_out.text;
+  AppendKeyLine(out, path);
+  for (std::uint32_t i = 0; i < node.value_count; ++i) {
+    const RegValueSlot& value = node.values[i];
+    const std::size_t line_start = out.size();
+    if (value.name.Empty()) {
+      out += '@';
+    } else {
+      AppendQuoted(out, value.name.Size(), [&](std::size_t k) { return value.name.At(k); });
+    }
+    AppendData(out, line_start, value.type, value.data, value.size);
+    out += '\n';
+  }
+  for (std::uint32_t i = 0; i < node.child_count; ++i) {
+    const RegName& name = node.children[i]->name;
+    const std::size_t path_size = path.size();
+    path += '\\';
+    if (IsAscii(name.Narrow()) && !name.IsWide()) {
+      path += name.Narrow();
+    } else {
+      for (std::size_t k = 0; k < name.Size(); ++k)
+        AppendUtf8(path, static_cast<char32_t>(name.At(k)));
+    }
+    AppendTree(text_out, *node.children[i], path);
+    path.resize(path_size);
+  }
+}
+
+}  // namespace
+
+void AppendRegHeader(std::string& out) { out += "Windows Registry Editor Version 5.00\n"; }
+
+void AppendRegTree(RegTextOut& out, const RegNode& node, std::wstring_view path) {
+  std::string utf8;
+  for (wchar_t ch : path) AppendUtf8(utf8, static_cast<char32_t>(ch));
+  AppendTree(out, node, utf8);
+}
+
+void AppendRegValue(std::string& out, std::wstring_view name, DWORD type, const std::uint8_t* data,
+                    std::size_t size) {
+  const std::size_t line_start = out.size();
+  if (name.empty()) {
+    out += '@';
+  } else {
+    AppendQuoted(out, name.size(), [&](std::size_t k) { return name[k]; });
+  }
+  AppendData(out, line_start, type, data, size);
+}
+
+}  // namespace ce::detail
