@@ -133,7 +133,10 @@ DeviceImage::~DeviceImage() {
   if (notifications_) notifications_->StopWatching();
 }
 
-bool DeviceImage::StartWatching() { return notifications_->StartWatching(dir_, fs_->Root()); }
+bool DeviceImage::StartWatching() {
+  if (IsHost()) return false;  // the host's facts are read afresh on every query
+  return notifications_->StartWatching(dir_, fs_->Root());
+}
 
 void DeviceImage::SignalDeviceChange() { notifications_->DeviceChanged(); }
 

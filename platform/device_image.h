@@ -25,6 +25,9 @@
 
 namespace ce {
 
+struct HostOptions;
+class HostActionPolicy;
+
 class DeviceImage {
  public:
   // Opens the image in `dir`. registry.reg, device.json and fs/ must be
@@ -43,6 +46,11 @@ class DeviceImage {
   static std::unique_ptr<DeviceImage> Assemble(const std::filesystem::path& fs_root,
                                                const DeviceDescription& desc,
                                                std::unique_ptr<Registry> registry = nullptr);
+  // The running machine as a device (platform/host/): the same services
+  // answered from /proc, /sys and the host's file system, an empty registry
+  // in memory, read-only unless options.allow_actions. nullptr when the
+  // root folder cannot be opened.
+  static std::unique_ptr<DeviceImage> OpenHost(const HostOptions& options);
   // Checks an image without keeping it: every problem found, empty when good.
   static std::vector<ParseError> Check(const std::filesystem::path& dir);
 
@@ -64,6 +72,10 @@ class DeviceImage {
   DeviceNotifications& GetNotifications() { return *notifications_; }
   FaultTable& GetFaults() { return faults_; }
   const LocaleInfo& Locale() const { return kernel_->Locale(); }
+  // Whether this is the host device rather than an image, and if so
+  // whether it was opened to act on the machine.
+  bool IsHost() const { return host_actions_ != nullptr; }
+  bool HostActionsAllowed() const;
 
   // Watches device.json and the fs/ root; each change re-reads the power,
   // memory, store, card and file tables (a broken device.json is ignored
@@ -93,6 +105,7 @@ class DeviceImage {
   std::unique_ptr<DeviceLibrary> library_;
   std::unique_ptr<DeviceNotifications> notifications_;
   std::mutex reload_mutex_;
+  std::shared_ptr<HostActionPolicy> host_actions_;  // null for an image
 };
 
 }  // namespace ce

@@ -51,6 +51,9 @@ std::wstring SystemMessageText(DWORD code) {
        L"The specified image file did not contain a resource section."},
       {ERROR_RESOURCE_TYPE_NOT_FOUND,
        L"The specified resource type cannot be found in the image file."},
+      {ERROR_CANCELLED, L"The operation was canceled by the user."},
+      {ERROR_ACTIONS_OFF,
+       L"The host device is read-only: start the program with --allow-actions to allow this."},
   };
   const auto it = kTexts.find(code);
   if (it == kTexts.end()) return {};

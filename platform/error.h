@@ -45,6 +45,11 @@ inline constexpr LONG ERROR_KEY_DELETED = 1018;
 inline constexpr LONG ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 inline constexpr LONG ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 inline constexpr LONG ERROR_BAD_EXE_FORMAT = 193;
+inline constexpr LONG ERROR_CANCELLED = 1223;
+// Our own code (bit 29 marks codes an application defines): an action the
+// host device refuses because the program was started without
+// --allow-actions.
+inline constexpr LONG ERROR_ACTIONS_OFF = 0x20000001;
 
 // The calling thread's last error, as GetLastError/SetLastError keep it.
 DWORD GetLastError();

@@ -220,11 +220,13 @@ inline constexpr DWORD WM_CLOSE = 0x0010;
 
 // ---- The kernel ----
 
+// The queries are virtual: the host device answers them from the running
+// machine (platform/host/host_kernel.h).
 class Kernel {
  public:
   // `desc` is the image's description; missing sections make their queries fail.
   Kernel(const DeviceDescription& desc, FaultTable& faults);
-  ~Kernel();
+  virtual ~Kernel();
   Kernel(const Kernel&) = delete;
   Kernel& operator=(const Kernel&) = delete;
 
@@ -233,19 +235,19 @@ class Kernel {
   void Update(const DeviceDescription& desc);
 
   // System facts.
-  SYSTEM_INFO GetSystemInfo() const;
+  virtual SYSTEM_INFO GetSystemInfo() const;
   // False with ERROR_NOT_SUPPORTED when the image has no OS version, and
   // ERROR_INVALID_PARAMETER when dwOSVersionInfoSize is not 276.
-  bool GetVersionEx(OSVERSIONINFO& info);
-  int GetDeviceCaps(int index) const;  // 0 for an index the display does not answer
+  virtual bool GetVersionEx(OSVERSIONINFO& info);
+  virtual int GetDeviceCaps(int index) const;  // 0 for an index the display does not answer
   const LocaleInfo& Locale() const { return locale_; }
 
   // Memory: GlobalMemoryStatus fills nothing when the image has no memory
   // section (the caller's zeroed record stays) and returns whether it filled.
-  bool GlobalMemoryStatus(MEMORYSTATUS& status);
-  bool GetStoreInformation(STORE_INFORMATION& info);
+  virtual bool GlobalMemoryStatus(MEMORYSTATUS& status);
+  virtual bool GetStoreInformation(STORE_INFORMATION& info);
   // BatteryFlag etc. as the image says; returns the record's size (0 on failure).
-  DWORD GetSystemPowerStatusEx2(SYSTEM_POWER_STATUS_EX2& status, DWORD length, bool update);
+  virtual DWORD GetSystemPowerStatusEx2(SYSTEM_POWER_STATUS_EX2& status, DWORD length, bool update);
 
   // Time.
   SystemClock& Clock() { return clock_; }
@@ -258,38 +260,38 @@ class Kernel {
   DWORD GetTickCount() const;
 
   // Processes.
-  DWORD GetCurrentProcessId() const;
+  virtual DWORD GetCurrentProcessId() const;
   // flags TH32CS_SNAPPROCESS (all processes) or TH32CS_SNAPMODULE (the
   // modules of `process_id`, 0 = the caller). Fails (invalid snapshot) with
   // ERROR_NOT_SUPPORTED when the image has no processes, and
   // ERROR_INVALID_PARAMETER for a process that does not exist.
-  ToolhelpSnapshot CreateToolhelp32Snapshot(DWORD flags, DWORD process_id);
+  virtual ToolhelpSnapshot CreateToolhelp32Snapshot(DWORD flags, DWORD process_id);
   // ERROR_INVALID_PARAMETER for a process that does not exist (or ended),
   // ERROR_ACCESS_DENIED for one the image marks as not openable.
-  ProcessHandle OpenProcess(DWORD access, DWORD process_id);
+  virtual ProcessHandle OpenProcess(DWORD access, DWORD process_id);
   // The executable's device path; without a handle the caller's own.
-  std::optional<std::wstring> GetModuleFileName(const ProcessHandle* process,
-                                                std::size_t max_chars = 260);
+  virtual std::optional<std::wstring> GetModuleFileName(const ProcessHandle* process,
+                                                        std::size_t max_chars = 260);
   // Ends the process: its windows go, later snapshots leave it out. Needs
   // PROCESS_TERMINATE access; a protected process fails with ERROR_ACCESS_DENIED.
-  bool TerminateProcess(ProcessHandle& process, DWORD exit_code);
-  std::optional<DWORD> ExitCodeOf(DWORD process_id) const;  // of an ended process
+  virtual bool TerminateProcess(ProcessHandle& process, DWORD exit_code);
+  virtual std::optional<DWORD> ExitCodeOf(DWORD process_id) const;  // of an ended process
 
   // Windows, top level, in enumeration order.
-  std::vector<HWND> EnumWindows() const;
-  bool IsWindow(HWND hwnd) const;
-  bool IsWindowVisible(HWND hwnd) const;
-  LONG GetWindowLong(HWND hwnd, int index) const;   // GWL_STYLE: WS_VISIBLE when visible
-  DWORD GetWindowThreadProcessId(HWND hwnd) const;  // 0 for no window
-  std::wstring GetWindowText(HWND hwnd, std::size_t max_chars = 200) const;
-  std::wstring GetClassName(HWND hwnd) const;
+  virtual std::vector<HWND> EnumWindows() const;
+  virtual bool IsWindow(HWND hwnd) const;
+  virtual bool IsWindowVisible(HWND hwnd) const;
+  virtual LONG GetWindowLong(HWND hwnd, int index) const;   // GWL_STYLE: WS_VISIBLE when visible
+  virtual DWORD GetWindowThreadProcessId(HWND hwnd) const;  // 0 for no window
+  virtual std::wstring GetWindowText(HWND hwnd, std::size_t max_chars = 200) const;
+  virtual std::wstring GetClassName(HWND hwnd) const;
   // The first window whose class and title match (an empty view matches any).
-  HWND FindWindow(std::wstring_view class_name, std::wstring_view title) const;
+  virtual HWND FindWindow(std::wstring_view class_name, std::wstring_view title) const;
   // WM_CLOSE: a window that closes on request goes away (its process may
   // end with it); others stay. False with ERROR_INVALID_HANDLE for no window.
-  bool PostMessage(HWND hwnd, DWORD message);
-  bool SetForegroundWindow(HWND hwnd);
-  HWND GetForegroundWindow() const;
+  virtual bool PostMessage(HWND hwnd, DWORD message);
+  virtual bool SetForegroundWindow(HWND hwnd);
+  virtual HWND GetForegroundWindow() const;
   // Windows the calling program shows itself (its frame), owned by the
   // caller's process; so the Task Manager finds them as on the device.
   HWND CreateWindowRecord(std::wstring_view title, std::wstring_view class_name, bool visible);

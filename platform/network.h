@@ -68,18 +68,22 @@ class Network {
  public:
   Network(std::optional<std::vector<InterfaceDesc>> interfaces, const SystemClock& clock,
           FaultTable& faults);
+  // Virtual so the host device answers from the machine's own interfaces.
+  virtual ~Network() = default;
+  Network(const Network&) = delete;
+  Network& operator=(const Network&) = delete;
 
   // The results are the functions' error codes (NO_ERROR on success), as
   // the IP helper returns them; the thread's last error is set alike.
 
   // ERROR_NOT_SUPPORTED when the image has no network.
-  DWORD GetNumberOfInterfaces(DWORD* count);
+  virtual DWORD GetNumberOfInterfaces(DWORD* count);
   // With `table` null or *size below the bytes needed (4 + 260 per entry):
   // ERROR_INSUFFICIENT_BUFFER and the needed size in *size. Otherwise fills
   // the table in the image's order. ERROR_INVALID_PARAMETER for a null size.
-  DWORD GetInterfaceInfo(std::vector<IP_ADAPTER_INDEX_MAP>* table, DWORD* size);
+  virtual DWORD GetInterfaceInfo(std::vector<IP_ADAPTER_INDEX_MAP>* table, DWORD* size);
   // Reads the row of row.dwIndex; ERROR_INVALID_DATA for an unknown index.
-  DWORD GetIfEntry(MIB_IFROW& row);
+  virtual DWORD GetIfEntry(MIB_IFROW& row);
 
   // An adapter plugged in or taken out: the interfaces from now on. The
   // counters keep counting from the time the image was opened.

@@ -33,12 +33,16 @@ class FlashCardFind {
 class StorageCards {
  public:
   StorageCards(std::vector<StorageCardDesc> cards, FileSystem& fs, FaultTable& faults);
+  // Virtual so the host device lists the machine's removable volumes.
+  virtual ~StorageCards() = default;
+  StorageCards(const StorageCards&) = delete;
+  StorageCards& operator=(const StorageCards&) = delete;
   void Update(std::vector<StorageCardDesc> cards);
 
   // The first card's find data (a folder: directory and temporary
   // attributes, the folder's times, the name) and a handle for the rest;
   // an invalid handle with ERROR_NO_MORE_FILES when no card is inserted.
-  FlashCardFind FindFirstFlashCard(WIN32_FIND_DATA& data);
+  virtual FlashCardFind FindFirstFlashCard(WIN32_FIND_DATA& data);
   // The next card; false with ERROR_NO_MORE_FILES at the end.
   bool FindNextFlashCard(FlashCardFind& find, WIN32_FIND_DATA& data);
 

@@ -15,8 +15,9 @@ MenuItem Popup(const wchar_t* text, std::vector<MenuItem> children) {
 std::vector<MenuItem> MainMenu() {
   using namespace cmd;
   return {
-      Popup(L"File", {Item(L"Main Menu", kMainMenu), Separator(), Item(L"Help", kHelp),
-                      Item(L"About", kAbout), Separator(), Item(L"E&xit", kExit)}),
+      Popup(L"File",
+            {Item(L"Main Menu", kMainMenu), Item(L"Host Device", kSwitchDevice), Separator(),
+             Item(L"Help", kHelp), Item(L"About", kAbout), Separator(), Item(L"E&xit", kExit)}),
       Popup(L"View",
             {Item(L"Refresh", kRefresh), Separator(), Item(L"Properties", kProperties), Separator(),
              Item(L"Change View", kChangeView), Separator(), Item(L"Up one level", kUpLevel)}),

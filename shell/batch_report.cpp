@@ -8,6 +8,7 @@
 #include "korvane_version.h"
 #include "platform/atomic_file.h"
 #include "platform/current_device.h"
+#include "platform/host/host_options.h"
 #include "platform/text.h"
 #include "report/json_report.h"
 #include "report/module_report.h"
@@ -60,12 +61,13 @@ struct Options {
   std::string variant;  // a module's second-report option ("--mounted")
   bool haveTitle = false;
   bool redact = false;
+  bool host = false;  // --host: the running machine instead of an image
 };
 
 constexpr const char* kAllModules = "all";
 
 constexpr const char* kUsage =
-    "usage: korvane-report [--device DIR] --module NAME|all [--mounted|--detailed] --format "
+    "usage: korvane-report [--device DIR | --host] --module NAME|all [--mounted|--detailed] --format "
     "html|xml|json [--title TEXT] [--redact] -o FILE|DIR\n"
     "       korvane-report diff OLD NEW [--module NAME] [--format text|json] [-o FILE]\n"
     "       korvane-report --list-modules\n"
@@ -103,6 +105,10 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options, std::stri
       options.redact = true;
       continue;
     }
+    if (arg == "--host") {
+      options.host = true;
+      continue;
+    }
     std::string* target = nullptr;
     if (arg == "--device")
       target = &options.device;
@@ -124,7 +130,9 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options, std::stri
     }
     *target = args[++i];
   }
-  if (options.module.empty())
+  if (options.host && !options.device.empty())
+    *problem = "--host and --device name two devices: give one";
+  else if (options.module.empty())
     *problem = "--module is required";
   else if (options.format != "html" && options.format != "xml" && options.format != "json")
     *problem = "--format must be html, xml or json";
@@ -133,6 +141,40 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options, std::stri
   else if (options.module == kAllModules && options.output == "-")
     *problem = "--module all writes files: -o names their folder";
   return problem->empty();
+}
+
+// An image's reports show a clock stopped at a fact of the image (see
+// StopReportClock), so the same image gives the same bytes.
+std::unique_ptr<ce::DeviceImage> OpenImage(const Options& options,
+                                           const DefaultImageFinder& defaultImage,
+                                           std::ostream& err) {
+  std::string problem;
+  std::filesystem::path dir = options.device;
+  if (dir.empty()) {
+    dir = defaultImage ? defaultImage(&problem) : std::filesystem::path();
+    if (dir.empty()) {
+      err << "korvane-report: no device image: "
+          << (problem.empty() ? "start with --device DIR" : problem) << "\n";
+      return nullptr;
+    }
+  }
+  ce::ParseError parseError;
+  std::unique_ptr<ce::DeviceImage> image = ce::DeviceImage::Open(dir, &parseError);
+  if (!image) {
+    err << "korvane-report: cannot read the device image " << dir.string() << ": "
+        << parseError.ToString() << "\n";
+    return nullptr;
+  }
+  StopReportClock(*image, dir);
+  return image;
+}
+
+// A report only reads, so the host device opens with actions off; its
+// clock is the machine's own, as the report is of the machine now.
+std::unique_ptr<ce::DeviceImage> OpenHostDevice(std::ostream& err) {
+  std::unique_ptr<ce::DeviceImage> image = ce::DeviceImage::OpenHost(ce::HostOptions{});
+  if (!image) err << "korvane-report: cannot open the host device (its root folder)\n";
+  return image;
 }
 
 std::string KnownNames() {
@@ -280,23 +322,9 @@ int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinde
   int code = 0;
   const std::vector<const ModuleReport*> reports = ChosenReports(options, err, &code);
   if (reports.empty()) return code;
-  std::filesystem::path dir = options.device;
-  if (dir.empty()) {
-    dir = defaultImage ? defaultImage(&problem) : std::filesystem::path();
-    if (dir.empty()) {
-      err << "korvane-report: no device image: "
-          << (problem.empty() ? "start with --device DIR" : problem) << "\n";
-      return 1;
-    }
-  }
-  ce::ParseError parseError;
-  std::unique_ptr<ce::DeviceImage> image = ce::DeviceImage::Open(dir, &parseError);
-  if (!image) {
-    err << "korvane-report: cannot read the device image " << dir.string() << ": "
-        << parseError.ToString() << "\n";
-    return 1;
-  }
-  StopReportClock(*image, dir);
+  std::unique_ptr<ce::DeviceImage> image =
+      options.host ? OpenHostDevice(err) : OpenImage(options, defaultImage, err);
+  if (!image) return 1;
   std::optional<ReportRedactor> redactor;
   if (options.redact) redactor = BatchRedactor(*image);
   const ReportRedactor* redacting = redactor ? &*redactor : nullptr;

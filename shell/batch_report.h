@@ -36,7 +36,7 @@ std::string BatchReportJson(const ModuleReport& report, ce::DeviceImage& image,
 // image's services installed.
 ReportRedactor BatchRedactor(ce::DeviceImage& image);
 
-// korvane-report [--device DIR] --module NAME|all [--mounted|--detailed]
+// korvane-report [--device DIR | --host] --module NAME|all [--mounted|--detailed]
 //                --format html|xml|json [--title TEXT] [--redact] -o FILE|DIR|-
 // (all: every module's report, each under its default name in the
 // folder DIR, which is made when missing)

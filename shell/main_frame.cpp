@@ -13,6 +13,7 @@
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
 #include "shell/command_table.h"
+#include "shell/device_switch.h"
 #include "shell/module_host.h"
 #include "shell/module_policy.h"
 #include "shell/suite_device.h"
@@ -96,6 +97,11 @@ CMainFrame::CMainFrame()
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ui::WxId(cmd::kExit));
+  Bind(
+      wxEVT_MENU, [](wxCommandEvent&) { SwitchDevice(); }, ui::WxId(cmd::kSwitchDevice));
+  for (const auto& menu : m_menus)
+    if (menu->FindItem(ui::WxId(cmd::kSwitchDevice)))
+      menu->SetLabel(ui::WxId(cmd::kSwitchDevice), SwitchDeviceLabel());
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
   Bind(
       wxEVT_TIMER, [this](wxTimerEvent&) { OnDeviceQuietOver(); }, timer::kDeviceQuiet);

@@ -14,6 +14,7 @@
 #include "common/suite_services.h"
 #include "framework/dialog_builder.h"
 #include "korvane_version.h"
+#include "platform/device_image.h"
 #include "platform/display_scale.h"
 #include "platform/sync.h"
 #include "platform/text.h"
@@ -22,6 +23,8 @@
 #include "resources/command_ids.h"
 #include "resources/dialog_templates.h"
 #include "resources/string_table.h"
+#include "shell/device_switch.h"
+#include "shell/host_notices_wx.h"
 #include "shell/main_frame.h"
 #include "ui/shared_resources.h"
 #include "ui/wx_message_box.h"
@@ -50,26 +53,16 @@ bool CSuiteApp::OnInit() {
     return false;
   }
 
-  SetMessageBoxSink(&g_messageBoxes);
-  std::filesystem::path dir = m_options.device;
-  if (dir.empty()) {
-    if (m_findDefaultImage)
-      dir = m_findDefaultImage(&error);
-    else
-      error = "no device image: start with --device DIR";
-    if (dir.empty()) {
-      SuiteMessageBox(ce::Utf8ToWide(error), L"", MB_OK | MB_ICONERROR);
-      return false;
-    }
-  }
-  m_device = SuiteDevice::Open(dir, &error);
+  m_pCountingSink = std::make_unique<CountingMessageBoxSink>(g_messageBoxes);
+  SetMessageBoxSink(m_pCountingSink.get());
+  InstallRefusalNotice(*m_pCountingSink);
+  m_device = OpenStartDevice(&error);
   if (!m_device) {
     SuiteMessageBox(ce::Utf8ToWide(error), L"", MB_OK | MB_ICONERROR);
     return false;
   }
-  m_device->Install();
-  CreateDeviceNameKey(m_device->Registry());
-  InitDeviceName(m_device->Registry());
+  UseDevice();
+  SetDeviceSwitcher([this] { CallAfter([this] { SwitchDevice(); }); });
 
   ui::SetDisplayScale(m_options.scale > 0 ? m_options.scale
                                           : ce::ScaleForScreenDpi(wxGetDisplayPPI().y));
@@ -94,6 +87,55 @@ bool CSuiteApp::OnInit() {
   return true;
 }
 
+std::unique_ptr<SuiteDevice> CSuiteApp::OpenImageDevice(std::string* error) {
+  std::filesystem::path dir = m_options.device;
+  if (dir.empty()) {
+    if (m_findDefaultImage)
+      dir = m_findDefaultImage(error);
+    else
+      *error = "no device image: start with --device DIR";
+    if (dir.empty()) return nullptr;
+  }
+  return SuiteDevice::Open(dir, error);
+}
+
+std::unique_ptr<SuiteDevice> CSuiteApp::OpenStartDevice(std::string* error) {
+  return m_options.host ? SuiteDevice::OpenHost(m_options.allowActions, error)
+                        : OpenImageDevice(error);
+}
+
+void CSuiteApp::UseDevice() {
+  m_pWalkProgress.reset();
+  m_device->Install();
+  CreateDeviceNameKey(m_device->Registry());
+  SetDeviceName(ReadDeviceName(m_device->Registry()));
+  if (m_device->Image().IsHost())
+    m_pWalkProgress = std::make_unique<HostWalkProgress>(m_device->Image());
+}
+
+void CSuiteApp::SwitchDevice() {
+  CMainFrame* old = CMainFrame::Main();
+  std::string error;
+  std::unique_ptr<SuiteDevice> next = std::move(m_otherDevice);
+  if (!next) {
+    next = m_device->Image().IsHost() ? OpenImageDevice(&error)
+                                      : SuiteDevice::OpenHost(m_options.allowActions, &error);
+  }
+  if (!next) {
+    SuiteMessageBox(ce::Utf8ToWide(error), L"", MB_OK | MB_ICONERROR);
+    return;
+  }
+  // The old frame's pages hold on to the old device's services until the
+  // frame is gone, so the old device stays open beside the new one.
+  if (old) old->Close(true);
+  m_otherDevice = std::move(m_device);
+  m_device = std::move(next);
+  UseDevice();
+  auto* frame = new CMainFrame();
+  SetTopWindow(frame);
+  frame->Show();
+}
+
 void CSuiteApp::ShowSplash() {
   const DialogTemplate* t = FindDialogTemplate(res::kSplashTemplate);
   if (!t) return;  // no splash; start-up goes on
@@ -112,12 +154,17 @@ void CSuiteApp::ShowSplash() {
 }
 
 int CSuiteApp::OnExit() {
+  SetDeviceSwitcher({});
+  RemoveRefusalNotice();
+  m_pWalkProgress.reset();
   m_pFramePublication.reset();
   m_hInstanceMutex.reset();
   ui::ReleaseSharedImages();
   ui::ReleaseSharedFonts();
   SetMessageBoxSink(nullptr);
+  m_pCountingSink.reset();
   m_device.reset();
+  m_otherDevice.reset();
   return wxApp::OnExit();
 }
 

@@ -21,6 +21,8 @@ class TopLevelWindowPublication;
 namespace korvane {
 
 class CMainFrame;
+class CountingMessageBoxSink;
+class HostWalkProgress;
 
 class CSuiteApp : public wxApp {
  public:
@@ -31,6 +33,13 @@ class CSuiteApp : public wxApp {
 
  private:
   void ShowSplash();
+  // The device the suite starts on: --host, --device DIR or the default image.
+  std::unique_ptr<SuiteDevice> OpenStartDevice(std::string* error);
+  std::unique_ptr<SuiteDevice> OpenImageDevice(std::string* error);
+  // Makes `m_device` the current device for the whole suite.
+  void UseDevice();
+  // File > Host Device / Device Image: a new frame over the other device.
+  void SwitchDevice();
 
   SuiteOptions m_options;
   std::unique_ptr<ce::NamedMutex> m_hInstanceMutex;
@@ -38,6 +47,11 @@ class CSuiteApp : public wxApp {
   std::unique_ptr<ce::TopLevelWindowPublication> m_pFramePublication;
   std::unique_ptr<SuiteDevice> m_device;
   DefaultImageFinder m_findDefaultImage;
+  // The device switched away from: kept open while the old frame's pages
+  // may still reach it, and for switching back.
+  std::unique_ptr<SuiteDevice> m_otherDevice;
+  std::unique_ptr<CountingMessageBoxSink> m_pCountingSink;
+  std::unique_ptr<HostWalkProgress> m_pWalkProgress;
 };
 
 // The program's main(); `findDefaultImage` finds the image when no

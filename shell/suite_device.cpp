@@ -3,6 +3,7 @@
 #include "common/suite_services.h"
 #include "platform/current_device.h"
 #include "platform/device_image.h"
+#include "platform/host/host_options.h"
 #include "platform/sync.h"
 #include "shell/personal_data.h"
 
@@ -14,6 +15,19 @@ std::unique_ptr<SuiteDevice> SuiteDevice::Open(const std::filesystem::path& dir,
   auto image = ce::DeviceImage::Open(dir, &parseError);
   if (!image) {
     *error = parseError.ToString();
+    return nullptr;
+  }
+  std::unique_ptr<SuiteDevice> device(new SuiteDevice);
+  device->m_image = std::move(image);
+  return device;
+}
+
+std::unique_ptr<SuiteDevice> SuiteDevice::OpenHost(bool allowActions, std::string* error) {
+  ce::HostOptions options;
+  options.allow_actions = allowActions;
+  auto image = ce::DeviceImage::OpenHost(options);
+  if (!image) {
+    *error = "the host device cannot be opened (its root folder cannot be read)";
     return nullptr;
   }
   std::unique_ptr<SuiteDevice> device(new SuiteDevice);

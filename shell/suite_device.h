@@ -19,6 +19,9 @@ class SuiteDevice {
  public:
   // Loading fails with a message naming the file and line or JSON path.
   static std::unique_ptr<SuiteDevice> Open(const std::filesystem::path& dir, std::string* error);
+  // The running machine (read-only unless `allowActions`), named by its
+  // host name.
+  static std::unique_ptr<SuiteDevice> OpenHost(bool allowActions, std::string* error);
   ~SuiteDevice();
   ce::DeviceImage& Image() { return *m_image; }
   ce::Registry& Registry();

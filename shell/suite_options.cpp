@@ -15,6 +15,10 @@ std::optional<SuiteOptions> ParseSuiteOptions(const std::vector<std::string>& ar
       options.help = true;
     } else if (a == "--version") {
       options.version = true;
+    } else if (a == "--host") {
+      options.host = true;
+    } else if (a == "--allow-actions") {
+      options.allowActions = true;
     } else if (a == "--device" || a == "--scale") {
       if (i + 1 >= args.size()) {
         *error = a + " needs a value";
@@ -35,6 +39,10 @@ std::optional<SuiteOptions> ParseSuiteOptions(const std::vector<std::string>& ar
       *error = "unknown argument \"" + a + "\"";
       return std::nullopt;
     }
+  }
+  if (options.host && !options.device.empty()) {
+    *error = "--host and --device name two devices: give one";
+    return std::nullopt;
   }
   return options;
 }

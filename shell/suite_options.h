@@ -15,13 +15,17 @@ struct SuiteOptions {
   bool splash = true;
   bool help = false;     // --help: print the usage and end
   bool version = false;  // --version: print the version and end
+  bool host = false;     // --host: the running machine instead of an image
+  // --allow-actions: the host device (from --host or the File menu) may
+  // end the user's own processes.
+  bool allowActions = false;
 };
 
 inline constexpr const char* kSuiteUsage =
-    "usage: korvane [--device DIR] [--scale F] [--no-splash]\n"
+    "usage: korvane [--device DIR | --host [--allow-actions]] [--scale F] [--no-splash]\n"
     "       korvane --help | --version\n";
 
-// Parses "[--device DIR] [--scale F] [--no-splash]", "--help" and
+// Parses "[--device DIR | --host [--allow-actions]] [--scale F] [--no-splash]", "--help" and
 // "--version"; nullopt and a message in *error for anything else.
 std::optional<SuiteOptions> ParseSuiteOptions(const std::vector<std::string>& args,
                                               std::string* error);

@@ -43,7 +43,12 @@ EndProcessResult ProcessEnder::Terminate(const CProcessNode& process) {
   const bool ended = m_kernel.TerminateProcess(handle, kTerminateExitCode);
   handle.Close();
   if (!ended) {
-    SuiteMessageBox(kAccessDeniedText, kAccessDeniedCaption, MB_OK | MB_ICONERROR);
+    // A device that refuses every action says why in its own words.
+    if (ce::GetLastError() == ce::ERROR_ACTIONS_OFF)
+      SuiteMessageBox(ce::SystemMessageText(ce::ERROR_ACTIONS_OFF), kAccessDeniedCaption,
+                      MB_OK | MB_ICONERROR);
+    else
+      SuiteMessageBox(kAccessDeniedText, kAccessDeniedCaption, MB_OK | MB_ICONERROR);
     return EndProcessResult::AccessDenied;
   }
   return EndProcessResult::Ended;
