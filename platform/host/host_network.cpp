@@ -211,7 +211,8 @@ DWORD HostNetwork::GetNumberOfInterfaces(DWORD* count) {
 
 DWORD HostNetwork::GetInterfaceInfo(std::vector<IP_ADAPTER_INDEX_MAP>* table, DWORD* size) {
   // A table read is where a page starts over: the settings are written then.
-  if (table) WriteSettings(Reread());
+  const auto interfaces = Reread();
+  if (table) WriteSettings(interfaces);
   return Network::GetInterfaceInfo(table, size);
 }
 

@@ -42,8 +42,11 @@ std::vector<HostMount> ParseMounts(std::string_view text) {
 }
 
 bool IsRemovableSource(const HostOptions& options, const std::string& source) {
+  // Only a node right in /dev names a disk of /sys/block.
   if (!source.starts_with("/dev/")) return false;
-  const std::string name = std::filesystem::path(source).filename().string();
+  const std::string name = source.substr(5);
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+    return false;
   const auto disk = DiskFolder(options, name);
   if (!disk) return false;
   if (ReadHostNumber(*disk / "removable").value_or(0) == 1) return true;
