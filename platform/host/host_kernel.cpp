@@ -180,7 +180,9 @@ ToolhelpSnapshot HostKernel::CreateToolhelp32Snapshot(DWORD flags, DWORD process
 }
 
 ProcessHandle HostKernel::OpenProcess(DWORD access, DWORD process_id) {
-  if (!ReadHostProcess(options_.proc, process_id)) {
+  // A live process has its folder; the Task Manager opens every one on each refresh.
+  const std::string folder = options_.proc.string() + "/" + std::to_string(process_id);
+  if (process_id == 0 || ::access(folder.c_str(), F_OK) != 0) {
     Fail(ERROR_INVALID_PARAMETER);
     return {};
   }

@@ -26,11 +26,12 @@ void CollectIds(const std::vector<MenuItem>& items, std::set<int>& ids) {
   }
 }
 
-TEST(CommandTable, EveryMenuCommandReachesTheHostExceptExit) {
+TEST(CommandTable, EveryMenuCommandReachesTheHostExceptTheFramesOwn) {
   std::set<int> ids;
   CollectIds(*LoadMenu(res::kMainMenu), ids);
   for (int id : ids) {
-    if (id == cmd::kExit)
+    // Exit and the device switch replace or end the frame itself.
+    if (id == cmd::kExit || id == cmd::kSwitchDevice)
       EXPECT_FALSE(LookupHostCommand(id)) << id;
     else
       EXPECT_TRUE(LookupHostCommand(id)) << id;
