@@ -236,6 +236,146 @@ bool HostKernel::TerminateProcess(ProcessHandle& process, DWORD exit_code) {
   return true;
 }
 
+const X11Session* HostKernel::Display() const {
+  std::call_once(display_once_, [this] { display_ = X11Session::Open(); });
+  return display_.get();
+}
+
+int HostKernel::GetDeviceCaps(int index) const {
+  const X11Session* x = Display();
+  if (!x) return Kernel::GetDeviceCaps(index);
+  const X11Screen s = x->Screen();
+  const auto dpi = [](LONG pixels, LONG mm) {
+    return mm > 0 ? static_cast<int>(pixels * 254 / (mm * 10)) : 0;
+  };
+  switch (index) {
+    case HORZRES:
+      return s.width;
+    case VERTRES:
+      return s.height;
+    case HORZSIZE:
+      return s.width_mm;
+    case VERTSIZE:
+      return s.height_mm;
+    case BITSPIXEL:
+      return s.depth;
+    case PLANES:
+      return 1;
+    case LOGPIXELSX:
+      return dpi(s.width, s.width_mm);
+    case LOGPIXELSY:
+      return dpi(s.height, s.height_mm);
+    default:
+      return Kernel::GetDeviceCaps(index);
+  }
+}
+
+std::vector<HWND> HostKernel::EnumWindows() const {
+  std::vector<HWND> out = Kernel::EnumWindows();
+  const X11Session* x = Display();
+  if (!x) return out;
+  auto clients = x->Clients();
+  const DWORD self = GetCurrentProcessId();
+  std::lock_guard lock(host_mutex_);
+  clients_.clear();
+  for (auto& c : clients) {
+    if (c.pid == self) continue;  // the suite's own windows are its records
+    out.push_back(c.id | kX11WindowBit);
+    clients_.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::optional<X11Window> HostKernel::Client(HWND hwnd) const {
+  const X11Session* x = Display();
+  if (!x || !IsX11Handle(hwnd)) return std::nullopt;
+  const std::uint32_t id = hwnd & ~kX11WindowBit;
+  const auto find = [&]() -> std::optional<X11Window> {
+    std::lock_guard lock(host_mutex_);
+    for (const auto& c : clients_)
+      if (c.id == id) return c;
+    return std::nullopt;
+  };
+  if (auto known = find()) return known;
+  EnumWindows();
+  return find();
+}
+
+bool HostKernel::IsWindow(HWND hwnd) const {
+  if (!IsX11Handle(hwnd)) return Kernel::IsWindow(hwnd);
+  const X11Session* x = Display();
+  if (!x) return false;
+  const auto ids = x->ClientIds();
+  return std::find(ids.begin(), ids.end(), hwnd & ~kX11WindowBit) != ids.end();
+}
+
+bool HostKernel::IsWindowVisible(HWND hwnd) const {
+  if (!IsX11Handle(hwnd)) return Kernel::IsWindowVisible(hwnd);
+  const auto c = Client(hwnd);
+  return c && c->visible;
+}
+
+LONG HostKernel::GetWindowLong(HWND hwnd, int index) const {
+  if (!IsX11Handle(hwnd)) return Kernel::GetWindowLong(hwnd, index);
+  if (index != GWL_STYLE) return 0;
+  return IsWindowVisible(hwnd) ? static_cast<LONG>(WS_VISIBLE) : 0;
+}
+
+DWORD HostKernel::GetWindowThreadProcessId(HWND hwnd) const {
+  if (!IsX11Handle(hwnd)) return Kernel::GetWindowThreadProcessId(hwnd);
+  const auto c = Client(hwnd);
+  return c ? c->pid : 0;
+}
+
+std::wstring HostKernel::GetWindowText(HWND hwnd, std::size_t max_chars) const {
+  if (!IsX11Handle(hwnd)) return Kernel::GetWindowText(hwnd, max_chars);
+  const auto c = Client(hwnd);
+  return c ? Cut(c->title, max_chars) : std::wstring();
+}
+
+std::wstring HostKernel::GetClassName(HWND hwnd) const {
+  if (!IsX11Handle(hwnd)) return Kernel::GetClassName(hwnd);
+  const auto c = Client(hwnd);
+  return c ? c->class_name : std::wstring();
+}
+
+HWND HostKernel::FindWindow(std::wstring_view class_name, std::wstring_view title) const {
+  if (HWND own = Kernel::FindWindow(class_name, title)) return own;
+  for (HWND hwnd : EnumWindows()) {
+    if (!IsX11Handle(hwnd)) continue;
+    const auto c = Client(hwnd);
+    if (c && (class_name.empty() || c->class_name == class_name) &&
+        (title.empty() || c->title == title))
+      return hwnd;
+  }
+  return 0;
+}
+
+bool HostKernel::PostMessage(HWND hwnd, DWORD message) {
+  if (!IsX11Handle(hwnd)) return Kernel::PostMessage(hwnd, message);
+  const auto c = Client(hwnd);
+  if (!c) return Fail(ERROR_INVALID_HANDLE);
+  if (message != WM_CLOSE) return true;  // nothing else is passed on to another program
+  if (!actions_.Permit()) return false;
+  if (c->pid == 0 || ProcessUid(options_.proc, c->pid) != ::getuid())
+    return Fail(ERROR_ACCESS_DENIED);
+  return Display()->RequestClose(c->id) || Fail(ERROR_ACCESS_DENIED);
+}
+
+bool HostKernel::SetForegroundWindow(HWND hwnd) {
+  if (!IsX11Handle(hwnd)) return Kernel::SetForegroundWindow(hwnd);
+  const auto c = Client(hwnd);
+  return c && Display()->RequestActivate(c->id);
+}
+
+HWND HostKernel::GetForegroundWindow() const {
+  const X11Session* x = Display();
+  if (!x) return Kernel::GetForegroundWindow();
+  const std::uint32_t active = x->ActiveWindow();
+  const auto c = active ? Client(active | kX11WindowBit) : std::nullopt;
+  return c ? (active | kX11WindowBit) : Kernel::GetForegroundWindow();
+}
+
 std::optional<DWORD> HostKernel::ExitCodeOf(DWORD process_id) const {
   std::lock_guard lock(host_mutex_);
   const auto it = ended_.find(process_id);

@@ -11,6 +11,7 @@
 #include "platform/host/host_actions.h"
 #include "platform/host/host_options.h"
 #include "platform/host/host_proc.h"
+#include "platform/host/host_x11.h"
 #include "platform/kernel.h"
 
 namespace ce {
@@ -45,7 +46,27 @@ class HostKernel : public Kernel {
   bool TerminateProcess(ProcessHandle& process, DWORD exit_code) override;
   std::optional<DWORD> ExitCodeOf(DWORD process_id) const override;
 
+  // The display's size and depth from the X server (0 without one).
+  int GetDeviceCaps(int index) const override;
+  // Windows: the suite's own records, then the window manager's clients of
+  // other processes. Closing one of them is an action: refused unless
+  // actions are on, then only for the user's own processes.
+  std::vector<HWND> EnumWindows() const override;
+  bool IsWindow(HWND hwnd) const override;
+  bool IsWindowVisible(HWND hwnd) const override;
+  LONG GetWindowLong(HWND hwnd, int index) const override;
+  DWORD GetWindowThreadProcessId(HWND hwnd) const override;
+  std::wstring GetWindowText(HWND hwnd, std::size_t max_chars = 200) const override;
+  std::wstring GetClassName(HWND hwnd) const override;
+  HWND FindWindow(std::wstring_view class_name, std::wstring_view title) const override;
+  bool PostMessage(HWND hwnd, DWORD message) override;
+  bool SetForegroundWindow(HWND hwnd) override;
+  HWND GetForegroundWindow() const override;
+
  private:
+  const X11Session* Display() const;
+  // The client record of an X window handle, re-reading the list when it is not known.
+  std::optional<X11Window> Client(HWND hwnd) const;
   // Re-reads the section `read` fills and hands the whole to the base kernel.
   template <typename Read>
   void Refresh(Read read);
@@ -55,6 +76,14 @@ class HostKernel : public Kernel {
   mutable std::mutex host_mutex_;
   DeviceDescription live_;  // the last memory, store and power read
   std::map<DWORD, DWORD> ended_;
+  mutable std::once_flag display_once_;
+  mutable std::unique_ptr<X11Session> display_;
+  mutable std::vector<X11Window> clients_;  // as the last enumeration saw them
 };
+
+// X window ids have 29 bits; the top bit keeps their handles apart from the
+// suite's own window records.
+inline constexpr HWND kX11WindowBit = 0x80000000u;
+inline bool IsX11Handle(HWND hwnd) { return (hwnd & kX11WindowBit) != 0; }
 
 }  // namespace ce
