@@ -6,6 +6,8 @@
 
 #include "devviewer/device_tree.h"
 #include "korvane_version.h"
+#include "platform/device_image.h"
+#include "platform/host/host_options.h"
 #include "platform/program_exit.h"
 #include "sample/default_image.h"
 
@@ -31,6 +33,10 @@ bool ParseQuorraArgs(const std::vector<std::string>& args, QuorraOptions& option
     }
     if (arg == "--version") {
       options.version = true;
+      continue;
+    }
+    if (arg == "--host") {
+      options.host = true;
       continue;
     }
     if (arg != "--device" && arg != "--scale" && arg != "--print") {
@@ -59,6 +65,10 @@ bool ParseQuorraArgs(const std::vector<std::string>& args, QuorraOptions& option
       }
     }
   }
+  if (options.host && options.device) {
+    error = "--host and --device name two devices: give one";
+    return false;
+  }
   return true;
 }
 
@@ -81,14 +91,27 @@ std::unique_ptr<ce::Registry> LoadImageRegistry(const std::filesystem::path& ima
   return reg;
 }
 
+std::unique_ptr<ce::Registry> LoadHostRegistry(std::string& error) {
+  auto host = ce::DeviceImage::OpenHost(ce::HostOptions{});
+  if (!host) {
+    error = "the host device cannot be opened";
+    return nullptr;
+  }
+  ce::ParseError parse;
+  auto reg = ce::Registry::Parse(host->GetRegistry().ExportText(), "host registry", &parse);
+  if (!reg) error = parse.ToString();
+  return reg;
+}
+
+std::unique_ptr<ce::Registry> LoadChosenRegistry(const QuorraOptions& options, std::string& error) {
+  if (options.host) return LoadHostRegistry(error);
+  std::filesystem::path image = ResolveImageFolder(options, error);
+  return image.empty() ? nullptr : LoadImageRegistry(image, error);
+}
+
 int RunPrint(const QuorraOptions& options, std::ostream& out, std::ostream& err) {
   std::string error;
-  std::filesystem::path image = ResolveImageFolder(options, error);
-  if (image.empty()) {
-    err << "quorra: " << error << "\n";
-    return 1;
-  }
-  std::shared_ptr<const ce::Registry> reg = LoadImageRegistry(image, error);
+  std::shared_ptr<const ce::Registry> reg = LoadChosenRegistry(options, error);
   if (!reg) {
     err << "quorra: " << error << "\n";
     return 1;

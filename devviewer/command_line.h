@@ -15,6 +15,7 @@ namespace quorra {
 
 struct QuorraOptions {
   std::optional<std::filesystem::path> device;  // --device DIR
+  bool host = false;                            // --host: the running machine's registry
   std::optional<double> scale;                  // --scale F; the screen's DPI otherwise
   std::optional<DeviceViewMode> print;          // --print VIEW
   bool help = false;                            // --help
@@ -26,8 +27,8 @@ bool ParseQuorraArgs(const std::vector<std::string>& args, QuorraOptions& option
                      std::string& error);
 
 inline constexpr const char* kQuorraUsage =
-    "usage: quorra [--device DIR] [--scale F]\n"
-    "       quorra --print type|connection|resources [--device DIR]\n"
+    "usage: quorra [--device DIR | --host] [--scale F]\n"
+    "       quorra --print type|connection|resources [--device DIR | --host]\n"
     "       quorra --help | --version\n";
 
 // The image folder to show: --device, or the per-user default image. Empty
@@ -38,6 +39,12 @@ std::filesystem::path ResolveImageFolder(const QuorraOptions& options, std::stri
 // file and line on failure.
 std::unique_ptr<ce::Registry> LoadImageRegistry(const std::filesystem::path& image,
                                                 std::string& error);
+
+// The host device's registry: in memory, with no driver keys (no Linux
+// source tells the handheld's driver registry), so its trees hold no devices.
+std::unique_ptr<ce::Registry> LoadHostRegistry(std::string& error);
+// The registry `options` name: the host's, or the image folder's.
+std::unique_ptr<ce::Registry> LoadChosenRegistry(const QuorraOptions& options, std::string& error);
 
 // --print: writes the view's tree; returns the process exit code.
 int RunPrint(const QuorraOptions& options, std::ostream& out, std::ostream& err);

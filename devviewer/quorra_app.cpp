@@ -44,9 +44,12 @@ int QuorraMain(int argc, char** argv) {
   if (auto rc = RunWithoutWindow(args, options, std::cout, std::cerr)) ce::EndProgram(*rc);
   std::string error;
 
-  std::filesystem::path image = ResolveImageFolder(options, error);
-  std::unique_ptr<ce::Registry> registry =
-      image.empty() ? nullptr : LoadImageRegistry(image, error);
+  // The host device has no image folder: its help has no device file to open.
+  std::filesystem::path image =
+      options.host ? std::filesystem::path() : ResolveImageFolder(options, error);
+  std::unique_ptr<ce::Registry> registry = options.host    ? LoadHostRegistry(error)
+                                           : image.empty() ? nullptr
+                                                           : LoadImageRegistry(image, error);
   if (!registry) {
     std::cerr << "quorra: " << error << "\n";
     return 1;

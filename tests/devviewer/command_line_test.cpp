@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,6 +31,7 @@ TEST(QuorraArgs, ParsesOptionsAndNamesWhatIsWrong) {
       {{"--scale", "0"}, "'0'"},
       {{"--device"}, "--device needs a value"},
       {{"-x"}, "'-x'"},
+      {{"--host", "--device", "/img"}, "two devices"},
   };
   for (const auto& [args, expected] : bad) {
     QuorraOptions o;
@@ -55,6 +57,17 @@ TEST(QuorraPrint, WritesTheChosenViewOfTheImageRegistry) {
     EXPECT_EQ(RunPrint(options, out, err), 0) << err.str();
     EXPECT_EQ(out.str(), expected);
   }
+}
+
+TEST(QuorraPrint, HostDeviceHasNoDriverKeysSoItsTreeHoldsOnlyTheRoot) {
+  QuorraOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseQuorraArgs({"--host", "--print", "type"}, options, error)) << error;
+  EXPECT_TRUE(options.host);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunPrint(options, out, err), 0) << err.str();
+  const std::string tree = out.str();
+  EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 1) << tree;
 }
 
 TEST(QuorraPrint, ReportsMissingAndBrokenRegistryFiles) {

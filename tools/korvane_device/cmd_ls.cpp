@@ -1,15 +1,18 @@
 // korvane-device ls DIR DEVICEPATH [PATTERN]: a device folder of the image at
 // DIR as the device's find functions list it, one entry per line:
-// ATTRIBUTES<TAB>SIZE<TAB>LASTWRITE<TAB>NAME.
+// ATTRIBUTES<TAB>SIZE<TAB>LASTWRITE<TAB>NAME. With --host in place of DIR:
+// a folder of the host device, as its file-walking modules see it.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/device_image.h"
 #include "platform/device_json.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
+#include "platform/host/host_options.h"
 #include "platform/image_file.h"
 #include "platform/parse_error.h"
 #include "platform/text.h"
@@ -45,11 +48,49 @@ std::string FormatFileTime(const ce::FILETIME& ft) {
   return text;
 }
 
+// Lists `folder` (a device path) of `fs` on stdout.
+int List(ce::FileSystem& fs, const std::string& folder_arg, const std::string& pattern_arg) {
+  std::wstring folder = ce::Utf8ToWide(folder_arg);
+  if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+  const std::wstring pattern = folder + ce::Utf8ToWide(pattern_arg);
+
+  ce::WIN32_FIND_DATA data;
+  ce::FindHandle handle = fs.FindFirstFile(pattern, data);
+  if (!handle) {
+    const ce::DWORD error = ce::GetLastError();
+    // Nothing matching in an existing folder is an empty listing.
+    if (error == ce::ERROR_FILE_NOT_FOUND) return 0;
+    std::cerr << "korvane-device ls: " << ce::Excerpt(ce::WideToUtf8(pattern)) << ": "
+              << SystemErrorText(error) << "\n";
+    return 1;
+  }
+  std::string out;
+  do {
+    char attributes[16];
+    std::snprintf(attributes, sizeof attributes, "%08x", data.dwFileAttributes);
+    out += attributes;
+    out += '\t' + std::to_string(data.FileSize()) + '\t' + FormatFileTime(data.ftLastWriteTime) +
+           '\t' + ce::WideToUtf8(data.cFileName) + '\n';
+  } while (ce::FindNextFile(handle, data));
+  std::cout << out;
+  return 0;
+}
+
+int ListHost(const std::vector<std::string>& args) {
+  auto host = ce::DeviceImage::OpenHost(ce::HostOptions{});
+  if (!host) {
+    std::cerr << "korvane-device ls: the host device cannot be opened\n";
+    return 1;
+  }
+  return List(host->GetFileSystem(), args[1], args.size() == 3 ? args[2] : "*.*");
+}
+
 int Ls(const std::vector<std::string>& args) {
   if (args.size() < 2 || args.size() > 3) {
-    std::cerr << "usage: korvane-device ls DIR DEVICEPATH [PATTERN]\n";
+    std::cerr << "usage: korvane-device ls DIR|--host DEVICEPATH [PATTERN]\n";
     return kvtool::kUsageError;
   }
+  if (args[0] == "--host") return ListHost(args);
   const std::filesystem::path dir(args[0]);
   const std::filesystem::path root = dir / "fs";
   // The attribute table of device.json; an image without the file has none.
@@ -74,33 +115,10 @@ int Ls(const std::vector<std::string>& args) {
     return 1;
   }
   ce::HostFileSystem fs(root_fd, root, table);
-  std::wstring folder = ce::Utf8ToWide(args[1]);
-  if (folder.empty() || folder.back() != L'\\') folder += L'\\';
-  const std::wstring pattern = folder + ce::Utf8ToWide(args.size() == 3 ? args[2] : "*.*");
-
-  ce::WIN32_FIND_DATA data;
-  ce::FindHandle handle = fs.FindFirstFile(pattern, data);
-  if (!handle) {
-    const ce::DWORD error = ce::GetLastError();
-    // Nothing matching in an existing folder is an empty listing.
-    if (error == ce::ERROR_FILE_NOT_FOUND) return 0;
-    std::cerr << "korvane-device ls: " << ce::Excerpt(ce::WideToUtf8(pattern)) << ": "
-              << SystemErrorText(error) << "\n";
-    return 1;
-  }
-  std::string out;
-  do {
-    char attributes[16];
-    std::snprintf(attributes, sizeof attributes, "%08x", data.dwFileAttributes);
-    out += attributes;
-    out += '\t' + std::to_string(data.FileSize()) + '\t' + FormatFileTime(data.ftLastWriteTime) +
-           '\t' + ce::WideToUtf8(data.cFileName) + '\n';
-  } while (ce::FindNextFile(handle, data));
-  std::cout << out;
-  return 0;
+  return List(fs, args[1], args.size() == 3 ? args[2] : "*.*");
 }
 
-const DeviceCommand kLs("ls", "ls DIR DEVICEPATH [PATTERN]", Ls);
+const DeviceCommand kLs("ls", "ls DIR|--host DEVICEPATH [PATTERN]", Ls);
 
 }  // namespace
 }  // namespace kvtool
