@@ -1,0 +1,81 @@
+// The suite's frame on the host device: the pages read the running machine,
+// the File menu offers the way back to the image, and refused actions are
+// told once.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "common/module_ids.h"
+#include "gui_support.h"
+#include "modules/system/taskman_page.h"
+#include "platform/current_device.h"
+#include "platform/device_image.h"
+#include "platform/error.h"
+#include "resources/command_ids.h"
+#include "shell/device_switch.h"
+#include "shell/host_notices_wx.h"
+#include "ui/id_map.h"
+#include "ui/shared_resources.h"
+
+namespace korvane::test {
+namespace {
+
+class HostFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    m_device = SuiteDevice::OpenHost(false, &error);
+    ASSERT_TRUE(m_device) << error;
+    m_device->Install();
+    SetMessageBoxSink(&m_counting);
+    InstallRefusalNotice(m_counting);
+    ui::SetDisplayScale(1.0);
+    ui::CreateSharedFonts();
+    m_frame = new CMainFrame();
+    m_frame->Show();
+    Pump();
+  }
+  void TearDown() override {
+    m_frame->Close(true);
+    Pump();
+    RemoveRefusalNotice();
+    SetMessageBoxSink(nullptr);
+    ui::ReleaseSharedFonts();
+    m_device.reset();
+  }
+
+  std::unique_ptr<SuiteDevice> m_device;
+  RecordingMessageBoxes m_boxes;
+  CountingMessageBoxSink m_counting{m_boxes};
+  CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(HostFrameTest, TaskManagerListsTheMachinesProcessesAndFileMenuLeadsBack) {
+  m_frame->Host()->ShowModule(kTaskManager);
+  Pump();
+  auto* page = dynamic_cast<CTaskManagerPage*>(m_frame->Host()->PageOf(kTaskManager));
+  ASSERT_NE(page, nullptr);
+  bool self = false;
+  for (const auto& item : page->Records().processes)
+    self = self || item->process->m_dwProcessId == static_cast<ce::DWORD>(::getpid());
+  EXPECT_TRUE(self);
+  EXPECT_GT(page->Records().processCount, 1);
+  EXPECT_EQ(SwitchDeviceLabel(), L"Device Image");
+}
+
+TEST_F(HostFrameTest, ARefusedActionIsToldOnceUnlessThePageSpoke) {
+  ce::FileSystem& fs = ce::CurrentDevice()->GetFileSystem();
+  // Many refusals in one event (a cache folder emptied file by file): one message.
+  EXPECT_FALSE(fs.DeleteFile(L"\\etc\\hostname"));
+  EXPECT_FALSE(fs.RemoveDirectory(L"\\tmp"));
+  Pump();
+  ASSERT_EQ(m_boxes.shown.size(), 1u);
+  EXPECT_NE(m_boxes.shown[0].second.find(L"--allow-actions"), std::wstring::npos);
+  // A page that reports the failure itself is not repeated.
+  EXPECT_FALSE(fs.DeleteFile(L"\\etc\\hostname"));
+  SuiteMessageBox(ce::SystemMessageText(ce::GetLastError()));
+  Pump();
+  EXPECT_EQ(m_boxes.shown.size(), 2u);
+}
+
+}  // namespace
+}  // namespace korvane::test
