@@ -143,7 +143,6 @@ std::optional<std::uint32_t> ProcessUid(const std::filesystem::path& proc, DWORD
 
 std::vector<HostModule> ParseProcMaps(std::string_view text) {
   std::map<std::string, HostModule, std::less<>> by_path;
-  std::vector<std::string> order;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
@@ -166,7 +165,6 @@ std::vector<HostModule> ParseProcMaps(std::string_view text) {
     if (it == by_path.end()) {
       it = by_path.emplace(std::string(path), HostModule{std::string(path), *start, 0, *inode})
                .first;
-      order.emplace_back(path);
     }
     HostModule& m = it->second;
     const std::uint64_t top = std::max(m.base + m.size, *stop);
@@ -174,7 +172,8 @@ std::vector<HostModule> ParseProcMaps(std::string_view text) {
     m.size = top - m.base;
   }
   std::vector<HostModule> out;
-  for (const auto& path : order) out.push_back(by_path.find(path)->second);
+  out.reserve(by_path.size());
+  for (auto& [path, module] : by_path) out.push_back(std::move(module));
   std::sort(out.begin(), out.end(),
             [](const HostModule& a, const HostModule& b) { return a.base < b.base; });
   return out;
