@@ -47,19 +47,9 @@ SkippedMounts ParseSkippedMounts(std::string_view mountinfo, const std::string& 
   const std::array<std::string, 4> kernel_folders = {Joined(root, "proc"), Joined(root, "sys"),
                                                      Joined(root, "dev"), Joined(root, "run")};
   for (const auto& folder : kernel_folders) skips.folders.insert(folder);
-  std::size_t pos = 0;
-  while (pos < mountinfo.size()) {
-    std::size_t end = mountinfo.find('\n', pos);
-    if (end == std::string_view::npos) end = mountinfo.size();
-    const std::string_view line = mountinfo.substr(pos, end - pos);
-    pos = end + 1;
+  for (const std::string_view line : Lines(mountinfo)) {
     // id parent major:minor root mount-point options [optional...] - type source super-options
-    std::vector<std::string_view> f;
-    for (std::size_t p = 0; p < line.size();) {
-      const std::size_t e = std::min(line.find(' ', p), line.size());
-      if (e > p) f.push_back(line.substr(p, e - p));
-      p = e + 1;
-    }
+    const auto f = Fields(line);
     std::size_t dash = 6;
     while (dash < f.size() && f[dash] != "-") ++dash;
     if (f.size() < 5 || dash + 1 >= f.size()) continue;

@@ -90,15 +90,9 @@ std::string RouteAddress(std::string_view hex) {
 
 std::string FirstNameServer(const HostOptions& options) {
   const auto text = ReadHostText(options.etc / "resolv.conf", 65536).value_or("");
-  std::size_t pos = 0;
-  while ((pos = text.find("nameserver", pos)) != std::string::npos) {
-    const bool line_start = pos == 0 || text[pos - 1] == '\n';
-    pos += 10;
-    if (!line_start) continue;
-    std::size_t start = text.find_first_not_of(" \t", pos);
-    if (start == std::string::npos) break;
-    std::size_t end = text.find_first_of(" \t\r\n", start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  for (const std::string_view line : Lines(text)) {
+    const auto f = Fields(line);
+    if (f.size() >= 2 && f[0] == "nameserver") return std::string(f[1]);
   }
   return {};
 }
@@ -170,23 +164,11 @@ std::optional<DhcpLease> FindLease(const HostOptions& options, const std::string
 }
 
 std::optional<std::string> DefaultGateway(std::string_view route_text, const std::string& name) {
-  std::size_t pos = route_text.find('\n');  // the header line
-  while (pos != std::string_view::npos && pos < route_text.size()) {
-    const std::size_t start = pos + 1;
-    pos = route_text.find('\n', start);
-    const std::string_view line = route_text.substr(
-        start, pos == std::string_view::npos ? std::string_view::npos : pos - start);
-    // Iface Destination Gateway Flags ...
-    std::vector<std::string_view> f;
-    std::size_t p = 0;
-    while (p < line.size() && f.size() < 3) {
-      p = line.find_first_not_of(" \t", p);
-      if (p == std::string_view::npos) break;
-      const std::size_t e = std::min(line.find_first_of(" \t", p), line.size());
-      f.push_back(line.substr(p, e - p));
-      p = e;
-    }
-    if (f.size() == 3 && f[0] == name && f[1] == "00000000") return RouteAddress(f[2]);
+  const auto lines = Lines(route_text);
+  // After the header: Iface Destination Gateway Flags ...
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto f = Fields(lines[i]);
+    if (f.size() >= 3 && f[0] == name && f[1] == "00000000") return RouteAddress(f[2]);
   }
   return std::nullopt;
 }

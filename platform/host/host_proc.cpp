@@ -15,20 +15,6 @@ namespace {
 
 constexpr std::size_t kKernelNameBytes = 15;
 
-// The whitespace-separated fields of `text`.
-std::vector<std::string_view> Fields(std::string_view text) {
-  std::vector<std::string_view> fields;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n')) ++pos;
-    std::size_t end = pos;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n') ++end;
-    if (end > pos) fields.push_back(text.substr(pos, end - pos));
-    pos = end;
-  }
-  return fields;
-}
-
 std::optional<std::uint64_t> Unsigned(std::string_view text, int base = 10) {
   std::uint64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
@@ -47,12 +33,7 @@ bool IsSharedObject(std::string_view path) {
 
 // "Key:   123 kB" of meminfo in bytes.
 std::optional<std::uint64_t> MeminfoBytes(std::string_view text, std::string_view key) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
+  for (const std::string_view line : Lines(text)) {
     if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':')
       continue;
     const auto fields = Fields(line.substr(key.size() + 1));
@@ -143,12 +124,7 @@ std::optional<std::uint32_t> ProcessUid(const std::filesystem::path& proc, DWORD
 
 std::vector<HostModule> ParseProcMaps(std::string_view text) {
   std::map<std::string, HostModule, std::less<>> by_path;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
+  for (const std::string_view line : Lines(text)) {
     // "start-end perms offset dev inode path"; the path may hold spaces.
     const auto fields = Fields(line);
     if (fields.size() < 6) continue;

@@ -49,6 +49,31 @@ std::optional<std::int64_t> ReadHostNumber(const std::filesystem::path& file) {
   return line ? ParseDecimal(*line) : std::nullopt;
 }
 
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string_view> Fields(std::string_view text) {
+  std::vector<std::string_view> fields;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n')) ++pos;
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n') ++end;
+    if (end > pos) fields.push_back(text.substr(pos, end - pos));
+    pos = end;
+  }
+  return fields;
+}
+
 std::optional<std::string> KeyValue(std::string_view text, std::string_view key) {
   std::size_t pos = 0;
   while (pos < text.size()) {

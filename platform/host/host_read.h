@@ -23,6 +23,11 @@ std::optional<std::string> ReadHostLine(const std::filesystem::path& file);
 std::optional<std::int64_t> ReadHostNumber(const std::filesystem::path& file);
 std::optional<std::int64_t> ParseDecimal(std::string_view text);
 
+// The lines of `text` without their '\n'.
+std::vector<std::string_view> Lines(std::string_view text);
+// The fields of `text` between spaces, tabs and newlines.
+std::vector<std::string_view> Fields(std::string_view text);
+
 // "KEY=value" lines (os-release, lease files); quotes around a value go.
 std::optional<std::string> KeyValue(std::string_view text, std::string_view key);
 // A field of /proc/mounts or mountinfo with its octal escapes ("\040") undone.

@@ -22,19 +22,9 @@ std::optional<std::filesystem::path> DiskFolder(const HostOptions& options,
 
 std::vector<HostMount> ParseMounts(std::string_view text) {
   std::vector<HostMount> mounts;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    std::vector<std::string_view> f;
-    for (std::size_t p = 0; p < line.size() && f.size() < 3;) {
-      const std::size_t e = std::min(line.find(' ', p), line.size());
-      if (e > p) f.push_back(line.substr(p, e - p));
-      p = e + 1;
-    }
-    if (f.size() == 3)
+  for (const std::string_view line : Lines(text)) {
+    const auto f = Fields(line);
+    if (f.size() >= 3)
       mounts.push_back(
           HostMount{UnescapeMountField(f[0]), UnescapeMountField(f[1]), std::string(f[2])});
   }

@@ -105,12 +105,7 @@ OsVersionDesc ParseKernelRelease(std::string_view release, std::wstring distribu
 
 HostCpu ParseCpuinfo(std::string_view text) {
   HostCpu cpu;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
+  for (const std::string_view line : Lines(text)) {
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     const std::string_view key = Trim(line.substr(0, colon));
