@@ -36,7 +36,7 @@ inline constexpr int kChangeView = 32828;
 inline constexpr int kViewAsList = 32832;
 inline constexpr int kViewAsIcon = 32833;
 inline constexpr int kUpLevel = 32834;
-inline constexpr int kFind = 32840;  // Tools: Find across the modules
+inline constexpr int kFind = 32840;          // Tools: Find across the modules
 inline constexpr int kSwitchDevice = 32850;  // File: the host device <-> the device image
 inline constexpr int kAbout = 57664;
 }  // namespace cmd
