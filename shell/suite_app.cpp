@@ -24,6 +24,7 @@
 #include "resources/dialog_templates.h"
 #include "resources/string_table.h"
 #include "shell/device_switch.h"
+#include "shell/frame_switch_wx.h"
 #include "shell/host_notices_wx.h"
 #include "shell/main_frame.h"
 #include "ui/shared_resources.h"
@@ -61,7 +62,8 @@ bool CSuiteApp::OnInit() {
     SuiteMessageBox(ce::Utf8ToWide(error), L"", MB_OK | MB_ICONERROR);
     return false;
   }
-  UseDevice();
+  InstallSuiteDevice(*m_device);
+  WatchHostWalks();
   SetDeviceSwitcher([this] { CallAfter([this] { SwitchDevice(); }); });
 
   ui::SetDisplayScale(m_options.scale > 0 ? m_options.scale
@@ -104,17 +106,13 @@ std::unique_ptr<SuiteDevice> CSuiteApp::OpenStartDevice(std::string* error) {
                         : OpenImageDevice(error);
 }
 
-void CSuiteApp::UseDevice() {
+void CSuiteApp::WatchHostWalks() {
   m_pWalkProgress.reset();
-  m_device->Install();
-  CreateDeviceNameKey(m_device->Registry());
-  SetDeviceName(ReadDeviceName(m_device->Registry()));
   if (m_device->Image().IsHost())
     m_pWalkProgress = std::make_unique<HostWalkProgress>(m_device->Image());
 }
 
 void CSuiteApp::SwitchDevice() {
-  CMainFrame* old = CMainFrame::Main();
   std::string error;
   std::unique_ptr<SuiteDevice> next = std::move(m_otherDevice);
   if (!next) {
@@ -127,13 +125,11 @@ void CSuiteApp::SwitchDevice() {
   }
   // The old frame's pages hold on to the old device's services until the
   // frame is gone, so the old device stays open beside the new one.
-  if (old) old->Close(true);
+  m_pWalkProgress.reset();
   m_otherDevice = std::move(m_device);
   m_device = std::move(next);
-  UseDevice();
-  auto* frame = new CMainFrame();
-  SetTopWindow(frame);
-  frame->Show();
+  ReopenFrameOn(*m_device);
+  WatchHostWalks();
 }
 
 void CSuiteApp::ShowSplash() {

@@ -36,8 +36,8 @@ class CSuiteApp : public wxApp {
   // The device the suite starts on: --host, --device DIR or the default image.
   std::unique_ptr<SuiteDevice> OpenStartDevice(std::string* error);
   std::unique_ptr<SuiteDevice> OpenImageDevice(std::string* error);
-  // Makes `m_device` the current device for the whole suite.
-  void UseDevice();
+  // Shows the progress of long file walks while the device is the host.
+  void WatchHostWalks();
   // File > Host Device / Device Image: a new frame over the other device.
   void SwitchDevice();
 

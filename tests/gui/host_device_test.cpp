@@ -11,7 +11,9 @@
 #include "platform/device_image.h"
 #include "platform/error.h"
 #include "resources/command_ids.h"
+#include "sample/sample_image.h"
 #include "shell/device_switch.h"
+#include "shell/frame_switch_wx.h"
 #include "shell/host_notices_wx.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
@@ -75,6 +77,43 @@ TEST_F(HostFrameTest, ARefusedActionIsToldOnceUnlessThePageSpoke) {
   SuiteMessageBox(ce::SystemMessageText(ce::GetLastError()));
   Pump();
   EXPECT_EQ(m_boxes.shown.size(), 2u);
+}
+
+TEST(HostFrameSwitch, FrameMovesToTheHostAndBackToTheImage) {
+  kvtest::TempDir temp("korvane-gui");
+  std::string error;
+  ASSERT_TRUE(kvgen::WriteSampleImage(temp / "device", {}, &error)) << error;
+  auto image = SuiteDevice::Open(temp / "device", &error);
+  auto host = SuiteDevice::OpenHost(false, &error);
+  ASSERT_TRUE(image && host) << error;
+  RecordingMessageBoxes boxes;
+  SetMessageBoxSink(&boxes);
+  ui::SetDisplayScale(1.0);
+  ui::CreateSharedFonts();
+  CMainFrame* first = ReopenFrameOn(*image);
+  first->Host()->ShowModule(kTaskManager);
+  Pump();
+
+  CMainFrame* onHost = ReopenFrameOn(*host);
+  Pump();  // the first frame goes now
+  EXPECT_EQ(CMainFrame::Main(), onHost);
+  EXPECT_EQ(ce::CurrentDevice(), &host->Image());
+  EXPECT_EQ(SwitchDeviceLabel(), L"Device Image");
+  onHost->Host()->ShowModule(kTaskManager);
+  Pump();
+  auto* page = dynamic_cast<CTaskManagerPage*>(onHost->Host()->PageOf(kTaskManager));
+  ASSERT_NE(page, nullptr);
+  EXPECT_GT(page->Records().processCount, 1);
+
+  CMainFrame* back = ReopenFrameOn(*image);
+  Pump();
+  EXPECT_EQ(ce::CurrentDevice(), &image->Image());
+  EXPECT_EQ(SwitchDeviceLabel(), L"Host Device");
+  back->Close(true);
+  Pump();
+  SetMessageBoxSink(nullptr);
+  ui::ReleaseSharedFonts();
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 }  // namespace
