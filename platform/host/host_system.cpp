@@ -79,12 +79,101 @@ SystemDesc SystemFacts(const HostOptions& options, const HostCpu& cpu) {
                         .value_or(""));
   const std::string distribution = KeyValue(os_release, "PRETTY_NAME").value_or("Linux");
   if (have_names) s.os_version = ParseKernelRelease(names.release, Utf8ToWide(distribution));
+  s.time_zone = HostTimeZone(std::time(nullptr));
   // The display's size is not known without the X server; it stays unknown (0).
   s.display = DisplayDesc{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   return s;
 }
 
+struct LocalState {
+  long offset = 0;  // seconds east of UTC
+  bool daylight = false;
+  std::string name;
+};
+
+LocalState StateAt(std::time_t t) {
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  return LocalState{local.tm_gmtoff, local.tm_isdst > 0, local.tm_zone ? local.tm_zone : ""};
+}
+
+// The first second of the change that lies in (before, after].
+std::time_t ChangeBetween(std::time_t before, std::time_t after) {
+  const bool daylight = StateAt(before).daylight;
+  while (after - before > 1) {
+    const std::time_t middle = before + (after - before) / 2;
+    (StateAt(middle).daylight == daylight ? before : after) = middle;
+  }
+  return after;
+}
+
+// A change as the handheld's rule: month, weekday, its week (5 = last) and
+// the wall-clock time just before it, in the offset that ends there.
+SYSTEMTIME RuleOf(std::time_t change, long offset_before) {
+  const std::time_t wall = change + offset_before;
+  std::tm t{};
+  ::gmtime_r(&wall, &t);
+  std::tm next_week = t;
+  next_week.tm_mday += 7;
+  const std::time_t later = ::timegm(&next_week);
+  std::tm later_tm{};
+  ::gmtime_r(&later, &later_tm);
+  const bool last = later_tm.tm_mon != t.tm_mon;
+  SYSTEMTIME rule;
+  rule.wMonth = static_cast<std::uint16_t>(t.tm_mon + 1);
+  rule.wDayOfWeek = static_cast<std::uint16_t>(t.tm_wday);
+  rule.wDay = static_cast<std::uint16_t>(last ? 5 : (t.tm_mday - 1) / 7 + 1);
+  rule.wHour = static_cast<std::uint16_t>(t.tm_hour);
+  rule.wMinute = static_cast<std::uint16_t>(t.tm_min);
+  return rule;
+}
+
 }  // namespace
+
+TimeZoneInfo HostTimeZone(std::time_t now) {
+  ::tzset();
+  // From the first day of the year of `now`, a day at a time.
+  std::tm year{};
+  ::gmtime_r(&now, &year);
+  std::tm start_tm{};
+  start_tm.tm_year = year.tm_year;
+  start_tm.tm_mday = 1;
+  const std::time_t start = ::timegm(&start_tm);
+  constexpr std::time_t kDay = 86400;
+  TimeZoneInfo tz;
+  tz.daylight_date = SYSTEMTIME{};
+  tz.standard_date = SYSTEMTIME{};
+  tz.daylight_bias = 0;
+  tz.standard_bias = 0;
+  LocalState standard = StateAt(now);
+  LocalState daylight;
+  bool have_daylight = false;
+  LocalState previous = StateAt(start);
+  for (std::time_t day = start + kDay; day <= start + 366 * kDay; day += kDay) {
+    const LocalState state = StateAt(day);
+    if (state.daylight != previous.daylight) {
+      const std::time_t change = ChangeBetween(day - kDay, day);
+      (state.daylight ? tz.daylight_date : tz.standard_date) = RuleOf(change, previous.offset);
+      (state.daylight ? daylight : standard) = state;
+      if (state.daylight) have_daylight = true;
+    } else if (!state.daylight) {
+      standard = state;
+    }
+    previous = state;
+  }
+  tz.bias = static_cast<LONG>(-standard.offset / 60);
+  tz.standard_name = Utf8ToWide(standard.name);
+  if (have_daylight && tz.standard_date.wMonth != 0) {
+    tz.daylight_name = Utf8ToWide(daylight.name);
+    tz.daylight_bias = static_cast<LONG>(-(daylight.offset - standard.offset) / 60);
+  } else {
+    // No daylight time this year (or only half a rule): a zone without it.
+    tz.daylight_date = SYSTEMTIME{};
+    tz.standard_date = SYSTEMTIME{};
+    tz.daylight_name.clear();
+  }
+  return tz;
+}
 
 OsVersionDesc ParseKernelRelease(std::string_view release, std::wstring distribution) {
   OsVersionDesc v;

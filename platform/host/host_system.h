@@ -5,6 +5,8 @@
 // the System Information page reads them from.
 #pragma once
 
+#include <ctime>
+
 #include "platform/device_json.h"
 #include "platform/host/host_options.h"
 
@@ -22,6 +24,11 @@ struct HostCpu {
   DWORD count = 0;
 };
 HostCpu ParseCpuinfo(std::string_view text);
+
+// The machine's local time zone (TZ, else /etc/localtime) for the year of
+// `now`: its offsets and names, and, where it keeps daylight time, the two
+// changes as the handheld's rules ("last Sunday of March, 2:00").
+TimeZoneInfo HostTimeZone(std::time_t now);
 
 // The description the host kernel starts from: system facts, the maker's
 // facts, and the calling process as the one process the base kernel keeps

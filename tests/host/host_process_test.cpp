@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "host_tools.h"
@@ -307,6 +310,65 @@ TEST(HostSystem, DeviceNamedAfterTheHostWithItsProcessorCount) {
   EXPECT_EQ(
       release->rfind(std::to_string(v.dwMajorVersion) + "." + std::to_string(v.dwMinorVersion), 0),
       0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The process's TZ for one test, put back afterwards.
+class ZoneOverride {
+ public:
+  explicit ZoneOverride(const char* zone) {
+    if (const char* old = std::getenv("TZ")) m_old = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ZoneOverride() {
+    if (m_old)
+      ::setenv("TZ", m_old->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> m_old;
+};
+
+TEST(HostTimeZone, DaylightRulesComeFromTheZoneAndAZoneWithoutThemHasNone) {
+  struct Case {
+    const char* zone;
+    ce::LONG bias, daylight_bias;
+    std::uint16_t dst_month, dst_week, dst_hour, std_month, std_week, std_hour;
+    const wchar_t* standard_name;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", -60, -60, 3, 5, 2, 10, 5, 3, L"CET"},
+      {"America/New_York", 300, -60, 3, 2, 2, 11, 1, 2, L"EST"},
+      {"UTC", 0, 0, 0, 0, 0, 0, 0, 0, L"UTC"},
+  };
+  const std::time_t mid2026 = 1781000000;  // June 2026
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    if (!std::filesystem::exists(std::filesystem::path("/usr/share/zoneinfo") / c.zone))
+      GTEST_SKIP() << "no zone data for " << c.zone << " (tzdata)";
+    ZoneOverride zone(c.zone);
+    const ce::TimeZoneInfo tz = ce::HostTimeZone(mid2026);
+    EXPECT_EQ(tz.bias, c.bias);
+    EXPECT_EQ(tz.daylight_bias, c.daylight_bias);
+    EXPECT_EQ(tz.daylight_date.wMonth, c.dst_month);
+    EXPECT_EQ(tz.daylight_date.wDay, c.dst_week);
+    EXPECT_EQ(tz.daylight_date.wHour, c.dst_hour);
+    EXPECT_EQ(tz.standard_date.wMonth, c.std_month);
+    EXPECT_EQ(tz.standard_date.wDay, c.std_week);
+    EXPECT_EQ(tz.standard_date.wHour, c.std_hour);
+    if (c.dst_month) {
+      EXPECT_EQ(tz.daylight_date.wDayOfWeek, 0);  // Sundays
+    }
+    EXPECT_EQ(tz.standard_name, c.standard_name);
+    EXPECT_TRUE(ce::IsValidTimeZone(tz));
+  }
 }
 
 }  // namespace
