@@ -170,7 +170,8 @@ TimeZoneInfo HostTimeZone(std::time_t now) {
     // No daylight time this year (or only half a rule): a zone without it.
     tz.daylight_date = SYSTEMTIME{};
     tz.standard_date = SYSTEMTIME{};
-    tz.daylight_name.clear();
+    // The system's own zones without daylight time name it as the standard time.
+    tz.daylight_name = tz.standard_name;
   }
   return tz;
 }
