@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <map>
 
 #include "platform/host/host_read.h"
@@ -40,7 +41,9 @@ std::optional<std::uint64_t> MeminfoBytes(std::string_view text, std::string_vie
     if (fields.empty()) return std::nullopt;
     auto value = Unsigned(fields[0]);
     if (!value) return std::nullopt;
-    return fields.size() > 1 && fields[1] == "kB" ? *value * 1024 : *value;
+    if (fields.size() < 2 || fields[1] != "kB") return *value;
+    if (*value > std::numeric_limits<std::uint64_t>::max() / 1024) return std::nullopt;
+    return *value * 1024;
   }
   return std::nullopt;
 }
