@@ -87,7 +87,8 @@ TEST(HostStorage, CardsAgreeWithFindmnt) {
   const auto text = kvtest::ToolOutput("findmnt -J -l -o TARGET,SOURCE");
   if (!text) GTEST_SKIP() << "findmnt is not installed (util-linux)";
   std::set<std::string> removable;
-  for (const auto& fs : nlohmann::json::parse(*text).at("filesystems")) {
+  const auto mounted = nlohmann::json::parse(*text);
+  for (const auto& fs : mounted.at("filesystems")) {
     if (!fs.at("source").is_string()) continue;
     if (ce::IsRemovableSource(ce::HostOptions{}, fs.at("source")))
       removable.insert(fs.at("target"));
