@@ -67,8 +67,8 @@ struct Options {
 constexpr const char* kAllModules = "all";
 
 constexpr const char* kUsage =
-    "usage: korvane-report [--device DIR | --host] --module NAME|all [--mounted|--detailed] --format "
-    "html|xml|json [--title TEXT] [--redact] -o FILE|DIR\n"
+    "usage: korvane-report [--device DIR | --host] --module NAME|all [--mounted|--detailed]\n"
+    "                      --format html|xml|json [--title TEXT] [--redact] -o FILE|DIR\n"
     "       korvane-report diff OLD NEW [--module NAME] [--format text|json] [-o FILE]\n"
     "       korvane-report --list-modules\n"
     "       korvane-report --help | --version\n"
