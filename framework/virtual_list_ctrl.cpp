@@ -189,6 +189,9 @@ void CVirtualListCtrl::SetModel(RowModel* model) {
 
 void CVirtualListCtrl::Reload() {
   const long rows = m_pModel ? static_cast<long>(m_pModel->RowCount()) : 0;
+  // Rows collected again are in walk order, whatever the bar last showed.
+  if (m_header.ArrowShown() && (!m_pModel || !m_pModel->InSortedOrder()))
+    m_header.ShowSortArrow(false);
   if (GetItemCount() != rows) SetItemCount(rows);
   ShowModelSelection();
   Refresh();
