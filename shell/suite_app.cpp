@@ -23,6 +23,7 @@
 #include "resources/dialog_templates.h"
 #include "resources/string_table.h"
 #include "shell/main_frame.h"
+#include "shell/suite_start.h"
 #include "ui/shared_resources.h"
 #include "ui/wx_message_box.h"
 
@@ -34,37 +35,40 @@ constexpr const wchar_t* kInstanceMutexName = L"korvhelp041203";
 constexpr const wchar_t* kFrameTitle = L"Korvane";
 constexpr int kSplashMs = 1000;
 ui::WxMessageBoxSink g_messageBoxes;
+// How a start that ends before the main loop ends the program.
+int g_nStartExitCode = kExitStartFailed;
+
+// Told on stderr as well, since the second start shows no window.
+int ReportSecondStart(bool broughtForward) {
+  if (!broughtForward) {
+    std::fputs("korvane: another start holds the lock but did not answer\n", stderr);
+    return kExitStartFailed;
+  }
+  std::fputs("korvane: already running; its window was brought to the front\n", stderr);
+  return kExitNormal;
+}
 
 }  // namespace
 
-CSuiteApp::CSuiteApp(SuiteOptions options, DefaultImageFinder findDefaultImage)
-    : m_options(std::move(options)), m_findDefaultImage(std::move(findDefaultImage)) {}
+CSuiteApp::CSuiteApp(SuiteOptions options, std::unique_ptr<SuiteDevice> device, std::string refusal)
+    : m_options(std::move(options)),
+      m_device(std::move(device)),
+      m_strRefusal(std::move(refusal)) {}
 CSuiteApp::~CSuiteApp() = default;
 
 bool CSuiteApp::OnInit() {
-  std::string error;
+  SetMessageBoxSink(&g_messageBoxes);
+  // The image is checked before the lock is taken, so a start whose box
+  // about a broken image is still open keeps no other start from running.
+  if (!m_device) {
+    SuiteMessageBox(ce::Utf8ToWide(m_strRefusal), L"", MB_OK | MB_ICONERROR);
+    g_nStartExitCode = kExitStartFailed;
+    return false;
+  }
   // A second start brings the first window forward and ends.
   m_hInstanceMutex = ce::NamedMutex::Create(kInstanceMutexName, true);
   if (m_hInstanceMutex && m_hInstanceMutex->AlreadyExisted()) {
-    ce::BringTopLevelWindowToFront(kFrameTitle);
-    return false;
-  }
-
-  SetMessageBoxSink(&g_messageBoxes);
-  std::filesystem::path dir = m_options.device;
-  if (dir.empty()) {
-    if (m_findDefaultImage)
-      dir = m_findDefaultImage(&error);
-    else
-      error = "no device image: start with --device DIR";
-    if (dir.empty()) {
-      SuiteMessageBox(ce::Utf8ToWide(error), L"", MB_OK | MB_ICONERROR);
-      return false;
-    }
-  }
-  m_device = SuiteDevice::Open(dir, &error);
-  if (!m_device) {
-    SuiteMessageBox(ce::Utf8ToWide(error), L"", MB_OK | MB_ICONERROR);
+    g_nStartExitCode = ReportSecondStart(ce::BringTopLevelWindowToFront(kFrameTitle));
     return false;
   }
   m_device->Install();
@@ -128,7 +132,7 @@ int RunSuite(int argc, char** argv, DefaultImageFinder findDefaultImage) {
   const auto options = ParseSuiteOptions({argv + 1, argv + argc}, &error);
   if (!options) {
     std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), kSuiteUsage);
-    return 2;
+    return kExitBadArgument;
   }
   if (options->help) {
     std::fputs(kSuiteUsage, stdout);
@@ -138,11 +142,17 @@ int RunSuite(int argc, char** argv, DefaultImageFinder findDefaultImage) {
     std::printf("korvane %s\n", kProjectVersion);
     return 0;
   }
-  wxApp::SetInstance(new CSuiteApp(*options, std::move(findDefaultImage)));
+  std::string refusal;
+  auto device = OpenStartDevice(options->device, findDefaultImage, &refusal);
+  if (!device) std::fprintf(stderr, "korvane: %s\n", refusal.c_str());
+  g_nStartExitCode = kExitStartFailed;  // what a start that cannot begin means
+  wxApp::SetInstance(new CSuiteApp(*options, std::move(device), std::move(refusal)));
   // wxEntry may drop the arguments it handles (GTK's own), so pass a copy.
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};
-  return wxEntry(wxArgc, wxArgv);
+  const int code = wxEntry(wxArgc, wxArgv);
+  // wxEntry answers -1 for a start that ended before the main loop.
+  return code == -1 ? g_nStartExitCode : code;
 }
 
 }  // namespace korvane

@@ -24,7 +24,9 @@ class CMainFrame;
 
 class CSuiteApp : public wxApp {
  public:
-  explicit CSuiteApp(SuiteOptions options, DefaultImageFinder findDefaultImage = {});
+  // `device` is the image checked before start-up; without one the start
+  // shows `refusal` and ends.
+  CSuiteApp(SuiteOptions options, std::unique_ptr<SuiteDevice> device, std::string refusal);
   ~CSuiteApp() override;
   bool OnInit() override;
   int OnExit() override;
@@ -37,11 +39,12 @@ class CSuiteApp : public wxApp {
   // Lets a second start find the frame by its title and bring it forward.
   std::unique_ptr<ce::TopLevelWindowPublication> m_pFramePublication;
   std::unique_ptr<SuiteDevice> m_device;
-  DefaultImageFinder m_findDefaultImage;
+  std::string m_strRefusal;
 };
 
 // The program's main(); `findDefaultImage` finds the image when no
-// --device is given.
+// --device is given. Exit codes: 0 a normal end, or a second start that
+// brought the running one forward; 1 a refused image; 2 a bad argument.
 int RunSuite(int argc, char** argv, DefaultImageFinder findDefaultImage);
 
 }  // namespace korvane
