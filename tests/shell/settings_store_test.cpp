@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/atomic_file.h"
 #include "platform/text.h"
@@ -138,15 +139,22 @@ TEST_F(SettingsStoreTest, HideRomOptionWritesOnlyChanges) {
   EXPECT_FALSE(HideRomOption(registry, 7).InitialState());
 }
 
+// A registry file holding only HKEY_CURRENT_USER\Software, loaded.
+std::unique_ptr<ce::Registry> FreshRegistryFile(const std::filesystem::path& file) {
+  std::ofstream(file)
+      << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n";
+  ce::ParseError error;
+  auto registry = ce::Registry::Load(file, &error);
+  EXPECT_TRUE(registry) << error.ToString();
+  return registry;
+}
+
 TEST(SettingsStoreFile, PersistsInTheImageRegistry) {
   const kvtest::TempDir dir("korvane-settings");
   const auto file = dir / "registry.reg";
-  std::ofstream(file)
-      << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n";
   {
-    ce::ParseError error;
-    auto registry = ce::Registry::Load(file, &error);
-    ASSERT_TRUE(registry) << error.ToString();
+    auto registry = FreshRegistryFile(file);
+    ASSERT_TRUE(registry);
     SettingsStore store(*registry);
     store.WriteLauncherView(0);  // a root value only: still written out
   }
@@ -161,11 +169,8 @@ TEST(SettingsStoreFile, PersistsInTheImageRegistry) {
 TEST(SettingsStoreFile, RewritingTheStoredValuesFlushesNothing) {
   const kvtest::TempDir dir("korvane-settings");
   const auto file = dir / "registry.reg";
-  std::ofstream(file)
-      << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n";
-  ce::ParseError error;
-  auto registry = ce::Registry::Load(file, &error);
-  ASSERT_TRUE(registry) << error.ToString();
+  auto registry = FreshRegistryFile(file);
+  ASSERT_TRUE(registry);
   auto write = [&](int view, ce::DWORD flag, const wchar_t* widths) {
     SettingsStore store(*registry);
     store.WriteLauncherView(view);
