@@ -125,7 +125,7 @@ int CSuiteApp::OnExit() {
   return wxApp::OnExit();
 }
 
-int RunSuite(int argc, char** argv, DefaultImageFinder findDefaultImage) {
+int RunSuite(int argc, char** argv, const DefaultImageFinder& findDefaultImage) {
   // The command line is read before wx starts, so --help, --version and a
   // bad argument need no display.
   std::string error;

@@ -45,6 +45,6 @@ class CSuiteApp : public wxApp {
 // The program's main(); `findDefaultImage` finds the image when no
 // --device is given. Exit codes: 0 a normal end, or a second start that
 // brought the running one forward; 1 a refused image; 2 a bad argument.
-int RunSuite(int argc, char** argv, DefaultImageFinder findDefaultImage);
+int RunSuite(int argc, char** argv, const DefaultImageFinder& findDefaultImage);
 
 }  // namespace korvane
