@@ -27,7 +27,28 @@ ce::RegKey SettingsStore::OpenKey(const ce::RegKey& root, std::wstring_view subk
   return out;
 }
 
+// A write of what is already stored changes nothing, so it leaves nothing
+// to flush: closing the suite rewrites (and syncs) the registry file only
+// when a setting really changed.
+bool SettingsStore::Holds(const ce::RegKey& key, std::wstring_view name, ce::DWORD type,
+                          const std::vector<std::uint8_t>& bytes) const {
+  ce::DWORD storedType = 0;
+  ce::DWORD size = 0;
+  if (m_registry.QueryValue(KeyOrRoot(key), name, &storedType, nullptr, &size) !=
+          ce::ERROR_SUCCESS ||
+      storedType != type || size != bytes.size())
+    return false;
+  std::vector<std::uint8_t> stored(size);
+  return m_registry.QueryValue(KeyOrRoot(key), name, &storedType, stored.data(), &size) ==
+             ce::ERROR_SUCCESS &&
+         stored == bytes;
+}
+
 bool SettingsStore::WriteDword(const ce::RegKey& key, std::wstring_view name, ce::DWORD value) {
+  const std::vector<std::uint8_t> bytes = {
+      static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  if (Holds(key, name, ce::REG_DWORD, bytes)) return true;
   if (m_registry.SetDword(KeyOrRoot(key), name, value) != ce::ERROR_SUCCESS) return false;
   m_bDirty = true;
   return true;
@@ -36,6 +57,7 @@ bool SettingsStore::WriteDword(const ce::RegKey& key, std::wstring_view name, ce
 bool SettingsStore::WriteString(const ce::RegKey& key, std::wstring_view name,
                                 std::wstring_view text) {
   const auto bytes = ce::WideToUtf16Le(text, false);
+  if (Holds(key, name, ce::REG_SZ, bytes)) return true;
   if (m_registry.SetValue(KeyOrRoot(key), name, ce::REG_SZ, bytes.data(),
                           static_cast<ce::DWORD>(bytes.size())) != ce::ERROR_SUCCESS)
     return false;

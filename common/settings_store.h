@@ -59,8 +59,12 @@ class SettingsStore {
   static std::wstring PathValueName(std::wstring_view suffix);
   // "<family><module id>", e.g. "hr4".
   static std::wstring ModuleValueName(std::wstring_view family, int moduleId);
+  // Whether anything written through this store waits to be flushed.
+  bool IsDirty() const { return m_bDirty; }
 
  private:
+  bool Holds(const ce::RegKey& key, std::wstring_view name, ce::DWORD type,
+             const std::vector<std::uint8_t>& bytes) const;
   ce::RegKey KeyOrRoot(const ce::RegKey& key) const;
 
   ce::Registry& m_registry;

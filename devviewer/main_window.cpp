@@ -14,6 +14,7 @@
 #include "devviewer/device_properties_dlg.h"
 #include "devviewer/icon_order.h"
 #include "devviewer/quorra_strings.h"
+#include "devviewer/tap_and_hold.h"
 #include "devviewer/tree_expanders.h"
 #include "devviewer/tree_images.h"
 #include "devviewer/wx_ids.h"
@@ -76,6 +77,9 @@ CMainWindow::CMainWindow(std::unique_ptr<ce::Registry> registry, const std::file
     wxMessageBox(text, caption, wxOK | icon, this);
   };
   m_runProperties = [this](unsigned number) { RunPropertiesDialog(number); };
+  m_runMenu = [this](wxMenu& menu, const wxPoint& at) {
+    return m_pTree->GetPopupMenuSelectionFromUser(menu, at);
+  };
 
   // Text follows the scale through the toolkit, the tree's and the menus'
   // included.
@@ -96,6 +100,8 @@ CMainWindow::CMainWindow(std::unique_ptr<ce::Registry> registry, const std::file
   Bind(wxEVT_SIZE, &CMainWindow::OnSize, this);
   Bind(wxEVT_HELP, [this](wxHelpEvent&) { ShowHelp(kMainHelpTopic); });
   m_pTree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CMainWindow::OnItemActivated, this);
+  m_pTree->Bind(wxEVT_TREE_ITEM_MENU, &CMainWindow::OnItemMenu, this);
+  EnableTapAndHold(m_pTree);
 
   SetClientSize(static_cast<int>(std::lround(kScreenWidth * scale)),
                 static_cast<int>(std::lround(kClientHeight * scale)));
@@ -194,6 +200,19 @@ void CMainWindow::OnMenu(wxCommandEvent& event) {
 }
 
 void CMainWindow::OnItemActivated(wxTreeEvent&) { OnCommand(cmd::kProperties); }
+
+// A right click or tap-and-hold on a device: its Properties, as the band's
+// button offers them; grouping nodes have none.
+void CMainWindow::OnItemMenu(wxTreeEvent& event) {
+  const wxTreeItemId item = event.GetItem();
+  if (!item.IsOk()) return;
+  m_pTree->SelectItem(item);
+  if (m_pTree->ItemHasChildren(item)) return;
+  wxMenu menu;
+  menu.Append(WxIdForCommand(cmd::kProperties), "Properties");
+  if (m_runMenu(menu, event.GetPoint()) == WxIdForCommand(cmd::kProperties))
+    OnCommand(cmd::kProperties);
+}
 
 void CMainWindow::SetViewMode(DeviceViewMode mode) {
   m_pViewMenu->Check(WxIdForCommand(ViewCommand(mode)), true);

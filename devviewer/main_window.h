@@ -28,6 +28,8 @@ class CMainWindow : public wxFrame {
       std::function<void(const wxString& text, const wxString& caption, long icon)>;
   // Runs the Device Properties dialog for a device number.
   using PropertiesRunner = std::function<void(unsigned number)>;
+  // Shows a pop-up menu at a point of the tree; the chosen wx id or wxID_NONE.
+  using MenuRunner = std::function<int(wxMenu& menu, const wxPoint& at)>;
 
   // `image` is the device image folder the registry came from.
   CMainWindow(std::unique_ptr<ce::Registry> registry, const std::filesystem::path& image,
@@ -52,6 +54,7 @@ class CMainWindow : public wxFrame {
 
   void SetMessageHandler(MessageHandler handler) { m_showMessage = std::move(handler); }
   void SetPropertiesRunner(PropertiesRunner runner) { m_runProperties = std::move(runner); }
+  void SetMenuRunner(MenuRunner runner) { m_runMenu = std::move(runner); }
   // What F1 does: records the help request and tells the user.
   void ShowHelp(const std::wstring& topic);
 
@@ -70,6 +73,7 @@ class CMainWindow : public wxFrame {
   void OnMenu(wxCommandEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnItemActivated(wxTreeEvent& event);
+  void OnItemMenu(wxTreeEvent& event);
 
   std::unique_ptr<ce::Registry> m_pRegistry;
   double m_dScale;
@@ -82,6 +86,7 @@ class CMainWindow : public wxFrame {
   CHelpLauncher m_help;
   MessageHandler m_showMessage;
   PropertiesRunner m_runProperties;
+  MenuRunner m_runMenu;
 };
 
 }  // namespace quorra

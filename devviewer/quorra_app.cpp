@@ -1,6 +1,7 @@
 #include "devviewer/quorra_app.h"
 
 #include <wx/display.h>
+#include <wx/msgdlg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,32 @@ CQuorraApp::CQuorraApp(QuorraOptions options, std::filesystem::path image,
     : m_options(std::move(options)), m_image(std::move(image)), m_pRegistry(std::move(registry)) {}
 
 CQuorraApp::~CQuorraApp() = default;
+
+namespace {
+
+// A start that ends on a refused image: the reason in a message box, as
+// the suite shows it, once the toolkit is up.
+class CRefusedImageApp : public wxApp {
+ public:
+  explicit CRefusedImageApp(std::string reason) : m_strReason(std::move(reason)) {}
+  bool OnInit() override {
+    wxMessageBox(wxString::FromUTF8(m_strReason), LoadQuorraString(ids::kAppTitle),
+                 wxOK | wxICON_ERROR);
+    return false;
+  }
+
+ private:
+  std::string m_strReason;
+};
+
+int RunWx(char* program) {
+  // wxEntry may drop the arguments it handles (GTK's own), so pass a copy.
+  int wxArgc = 1;
+  char* wxArgv[] = {program, nullptr};
+  return wxEntry(wxArgc, wxArgv);
+}
+
+}  // namespace
 
 double DefaultScale() { return ce::ScaleForScreenDpi(wxGetDisplayPPI().y); }
 
@@ -52,21 +79,25 @@ int QuorraMain(int argc, char** argv) {
                                                            : LoadImageRegistry(image, error);
   if (!registry) {
     std::cerr << "quorra: " << error << "\n";
+    wxApp::SetInstance(new CRefusedImageApp(error));
+    RunWx(argv[0]);
     return 1;
   }
   // The running viewer keeps its window and comes to the front; this one
   // ends without one.
   CSingleInstance instance;
   if (instance.AnotherIsRunning()) {
-    ce::BringTopLevelWindowToFront(LoadQuorraString(ids::kAppTitle));
+    if (!ce::BringTopLevelWindowToFront(LoadQuorraString(ids::kAppTitle))) {
+      std::cerr << "quorra: another viewer holds the lock but did not answer\n";
+      return 1;
+    }
     std::cerr << "quorra: the device viewer is already running\n";
     return 0;
   }
   wxApp::SetInstance(new CQuorraApp(std::move(options), image, std::move(registry)));
-  // wxEntry may drop the arguments it handles (GTK's own), so pass a copy.
-  int wxArgc = 1;
-  char* wxArgv[] = {argv[0], nullptr};
-  return wxEntry(wxArgc, wxArgv);
+  const int code = RunWx(argv[0]);
+  // -1: the toolkit could not start (no display).
+  return code == -1 ? 1 : code;
 }
 
 }  // namespace quorra

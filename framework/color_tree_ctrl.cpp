@@ -4,6 +4,7 @@
 #include <wx/settings.h>
 
 #include "ui/shared_resources.h"
+#include "ui/tap_and_hold.h"
 #include "ui/tree_buttons.h"
 
 namespace korvane {
@@ -19,6 +20,7 @@ CColorTreeCtrl::CColorTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& p
   ui::ScaleTreeButtons(this);
   // Entries of deleted items go with them, so the maps only hold live items.
   Bind(wxEVT_TREE_DELETE_ITEM, &CColorTreeCtrl::OnDeleteItem, this);
+  ui::EnableTapAndHold(this);
   Bind(wxEVT_PAINT, &CColorTreeCtrl::OnPaint, this);
 }
 

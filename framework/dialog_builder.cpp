@@ -20,6 +20,7 @@
 #include "framework/template_layout.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
+#include "ui/tap_and_hold.h"
 #include "ui/tree_buttons.h"
 
 namespace korvane::ui {
@@ -101,6 +102,7 @@ wxWindow* Make(wxWindow* parent, const DialogControl& c) {
     case ControlKind::TreeView:
       w = new wxTreeCtrl(parent, id, pos, size, wxTR_DEFAULT_STYLE);
       ScaleTreeButtons(static_cast<wxTreeCtrl*>(w));
+      ui::EnableTapAndHold(static_cast<wxTreeCtrl*>(w));
       break;
     case ControlKind::Edit:
       w = new wxTextCtrl(parent, id, text, pos, size);

@@ -31,10 +31,9 @@ void BindListPageEvents(CModulePage& page, CVirtualListCtrl& list, const ListPag
         wxEVT_LIST_ITEM_ACTIVATED,
         [activated](wxListEvent& e) { activated(static_cast<int>(e.GetIndex())); }, listId);
   if (auto menu = events.contextMenu) {
+    // The list sends a tap-and-hold as a right click.
     wnd->Bind(
         wxEVT_LIST_ITEM_RIGHT_CLICK, [menu](wxListEvent& e) { menu(e.GetPoint()); }, listId);
-    list.EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
-    list.Bind(wxEVT_LONG_PRESS, [menu](wxLongPressEvent& e) { menu(e.GetPosition()); });
   }
 }
 

@@ -55,6 +55,7 @@ std::size_t RowModel::AddRowWithRecord(std::vector<std::wstring> cells,
   row.image = image;
   row.record = std::move(record);
   m_rows.push_back(std::move(row));
+  m_bSortedOrder = false;
   Changed();
   return m_rows.size() - 1;
 }
@@ -79,6 +80,7 @@ void RowModel::Clear() {
   m_rows.clear();
   m_nSelected = -1;
   m_nFocus = -1;
+  m_bSortedOrder = false;
   Changed();
 }
 
@@ -131,6 +133,7 @@ void RowModel::SortRows(const std::function<int(std::size_t, std::size_t)>& comp
   m_rows = std::move(sorted);
   m_nSelected = selected;
   m_nFocus = focus;
+  m_bSortedOrder = true;
   Changed();
 }
 

@@ -58,6 +58,9 @@ class RowModel : public ReportTable {
   // is negative, so -1 sorts ascending); rows that compare equal keep their
   // order. The selected and focused rows move with their rows.
   void SortByText(std::size_t field, int direction);
+  // Whether the rows are still in the order the last sort gave them: rows
+  // added or cleared since come in their collection order.
+  bool InSortedOrder() const { return m_bSortedOrder; }
 
   // Changes that a list showing the model must follow (row count, order).
   std::function<void()> m_fnChanged;
@@ -88,6 +91,7 @@ class RowModel : public ReportTable {
   std::vector<Row> m_rows;
   int m_nSelected = -1;
   int m_nFocus = -1;
+  bool m_bSortedOrder = false;
 };
 
 // A row model whose rows each own one record of type `Record`; a record

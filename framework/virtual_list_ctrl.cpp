@@ -10,6 +10,7 @@
 #include "common/suite_services.h"
 #include "framework/column_set.h"
 #include "ui/shared_resources.h"
+#include "ui/tap_and_hold.h"
 
 namespace korvane {
 namespace {
@@ -35,6 +36,7 @@ CVirtualListCtrl::CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoin
   Bind(wxEVT_LIST_ITEM_FOCUSED, &CVirtualListCtrl::OnSelectionChange, this);
   Bind(wxEVT_LIST_COL_END_DRAG, &CVirtualListCtrl::OnColumnResized, this);
   HookHeaderWindow();
+  ui::EnableTapAndHold(this, RowsWindow());
 }
 
 CVirtualListCtrl::~CVirtualListCtrl() {
@@ -189,6 +191,9 @@ void CVirtualListCtrl::SetModel(RowModel* model) {
 
 void CVirtualListCtrl::Reload() {
   const long rows = m_pModel ? static_cast<long>(m_pModel->RowCount()) : 0;
+  // Rows collected again are in walk order, whatever the bar last showed.
+  if (m_header.ArrowShown() && (!m_pModel || !m_pModel->InSortedOrder()))
+    m_header.ShowSortArrow(false);
   if (GetItemCount() != rows) SetItemCount(rows);
   ShowModelSelection();
   Refresh();

@@ -45,7 +45,8 @@ class CVirtualListCtrl : public wxListCtrl {
   // The rows shown; not owned, kept alive by the page while it is shown.
   void SetModel(RowModel* model);
   RowModel* Model() const { return m_pModel; }
-  // After the model's rows changed: the row count, the selection, a repaint.
+  // After the model's rows changed: the row count, the selection, a repaint;
+  // the sort arrow goes once the rows are no longer in the order it shows.
   void Reload();
   // Deletes every column and inserts the model's columns in display order,
   // each with its field's title and width.

@@ -47,6 +47,8 @@ std::wstring SystemMessageText(DWORD code) {
       {ERROR_KEY_DELETED,
        L"Illegal operation attempted on a registry key that has been marked for deletion."},
       {ERROR_NOT_FOUND, L"Element not found."},
+      {ERROR_NO_ASSOCIATION,
+       L"No application is associated with the specified file for this operation."},
       {ERROR_RESOURCE_DATA_NOT_FOUND,
        L"The specified image file did not contain a resource section."},
       {ERROR_RESOURCE_TYPE_NOT_FOUND,

@@ -1,11 +1,16 @@
 #include "platform/shell.h"
 
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>  // environ
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "platform/text.h"
@@ -140,7 +145,51 @@ std::wstring CommandText(std::wstring_view program, std::wstring_view parameters
   return text;
 }
 
-bool SpawnDetached(const std::vector<std::string>& argv) {
+// How long the desktop's opener has to report a failure before the target
+// counts as opened: in a bare session xdg-open runs the handler in the
+// foreground, so while the file stays open it does not end at all.
+constexpr int kOpenVerdictMs = 1000;
+
+// xdg-open's exit status as the error the handheld's shell would give:
+// 2 is a missing file; 3 (no tool), 4 (the action failed) and a signal
+// mean nothing could open it.
+DWORD OpenerError(int status) {
+  if (!WIFEXITED(status)) return ERROR_NO_ASSOCIATION;
+  switch (WEXITSTATUS(status)) {
+    case 0:
+      return ERROR_SUCCESS;
+    case 2:
+      return ERROR_FILE_NOT_FOUND;
+    default:
+      return ERROR_NO_ASSOCIATION;
+  }
+}
+
+// Waits up to `ms` for `pid` to end; its status, or nullopt while it runs.
+std::optional<int> AwaitExit(pid_t pid, int ms) {
+  int status = 0;
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd >= 0) {
+    pollfd ended{fd, POLLIN, 0};
+    while (::poll(&ended, 1, ms) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    return std::nullopt;
+  }
+  // Kernels without pidfd: look now and then.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  do {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return std::nullopt;
+}
+
+// Starts the desktop's opener; false with the last error when it cannot
+// start or says at once that it could not open the target.
+bool LaunchOpener(const std::vector<std::string>& argv) {
+  SetLastError(ERROR_NO_ASSOCIATION);
   if (argv.empty()) return false;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -148,8 +197,14 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
   args.push_back(nullptr);
   pid_t pid = 0;
   if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  // Reap the child whenever it ends so no zombie is left.
+  if (const auto status = AwaitExit(pid, kOpenVerdictMs)) {
+    const DWORD error = OpenerError(*status);
+    SetLastError(error);
+    return error == ERROR_SUCCESS;
+  }
+  // Still running: the handler has the file. Reap it whenever it ends.
   std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  SetLastError(ERROR_SUCCESS);
   return true;
 }
 
@@ -269,7 +324,7 @@ std::optional<std::wstring> ParseShortcut(std::string_view content) {
 }
 
 Shell::Shell(FileSystem& fs, const SpecialFolderTable& folders)
-    : fs_(fs), folders_(DefaultSpecialFolders()), launcher_(SpawnDetached) {
+    : fs_(fs), folders_(DefaultSpecialFolders()), launcher_(LaunchOpener) {
   for (const auto& [id, path] : folders) folders_[id] = path;
 }
 
@@ -417,8 +472,11 @@ OpenResult Shell::HandToDesktop(const std::filesystem::path& host, const std::ws
     r.message = L"No desktop to open " + what + L" with.";
     return r;
   }
+  SetLastError(ERROR_SUCCESS);
   if (!launcher_ || !launcher_({"xdg-open", host.string()})) {
-    r = Failure(ERROR_NOT_SUPPORTED, L"The desktop could not open " + what + L".");
+    const DWORD error = GetLastError();
+    r = Failure(error == ERROR_SUCCESS ? ERROR_NO_ASSOCIATION : error,
+                L"The desktop could not open " + what + L".");
     r.host_target = host;
     return r;
   }

@@ -27,6 +27,7 @@
 #include "shell/frame_switch_wx.h"
 #include "shell/host_notices_wx.h"
 #include "shell/main_frame.h"
+#include "shell/suite_start.h"
 #include "ui/shared_resources.h"
 #include "ui/wx_message_box.h"
 
@@ -38,30 +39,46 @@ constexpr const wchar_t* kInstanceMutexName = L"korvhelp041203";
 constexpr const wchar_t* kFrameTitle = L"Korvane";
 constexpr int kSplashMs = 1000;
 ui::WxMessageBoxSink g_messageBoxes;
+// How a start that ends before the main loop ends the program.
+int g_nStartExitCode = kExitStartFailed;
+
+// Told on stderr as well, since the second start shows no window.
+int ReportSecondStart(bool broughtForward) {
+  if (!broughtForward) {
+    std::fputs("korvane: another start holds the lock but did not answer\n", stderr);
+    return kExitStartFailed;
+  }
+  std::fputs("korvane: already running; its window was brought to the front\n", stderr);
+  return kExitNormal;
+}
 
 }  // namespace
 
-CSuiteApp::CSuiteApp(SuiteOptions options, DefaultImageFinder findDefaultImage)
-    : m_options(std::move(options)), m_findDefaultImage(std::move(findDefaultImage)) {}
+CSuiteApp::CSuiteApp(SuiteOptions options, DefaultImageFinder findDefaultImage,
+                     std::unique_ptr<SuiteDevice> device, std::string refusal)
+    : m_options(std::move(options)),
+      m_device(std::move(device)),
+      m_findDefaultImage(std::move(findDefaultImage)),
+      m_strRefusal(std::move(refusal)) {}
 CSuiteApp::~CSuiteApp() = default;
 
 bool CSuiteApp::OnInit() {
-  std::string error;
+  m_pCountingSink = std::make_unique<CountingMessageBoxSink>(g_messageBoxes);
+  SetMessageBoxSink(m_pCountingSink.get());
+  // The image is checked before the lock is taken, so a start whose box
+  // about a broken image is still open keeps no other start from running.
+  if (!m_device) {
+    SuiteMessageBox(ce::Utf8ToWide(m_strRefusal), L"", MB_OK | MB_ICONERROR);
+    g_nStartExitCode = kExitStartFailed;
+    return false;
+  }
   // A second start brings the first window forward and ends.
   m_hInstanceMutex = ce::NamedMutex::Create(kInstanceMutexName, true);
   if (m_hInstanceMutex && m_hInstanceMutex->AlreadyExisted()) {
-    ce::BringTopLevelWindowToFront(kFrameTitle);
+    g_nStartExitCode = ReportSecondStart(ce::BringTopLevelWindowToFront(kFrameTitle));
     return false;
   }
-
-  m_pCountingSink = std::make_unique<CountingMessageBoxSink>(g_messageBoxes);
-  SetMessageBoxSink(m_pCountingSink.get());
   InstallRefusalNotice(*m_pCountingSink);
-  m_device = OpenStartDevice(&error);
-  if (!m_device) {
-    SuiteMessageBox(ce::Utf8ToWide(error), L"", MB_OK | MB_ICONERROR);
-    return false;
-  }
   InstallSuiteDevice(*m_device);
   WatchHostWalks();
   SetDeviceSwitcher([this] { CallAfter([this] { SwitchDevice(); }); });
@@ -89,23 +106,6 @@ bool CSuiteApp::OnInit() {
   return true;
 }
 
-std::unique_ptr<SuiteDevice> CSuiteApp::OpenImageDevice(std::string* error) {
-  std::filesystem::path dir = m_options.device;
-  if (dir.empty()) {
-    if (m_findDefaultImage)
-      dir = m_findDefaultImage(error);
-    else
-      *error = "no device image: start with --device DIR";
-    if (dir.empty()) return nullptr;
-  }
-  return SuiteDevice::Open(dir, error);
-}
-
-std::unique_ptr<SuiteDevice> CSuiteApp::OpenStartDevice(std::string* error) {
-  return m_options.host ? SuiteDevice::OpenHost(m_options.allowActions, error)
-                        : OpenImageDevice(error);
-}
-
 void CSuiteApp::WatchHostWalks() {
   m_pWalkProgress.reset();
   if (m_device->Image().IsHost())
@@ -116,8 +116,9 @@ void CSuiteApp::SwitchDevice() {
   std::string error;
   std::unique_ptr<SuiteDevice> next = std::move(m_otherDevice);
   if (!next) {
-    next = m_device->Image().IsHost() ? OpenImageDevice(&error)
-                                      : SuiteDevice::OpenHost(m_options.allowActions, &error);
+    next = m_device->Image().IsHost()
+               ? OpenImageDevice(m_options.device, m_findDefaultImage, &error)
+               : SuiteDevice::OpenHost(m_options.allowActions, &error);
   }
   if (!next) {
     SuiteMessageBox(ce::Utf8ToWide(error), L"", MB_OK | MB_ICONERROR);
@@ -164,14 +165,14 @@ int CSuiteApp::OnExit() {
   return wxApp::OnExit();
 }
 
-int RunSuite(int argc, char** argv, DefaultImageFinder findDefaultImage) {
+int RunSuite(int argc, char** argv, const DefaultImageFinder& findDefaultImage) {
   // The command line is read before wx starts, so --help, --version and a
   // bad argument need no display.
   std::string error;
   const auto options = ParseSuiteOptions({argv + 1, argv + argc}, &error);
   if (!options) {
     std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), kSuiteUsage);
-    return 2;
+    return kExitBadArgument;
   }
   if (options->help) {
     std::fputs(kSuiteUsage, stdout);
@@ -181,11 +182,18 @@ int RunSuite(int argc, char** argv, DefaultImageFinder findDefaultImage) {
     std::printf("korvane %s\n", kProjectVersion);
     return 0;
   }
-  wxApp::SetInstance(new CSuiteApp(*options, std::move(findDefaultImage)));
+  std::string refusal;
+  auto device = OpenStartDevice(*options, findDefaultImage, &refusal);
+  if (!device) std::fprintf(stderr, "korvane: %s\n", refusal.c_str());
+  g_nStartExitCode = kExitStartFailed;  // what a start that cannot begin means
+  wxApp::SetInstance(
+      new CSuiteApp(*options, findDefaultImage, std::move(device), std::move(refusal)));
   // wxEntry may drop the arguments it handles (GTK's own), so pass a copy.
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};
-  return wxEntry(wxArgc, wxArgv);
+  const int code = wxEntry(wxArgc, wxArgv);
+  // wxEntry answers -1 for a start that ended before the main loop.
+  return code == -1 ? g_nStartExitCode : code;
 }
 
 }  // namespace korvane

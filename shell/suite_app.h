@@ -26,16 +26,17 @@ class HostWalkProgress;
 
 class CSuiteApp : public wxApp {
  public:
-  explicit CSuiteApp(SuiteOptions options, DefaultImageFinder findDefaultImage = {});
+  // `device` is the one checked before start-up; without one the start
+  // shows `refusal` and ends. `findDefaultImage` finds the image to switch
+  // to from the host.
+  CSuiteApp(SuiteOptions options, DefaultImageFinder findDefaultImage,
+            std::unique_ptr<SuiteDevice> device, std::string refusal);
   ~CSuiteApp() override;
   bool OnInit() override;
   int OnExit() override;
 
  private:
   void ShowSplash();
-  // The device the suite starts on: --host, --device DIR or the default image.
-  std::unique_ptr<SuiteDevice> OpenStartDevice(std::string* error);
-  std::unique_ptr<SuiteDevice> OpenImageDevice(std::string* error);
   // Shows the progress of long file walks while the device is the host.
   void WatchHostWalks();
   // File > Host Device / Device Image: a new frame over the other device.
@@ -52,10 +53,12 @@ class CSuiteApp : public wxApp {
   std::unique_ptr<SuiteDevice> m_otherDevice;
   std::unique_ptr<CountingMessageBoxSink> m_pCountingSink;
   std::unique_ptr<HostWalkProgress> m_pWalkProgress;
+  std::string m_strRefusal;
 };
 
 // The program's main(); `findDefaultImage` finds the image when no
-// --device is given.
-int RunSuite(int argc, char** argv, DefaultImageFinder findDefaultImage);
+// --device is given. Exit codes: 0 a normal end, or a second start that
+// brought the running one forward; 1 a refused image; 2 a bad argument.
+int RunSuite(int argc, char** argv, const DefaultImageFinder& findDefaultImage);
 
 }  // namespace korvane

@@ -30,7 +30,8 @@ std::optional<SuiteOptions> ParseSuiteOptions(const std::vector<std::string>& ar
       } else {
         char* end = nullptr;
         options.scale = std::strtod(value.c_str(), &end);
-        if (end == value.c_str() || *end || options.scale < 0.5 || options.scale > 8) {
+        // nan compares false both ways: only a finite value in range passes.
+        if (end == value.c_str() || *end || !(options.scale >= 0.5 && options.scale <= 8)) {
           *error = "--scale wants a number from 0.5 to 8, not \"" + value + "\"";
           return std::nullopt;
         }

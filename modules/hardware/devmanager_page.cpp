@@ -95,11 +95,6 @@ void CDeviceManagerPage::BindTreeEvents() {
   });
   m_pTree->Bind(wxEVT_TREE_ITEM_MENU,
                 [this](wxTreeEvent& e) { OnContextMenu(e.GetItem(), e.GetPoint()); });
-  m_pTree->EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
-  m_pTree->Bind(wxEVT_LONG_PRESS, [this](wxLongPressEvent& e) {
-    int flags = 0;
-    OnContextMenu(m_pTree->HitTest(e.GetPosition(), flags), e.GetPosition());
-  });
 }
 
 void CDeviceManagerPage::LayOut() {

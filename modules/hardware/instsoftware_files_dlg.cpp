@@ -91,9 +91,6 @@ CInstalledFilesDlg::CInstalledFilesDlg(wxWindow* parent, std::wstring programNam
     e.Skip();
   });
   m_pTree->Bind(wxEVT_TREE_ITEM_MENU, [this](wxTreeEvent& e) { OnContextMenu(e.GetPoint()); });
-  // Tap-and-hold on a touch screen, as the right button elsewhere.
-  m_pTree->EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
-  m_pTree->Bind(wxEVT_LONG_PRESS, [this](wxLongPressEvent& e) { OnContextMenu(e.GetPosition()); });
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnPropertiesLink(); }, ui::WxId(kPropertiesId));
   Bind(

@@ -5,6 +5,7 @@
 #include <wx/imaglist.h>
 #include <wx/settings.h>
 
+#include "ui/tap_and_hold.h"
 #include "ui/tree_buttons.h"
 
 namespace korvane {
@@ -34,6 +35,7 @@ CProcessTreeCtrl::CProcessTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoin
                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxBORDER_SUNKEN) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   ui::ScaleTreeButtons(this);
+  ui::EnableTapAndHold(this);
   Bind(wxEVT_PAINT, &CProcessTreeCtrl::OnPaint, this);
 }
 

@@ -149,14 +149,6 @@ void CTaskManagerPage::BindEvents() {
         OnContextMenu(e.GetPoint());
       },
       treeId);
-  m_pTree->EnableTouchEvents(wxTOUCH_PRESS_GESTURES);
-  m_pTree->Bind(wxEVT_LONG_PRESS, [this](wxLongPressEvent& e) {
-    // Tap-and-hold is a tap on the item first.
-    int flags = 0;
-    const wxTreeItemId item = m_pTree->HitTest(e.GetPosition(), flags);
-    if (item.IsOk()) m_pTree->SelectItem(item);
-    OnContextMenu(e.GetPosition());
-  });
   page->Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { KillProcess(); }, ui::WxId(kKillId));
   page->Bind(

@@ -77,6 +77,10 @@ TEST_F(StoragePageTest, StoredColumnOrderRebuildsTheColumns) {
   EXPECT_TRUE(page->List()->Sorting().Ascending());
   page->List()->SortByColumn(4);
   EXPECT_FALSE(page->List()->Sorting().Ascending());
+  EXPECT_EQ(page->List()->Header().ArrowFor(4), SortArrow::Down);
+  // Refresh reads the cards again in their own order: no arrow is left.
+  Command(cmd::kRefresh);
+  EXPECT_EQ(page->List()->Header().ArrowFor(4), SortArrow::None);
 }
 
 }  // namespace

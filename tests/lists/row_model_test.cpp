@@ -93,6 +93,21 @@ TEST_F(RowModelTest, SortsBothWaysKeepingTiesAndSelection) {
   EXPECT_EQ(Names(), (std::vector<std::wstring>{L"c.dll", L"b.dll", L"A.dll"}));
 }
 
+// What the list's sort arrow relies on: sorted rows stay sorted through a
+// delete; rows collected again (cleared, added) are in no sorted order.
+TEST_F(RowModelTest, KnowsWhetherItsRowsAreInTheLastSortsOrder) {
+  EXPECT_FALSE(model.InSortedOrder());  // as collected
+  model.SortByText(0, -1);
+  EXPECT_TRUE(model.InSortedOrder());
+  model.DeleteRow(0);
+  EXPECT_TRUE(model.InSortedOrder());
+  Add(L"0.dll", L"\\", 1);
+  EXPECT_FALSE(model.InSortedOrder());
+  model.Sort(BySize, 1);
+  model.Clear();
+  EXPECT_FALSE(model.InSortedOrder());
+}
+
 TEST_F(RowModelTest, DeletingRowsMovesSelectionAndFreesRecords) {
   auto record = std::make_shared<int>(0);
   std::weak_ptr<int> watch = record;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
+#include "platform/error.h"
 #include "platform/text.h"
 #include "temp_dir.h"
 
@@ -306,6 +308,69 @@ TEST_F(ShellTest, FailuresSetTheLastErrorAndNeverLaunch) {
   const OpenResult r = Open(L"\\My Documents\\Report.htm");
   EXPECT_EQ(r.outcome, OpenOutcome::Failed);
   EXPECT_EQ(GetLastError(), r.error);
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's real opener, found on PATH as a user's session finds it; a
+// script of the test stands in for xdg-open and ends as the case says.
+class DesktopOpenerTest : public ShellTest {
+ protected:
+  void UseOpener(const std::string& body) {
+    const fs::path bin = base_ / "bin";
+    fs::create_directories(bin);
+    const fs::path script = bin / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\necho \"$1\" > '" << (base_ / "opened").string() << "'\n"
+                          << body << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    env_.Set("PATH", bin.c_str());
+  }
+  OpenResult OpenWithTheDesktop() {
+    shell_ = std::make_unique<Shell>(*fs_);  // the default launcher, not the recording one
+    return Open(L"\\My Documents\\Report.htm");
+  }
+};
+
+TEST_F(DesktopOpenerTest, AnOpenerThatFailsIsTheOpensError) {
+  struct Case {
+    const char* body;
+    OpenOutcome outcome;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"exit 0", OpenOutcome::Launched, ERROR_SUCCESS},
+      {"exit 4", OpenOutcome::Failed, ERROR_NO_ASSOCIATION},  // no handler
+      {"exit 3", OpenOutcome::Failed, ERROR_NO_ASSOCIATION},  // no browser or tool
+      {"exit 2", OpenOutcome::Failed, ERROR_FILE_NOT_FOUND},
+      {"kill -9 $$", OpenOutcome::Failed, ERROR_NO_ASSOCIATION},
+      // A handler run in the foreground holds the opener while the file is
+      // open: that is a success, not a wait for the handler to end.
+      {"exec /bin/sleep 3 </dev/null >/dev/null 2>&1", OpenOutcome::Launched, ERROR_SUCCESS},
+  };
+  for (const auto& c : cases) {
+    UseOpener(c.body);
+    const OpenResult r = OpenWithTheDesktop();
+    EXPECT_EQ(r.outcome, c.outcome) << c.body;
+    EXPECT_EQ(r.error, c.error) << c.body;
+    if (c.outcome == OpenOutcome::Failed) {
+      EXPECT_EQ(GetLastError(), c.error) << c.body;
+    }
+    std::string opened;
+    ASSERT_EQ(ReadWholeFile(base_ / "opened", opened), 0) << c.body;
+    EXPECT_EQ(opened, (root_ / "My Documents" / "Report.htm").string() + "\n") << c.body;
+  }
+}
+
+TEST_F(DesktopOpenerTest, NoOpenerAtAllIsAFailureToo) {
+  fs::create_directories(base_ / "empty");
+  env_.Set("PATH", (base_ / "empty").c_str());
+  const OpenResult r = OpenWithTheDesktop();
+  EXPECT_EQ(r.outcome, OpenOutcome::Failed);
+  EXPECT_EQ(r.error, ERROR_NO_ASSOCIATION);
+  EXPECT_EQ(SystemMessageText(r.error),
+            L"No application is associated with the specified file for this operation.\r\n");
 }
 
 }  // namespace

@@ -115,6 +115,17 @@ TEST_P(ProgramOptions, ABadArgumentExitsTwoWithTheUsageOnStderr) {
   }
 }
 
+// The scale of the two GUI programs: only a finite number in range.
+TEST_P(ProgramOptions, AScaleThatIsNoSizeExitsTwoWithTheUsage) {
+  if (Name() != "korvane" && Name() != "quorra") GTEST_SKIP() << "no --scale";
+  for (const char* bad : {"nan", "NaN", "inf", "-inf", "-1", "0", "100", "2x"}) {
+    const Outcome r = Run({"--scale", bad});
+    EXPECT_EQ(r.code, 2) << bad << ": " << r.err;
+    EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: " + Name() + " "), std::string::npos) << r.err;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramOptions, ::testing::ValuesIn(kProgramsUnderTest),
                          [](const ::testing::TestParamInfo<ProgramUnderTest>& program) {
                            std::string name = program.param.name;

@@ -1,9 +1,13 @@
 #include "common/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "platform/atomic_file.h"
 #include "platform/text.h"
 #include "temp_dir.h"
 
@@ -135,15 +139,22 @@ TEST_F(SettingsStoreTest, HideRomOptionWritesOnlyChanges) {
   EXPECT_FALSE(HideRomOption(registry, 7).InitialState());
 }
 
+// A registry file holding only HKEY_CURRENT_USER\Software, loaded.
+std::unique_ptr<ce::Registry> FreshRegistryFile(const std::filesystem::path& file) {
+  std::ofstream(file)
+      << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n";
+  ce::ParseError error;
+  auto registry = ce::Registry::Load(file, &error);
+  EXPECT_TRUE(registry) << error.ToString();
+  return registry;
+}
+
 TEST(SettingsStoreFile, PersistsInTheImageRegistry) {
   const kvtest::TempDir dir("korvane-settings");
   const auto file = dir / "registry.reg";
-  std::ofstream(file)
-      << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n";
   {
-    ce::ParseError error;
-    auto registry = ce::Registry::Load(file, &error);
-    ASSERT_TRUE(registry) << error.ToString();
+    auto registry = FreshRegistryFile(file);
+    ASSERT_TRUE(registry);
     SettingsStore store(*registry);
     store.WriteLauncherView(0);  // a root value only: still written out
   }
@@ -151,6 +162,44 @@ TEST(SettingsStoreFile, PersistsInTheImageRegistry) {
   auto reloaded = ce::Registry::Load(file, &error);
   ASSERT_TRUE(reloaded) << error.ToString();
   EXPECT_EQ(SettingsStore(*reloaded).ReadLauncherView(), 0);
+}
+
+// Closing the suite writes its settings back; what is already stored leaves
+// the registry file alone, so an exit with nothing changed syncs no disk.
+TEST(SettingsStoreFile, RewritingTheStoredValuesFlushesNothing) {
+  const kvtest::TempDir dir("korvane-settings");
+  const auto file = dir / "registry.reg";
+  auto registry = FreshRegistryFile(file);
+  ASSERT_TRUE(registry);
+  auto write = [&](int view, ce::DWORD flag, const wchar_t* widths) {
+    SettingsStore store(*registry);
+    store.WriteLauncherView(view);
+    store.WriteDword(store.OpenSettingsKey(true), L"hr4", flag);
+    store.WriteString({}, SettingsStore::PathValueName(L"dcw"), widths);
+    return store.IsDirty();
+  };
+  EXPECT_TRUE(write(0, 1, L"150;80;"));
+  const auto written = std::filesystem::last_write_time(file);
+  // A flush renames a new file into place: another inode.
+  auto inodeOf = [&file] {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto inode = inodeOf();
+  std::string before;
+  ASSERT_EQ(ce::ReadWholeFile(file, before), 0);
+  // The same values again: nothing to flush, and the file is the same file.
+  EXPECT_FALSE(write(0, 1, L"150;80;"));
+  std::string after;
+  ASSERT_EQ(ce::ReadWholeFile(file, after), 0);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(std::filesystem::last_write_time(file), written);
+  EXPECT_EQ(inodeOf(), inode);
+  // Any one value changed is written out.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(write(i == 0 ? 1 : 0, i == 1 ? 0 : 1, i == 2 ? L"150;81;" : L"150;80;")) << i;
+    write(0, 1, L"150;80;");
+  }
 }
 
 }  // namespace

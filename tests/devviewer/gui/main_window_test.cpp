@@ -18,6 +18,7 @@
 #include "devviewer/wx_ids.h"
 #include "platform/text.h"
 #include "registry_fixture.h"
+#include "wait_until.h"
 
 namespace quorra {
 namespace {
@@ -132,6 +133,56 @@ TEST_F(MainWindowTest, DoubleTapOpensProperties) {
   wxTreeEvent tap(wxEVT_TREE_ITEM_ACTIVATED, m_pWindow->Tree(), m_pWindow->Tree()->GetSelection());
   m_pWindow->Tree()->GetEventHandler()->ProcessEvent(tap);
   EXPECT_EQ(m_opened, std::vector<unsigned>{5});
+}
+
+// The tree's item under a node of the model.
+wxTreeItemId ItemOf(CMainWindow& window, const DeviceTreeNode* node) {
+  if (!node || !window.SelectNode(node)) return {};
+  return window.Tree()->GetSelection();
+}
+
+// A right click and a tap-and-hold (the pen held still on an item) open the
+// same menu: a device's Properties; grouping nodes have none.
+TEST_F(MainWindowTest, TapAndHoldOpensTheRightClickMenu) {
+  std::vector<wxString> offered;
+  m_pWindow->SetMenuRunner([&](wxMenu& menu, const wxPoint&) {
+    for (const wxMenuItem* item : menu.GetMenuItems()) offered.push_back(item->GetItemLabelText());
+    return WxIdForCommand(cmd::kProperties);
+  });
+  wxTreeCtrl* tree = m_pWindow->Tree();
+  const wxTreeItemId serial = ItemOf(*m_pWindow, Find(L"Serial Port (COM1:)"));
+  ASSERT_TRUE(serial.IsOk());
+  ASSERT_TRUE(m_pWindow->SelectNode(m_pWindow->Model().Root()));
+  wxTheApp->Yield(true);
+  wxRect rect;
+  ASSERT_TRUE(tree->GetBoundingRect(serial, rect, true));
+  const wxPoint at = rect.GetPosition() + wxPoint(2, rect.height / 2);
+
+  wxMouseEvent down(wxEVT_LEFT_DOWN);
+  down.SetPosition(at);
+  down.SetLeftDown(true);
+  down.SetEventObject(tree);
+  tree->GetEventHandler()->ProcessEvent(down);
+  ASSERT_TRUE(kvtest::WaitUntil([&] {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    return !offered.empty();
+  }));
+  wxMouseEvent up(wxEVT_LEFT_UP);
+  up.SetPosition(at);
+  tree->GetEventHandler()->ProcessEvent(up);
+  EXPECT_EQ(offered, std::vector<wxString>{"Properties"});
+  EXPECT_EQ(tree->GetSelection(), serial);
+  EXPECT_EQ(m_opened, std::vector<unsigned>{1});
+
+  // The right click on it does the same; on a group it offers nothing.
+  wxTreeEvent rightClick(wxEVT_TREE_ITEM_MENU, tree, serial);
+  tree->GetEventHandler()->ProcessEvent(rightClick);
+  EXPECT_EQ(m_opened, (std::vector<unsigned>{1, 1}));
+  offered.clear();
+  wxTreeEvent onGroup(wxEVT_TREE_ITEM_MENU, tree, ItemOf(*m_pWindow, Find(L"Ports (COM)")));
+  tree->GetEventHandler()->ProcessEvent(onGroup);
+  EXPECT_TRUE(offered.empty());
 }
 
 TEST_F(MainWindowTest, MenuEventsReachTheirCommands) {

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/listbox.h>
+#include <wx/modalhook.h>
+#include <wx/testing.h>
 
 #include "common/module_ids.h"
+#include "common/settings_store.h"
+#include "common/suite_services.h"
 #include "framework/column_customize_dlg.h"
+#include "framework/option_dialog.h"
 #include "framework/virtual_list_ctrl.h"
 #include "modules/software/file_general_page.h"
 #include "modules/software/file_property_sheet.h"
@@ -89,6 +94,37 @@ TEST_F(DllPageTest, SortingTwiceTurnsTheOrderAround) {
   EXPECT_EQ(page->List()->Header().ArrowFor(0), SortArrow::Down);
   page->List()->SortByColumn(5);  // another column starts ascending: smallest first
   EXPECT_EQ(Column(*page, 0).front(), L"small.dll");
+}
+
+// The Option dialog answered as the user does: "Hide files in ROM" ticked
+// and written (hr4), then OK.
+class HideRomInOptions : public wxExpectModalBase<COptionDialog, HideRomInOptions> {
+ protected:
+  int OnInvoked(COptionDialog*) const override {
+    SettingsStore store(*SuiteRegistry());
+    store.WriteDword(store.OpenSettingsKey(true), L"hr4", 1);
+    return wxID_OK;
+  }
+};
+
+// The options send the rows back in walk order: the arrow must not keep
+// claiming the order of the last sort.
+TEST_F(DllPageTest, ArrowGoesWhenOptionsCollectTheRowsAgain) {
+  CDllPage* page = OpenDlls();
+  ASSERT_NE(page, nullptr);
+  page->List()->SortByColumn(0);
+  page->List()->SortByColumn(0);
+  ASSERT_EQ(page->List()->Header().ArrowFor(0), SortArrow::Down);
+  ASSERT_EQ(Column(*page, 0), (Names{L"zlib.dll", L"small.dll", L"coredll.dll"}));
+
+  wxTEST_DIALOG(page->ShowOptions(), HideRomInOptions());
+  EXPECT_NE(Column(*page, 0), (Names{L"zlib.dll", L"small.dll", L"coredll.dll"}));
+  for (int c = 0; c < page->List()->GetColumnCount(); ++c)
+    EXPECT_EQ(page->List()->Header().ArrowFor(c), SortArrow::None) << "column " << c;
+  // The next tap on Name sorts and shows the arrow again.
+  page->List()->SortByColumn(0);
+  EXPECT_EQ(page->List()->Header().ArrowFor(0), SortArrow::Up);
+  EXPECT_EQ(Column(*page, 0), (Names{L"coredll.dll", L"small.dll", L"zlib.dll"}));
 }
 
 TEST_F(DllPageTest, CustomizedOrderIsSavedAndRebuildsTheColumns) {
