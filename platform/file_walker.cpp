@@ -8,20 +8,27 @@
 namespace ce {
 namespace {
 
-// Regular files and folders of `path`'s "*.*" listing, in listing order.
-WalkFolder ListFolder(FileSystem& fs, std::wstring path) {
+// Regular files and folders of `directory`'s "*.*" listing, in listing
+// order; with no directory, the error it failed to open with.
+WalkFolder ListFolder(WalkDirectory* directory, std::wstring path, DWORD open_error) {
   WalkFolder folder;
   folder.path = std::move(path);
-  WIN32_FIND_DATA data;
-  FindHandle handle = fs.FindFirstFile(folder.path + L"\\*.*", data);
-  if (!handle) {
-    const DWORD error = GetLastError();
-    if (error != ERROR_NO_MORE_FILES && error != ERROR_FILE_NOT_FOUND) folder.error = error;
+  folder.directory = directory;
+  if (!directory) {
+    // As for a listing: a folder gone since names no error of its own.
+    if (open_error != ERROR_NO_MORE_FILES && open_error != ERROR_FILE_NOT_FOUND)
+      folder.error = open_error;
     return folder;
   }
-  do {
-    if (data.IsDirectory() || data.host.regular) folder.entries.push_back(data);
-  } while (FindNextFile(handle, data));
+  DWORD error = ERROR_SUCCESS;
+  auto entries = directory->List(&error);
+  if (!entries) {
+    folder.error = error;
+    return folder;
+  }
+  folder.entries = std::move(*entries);
+  std::erase_if(folder.entries,
+                [](const WIN32_FIND_DATA& e) { return !e.IsDirectory() && !e.host.regular; });
   return folder;
 }
 
@@ -31,26 +38,36 @@ class Walk {
       : fs_(fs), visit_(visit), links_(links) {}
 
   void Run(std::wstring root, const HostEntry& host) {
-    Enter(std::move(root), host);
+    Enter(std::move(root), host, nullptr);
     while (!pending_links_.empty()) {
       auto [path, target] = std::move(pending_links_.front());
       pending_links_.pop_front();
-      Enter(std::move(path), target);
+      Enter(std::move(path), target, nullptr);
     }
   }
 
  private:
-  void Enter(std::wstring path, const HostEntry& host) {
+  // Opens the folder relative to `parent`, or by its path without one.
+  std::unique_ptr<WalkDirectory> Open(const std::wstring& path, WalkDirectory* parent,
+                                      const WIN32_FIND_DATA* entry) {
+    if (parent && entry) return parent->OpenFolder(*entry);
+    return fs_.OpenWalkDirectory(path.empty() ? std::wstring_view(L"\\") : path);
+  }
+
+  void Enter(std::wstring path, const HostEntry& host, WalkDirectory* parent,
+             const WIN32_FIND_DATA* entry = nullptr) {
     if (path.size() > kMaxWalkPath) return;
     if (!entered_.emplace(host.device, host.inode).second) return;
-    const WalkFolder folder = ListFolder(fs_, std::move(path));
+    const std::unique_ptr<WalkDirectory> directory = Open(path, parent, entry);
+    const DWORD open_error = directory ? ERROR_SUCCESS : GetLastError();
+    const WalkFolder folder = ListFolder(directory.get(), std::move(path), open_error);
     if (!visit_(folder)) return;
-    for (const WIN32_FIND_DATA& entry : folder.entries) {
-      if (!entry.IsDirectory()) continue;
-      if (!entry.host.link)
-        Enter(folder.PathOf(entry), entry.host);
+    for (const WIN32_FIND_DATA& sub : folder.entries) {
+      if (!sub.IsDirectory()) continue;
+      if (!sub.host.link)
+        Enter(folder.PathOf(sub), sub.host, directory.get(), &sub);
       else if (links_ == FolderLinks::kEnterLast)
-        pending_links_.emplace_back(folder.PathOf(entry), entry.host);
+        pending_links_.emplace_back(folder.PathOf(sub), sub.host);
     }
   }
 
@@ -63,6 +80,14 @@ class Walk {
 };
 
 }  // namespace
+
+std::unique_ptr<FileReader> WalkFolder::OpenFile(const WIN32_FIND_DATA& entry) const {
+  if (!directory) {
+    SetLastError(error != ERROR_SUCCESS ? error : ERROR_PATH_NOT_FOUND);
+    return nullptr;
+  }
+  return directory->OpenFile(entry);
+}
 
 void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit,
                     FolderLinks links) {

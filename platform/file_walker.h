@@ -14,12 +14,16 @@
 // - A listing holds regular files and folders only. A FIFO, device or
 //   socket (which a handheld cannot have) is left out, so no walk opens
 //   anything that could block.
+// - Each folder is listed once, through a descriptor held while its
+//   subfolders are walked; subfolders and files are opened relative to it
+//   (FileSystem::OpenWalkDirectory), so no path is looked up again.
 // - A folder whose path is longer than kMaxWalkPath characters is not
 //   entered.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +47,13 @@ struct WalkFolder {
   DWORD error = ERROR_SUCCESS;
 
   std::wstring PathOf(const WIN32_FIND_DATA& entry) const { return path + L"\\" + entry.cFileName; }
+
+  // The folder as the walk holds it open, during the visit only; nullptr
+  // when it could not be opened.
+  WalkDirectory* directory = nullptr;
+  // A file of `entries`, opened relative to the folder (no path look-up);
+  // nullptr and the last error when it does not open.
+  std::unique_ptr<FileReader> OpenFile(const WIN32_FIND_DATA& entry) const;
 };
 
 // Called once per folder entered; returns whether the walk goes on into

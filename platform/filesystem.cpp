@@ -193,11 +193,6 @@ std::optional<std::vector<std::string>> ListNames(int dir_fd) {
   return names;
 }
 
-bool IsLink(int dir_fd, const std::string& name) {
-  struct stat st {};
-  return ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-}
-
 FILETIME FileTimeOf(const timespec& ts) { return FileTimeFromUnix(ts.tv_sec, ts.tv_nsec); }
 
 // Folders, read-only from the owner's write permission.
@@ -266,7 +261,60 @@ class HostFileReader : public FileReader {
   std::uint64_t size_;
 };
 
+// A walk's folder for any file system: every call goes by the device path.
+class PathDirectory : public WalkDirectory {
+ public:
+  // `path` is "" for the root or "\A\B", so that a child is path + "\" + name.
+  PathDirectory(FileSystem& fs, std::wstring path) : fs_(fs), path_(std::move(path)) {}
+
+  std::optional<std::vector<WIN32_FIND_DATA>> List(DWORD* error) override {
+    std::vector<WIN32_FIND_DATA> entries;
+    WIN32_FIND_DATA data;
+    FindHandle handle = fs_.FindFirstFile(path_ + L"\\*.*", data);
+    if (!handle) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_NO_MORE_FILES || code == ERROR_FILE_NOT_FOUND) return entries;
+      *error = code;
+      return std::nullopt;
+    }
+    do entries.push_back(data);
+    while (FindNextFile(handle, data));
+    return entries;
+  }
+  std::unique_ptr<WalkDirectory> OpenFolder(const WIN32_FIND_DATA& entry) override {
+    return std::make_unique<PathDirectory>(fs_, ChildPath(entry));
+  }
+  std::unique_ptr<FileReader> OpenFile(const WIN32_FIND_DATA& entry) override {
+    return fs_.OpenForReading(ChildPath(entry));
+  }
+
+ private:
+  std::wstring ChildPath(const WIN32_FIND_DATA& entry) const {
+    return path_ + L"\\" + entry.cFileName;
+  }
+
+  FileSystem& fs_;
+  std::wstring path_;
+};
+
+// The walk's form of a folder path: "" for the root, else "\A\B".
+std::wstring WalkPathOf(std::wstring_view path) {
+  std::wstring normal = NormalizeDevicePath(path.empty() ? std::wstring_view(L"\\") : path);
+  if (normal == L"\\") normal.clear();
+  return normal;
+}
+
 }  // namespace
+
+std::unique_ptr<WalkDirectory> FileSystem::OpenWalkDirectory(std::wstring_view path) {
+  const auto data = GetFileData(path.empty() ? std::wstring_view(L"\\") : path);
+  if (!data) return nullptr;
+  if (!data->IsDirectory()) {
+    SetLastError(ERROR_DIRECTORY);
+    return nullptr;
+  }
+  return std::make_unique<PathDirectory>(*this, WalkPathOf(path));
+}
 
 int detail::OpenInside(int dir_fd, const std::string& rel, int flags) {
   return OpenBeneath(dir_fd, rel, flags);
@@ -412,8 +460,25 @@ void HostFileSystem::SetVolumes(std::vector<VolumeSpace> volumes) {
   volumes_ = std::move(volumes);
 }
 
+// A name that is no link is opened relative to its folder, which is inside
+// the image, so it is too; a link goes through OpenBeneath from the root, so
+// that it may lead anywhere inside the image and nowhere outside.
+int HostFileSystem::OpenChild(int dir_fd, const std::string& rel, const std::string& host,
+                              int flags, struct stat& st, bool& link) const {
+  // O_NOFOLLOW refuses a link with ELOOP, or ENOTDIR with O_DIRECTORY;
+  // with O_PATH alone it opens the link itself.
+  UniqueFd fd(::openat(dir_fd, host.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.Valid() && errno != ELOOP && errno != ENOTDIR) return -1;
+  if (fd.Valid() && ::fstat(fd.Get(), &st) != 0) return -1;
+  link = !fd.Valid() || S_ISLNK(st.st_mode);
+  if (!link) return fd.Release();
+  fd.Reset(OpenBeneath(root_fd_, JoinHost(rel, host), flags));
+  if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) return -1;
+  return fd.Release();
+}
+
 // Walks the components from the root, each matched case-insensitively and
-// opened beneath the root.
+// opened relative to the folder before it.
 std::optional<HostFileSystem::Resolved> HostFileSystem::ResolveParts(
     const std::vector<std::wstring>& parts, DWORD* error) const {
   auto fail = [&](DWORD code) -> std::optional<Resolved> {
@@ -430,11 +495,11 @@ std::optional<HostFileSystem::Resolved> HostFileSystem::ResolveParts(
     if (!S_ISDIR(r.st.st_mode)) return fail(ERROR_PATH_NOT_FOUND);
     const auto host = FindChild(r.fd.Get(), parts[i]);
     if (!host) return fail(last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-    const std::string rel = JoinHost(r.rel, *host);
-    UniqueFd fd(OpenBeneath(root_fd_, rel, O_PATH));
+    bool link = false;
+    UniqueFd fd(OpenChild(r.fd.Get(), r.rel, *host, O_PATH, r.st, link));
     if (!fd.Valid()) return fail(ErrorFromErrno(errno, last));
-    if (::fstat(fd.Get(), &r.st) != 0) return fail(ErrorFromErrno(errno, last));
-    if (last) r.link = IsLink(r.fd.Get(), *host);
+    const std::string rel = JoinHost(r.rel, *host);
+    if (last) r.link = link;
     r.fd = std::move(fd);
     r.rel = rel;
     r.name = Utf8ToWide(*host);
@@ -543,28 +608,43 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FindHandle();
   }
-  const auto names = ListNames(dir->fd.Get());
-  if (!names) {
-    SetLastError(ErrorFromErrno(errno, false));
+  auto entries = ListMatching(dir->fd.Get(), dir->rel, dir->device, name_pattern, &error);
+  if (!entries) {
+    SetLastError(error);
     return FindHandle();
+  }
+  if (entries->empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FindHandle();
+  }
+  FindHandle handle(std::move(*entries));
+  handle.Next(first);
+  return handle;
+}
+
+std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(int dir_fd,
+                                                                         const std::string& rel,
+                                                                         const std::wstring& device,
+                                                                         std::wstring_view pattern,
+                                                                         DWORD* error) const {
+  const auto names = ListNames(dir_fd);
+  if (!names) {
+    *error = ErrorFromErrno(errno, false);
+    return std::nullopt;
   }
   std::vector<std::pair<std::string, WIN32_FIND_DATA>> found;
   for (const std::string& host : *names) {
     const auto name = DeviceNameOf(host.c_str());
-    if (!name || !MatchesPattern(name_pattern, *name)) continue;
+    if (!name || !MatchesPattern(pattern, *name)) continue;
     struct stat st {};
-    if (::fstatat(dir->fd.Get(), host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(dir_fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     const bool link = S_ISLNK(st.st_mode);
     if (link) {
       // Listed only when the link leads somewhere inside the image.
-      UniqueFd target(OpenBeneath(root_fd_, JoinHost(dir->rel, host), O_PATH));
+      UniqueFd target(OpenBeneath(root_fd_, JoinHost(rel, host), O_PATH));
       if (!target.Valid() || ::fstat(target.Get(), &st) != 0) continue;
     }
-    found.emplace_back(host, MakeFindData(JoinDevice(dir->device, *name), *name, st, link));
-  }
-  if (found.empty()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FindHandle();
+    found.emplace_back(host, MakeFindData(JoinDevice(device, *name), *name, st, link));
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     const int c = CompareNoCase(a.second.cFileName, b.second.cFileName);
@@ -573,9 +653,7 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
   std::vector<WIN32_FIND_DATA> entries;
   entries.reserve(found.size());
   for (auto& f : found) entries.push_back(std::move(f.second));
-  FindHandle handle(std::move(entries));
-  handle.Next(first);
-  return handle;
+  return entries;
 }
 
 std::optional<WIN32_FIND_DATA> HostFileSystem::GetFileData(std::wstring_view path) {
@@ -764,6 +842,78 @@ std::optional<std::filesystem::path> HostFileSystem::HostPath(std::wstring_view 
   const auto rel = real.lexically_relative(root);
   if (rel.empty() || *rel.begin() == "..") return Fail<std::filesystem::path>(ERROR_ACCESS_DENIED);
   return real;
+}
+
+// A folder held as an O_PATH descriptor: listed through it, its files and
+// folders opened relative to it (links from the root, inside the image).
+class HostFileSystem::Directory : public WalkDirectory {
+ public:
+  Directory(const HostFileSystem& fs, UniqueFd fd, std::string rel, std::wstring device)
+      : fs_(fs), fd_(std::move(fd)), rel_(std::move(rel)), device_(std::move(device)) {}
+
+  std::optional<std::vector<WIN32_FIND_DATA>> List(DWORD* error) override {
+    return fs_.ListMatching(fd_.Get(), rel_, device_, L"*.*", error);
+  }
+
+  std::unique_ptr<WalkDirectory> OpenFolder(const WIN32_FIND_DATA& entry) override {
+    const std::string host = WideToUtf8(entry.cFileName);
+    struct stat st {};
+    bool link = false;
+    UniqueFd fd(fs_.OpenChild(fd_.Get(), rel_, host, O_PATH | O_DIRECTORY, st, link));
+    if (!fd.Valid()) return FailWith(ErrorFromErrno(errno, false));
+    // Swapped since it was listed: not the folder the walk decided to enter.
+    if (!S_ISDIR(st.st_mode) || !entry.host.SameAs(HostOf(st))) {
+      return FailWith(ERROR_PATH_NOT_FOUND);
+    }
+    return std::make_unique<Directory>(fs_, std::move(fd), JoinHost(rel_, host),
+                                       JoinDevice(device_, entry.cFileName));
+  }
+
+  std::unique_ptr<FileReader> OpenFile(const WIN32_FIND_DATA& entry) override {
+    // A FIFO or device is never opened; O_NONBLOCK keeps one swapped in
+    // since the listing from waiting for a writer.
+    if (!entry.host.regular) return FailWith<FileReader>(ERROR_ACCESS_DENIED);
+    struct stat st {};
+    bool link = false;
+    UniqueFd fd(fs_.OpenChild(fd_.Get(), rel_, WideToUtf8(entry.cFileName),
+                              O_RDONLY | O_NONBLOCK | O_NOCTTY, st, link));
+    if (!fd.Valid()) return FailWith<FileReader>(ErrorFromErrno(errno, true));
+    if (!S_ISREG(st.st_mode)) return FailWith<FileReader>(ERROR_ACCESS_DENIED);
+    return std::make_unique<HostFileReader>(std::move(fd), static_cast<std::uint64_t>(st.st_size));
+  }
+
+ private:
+  template <typename T = WalkDirectory>
+  static std::unique_ptr<T> FailWith(DWORD error) {
+    SetLastError(error);
+    return nullptr;
+  }
+  static HostEntry HostOf(const struct stat& st) {
+    HostEntry e;
+    e.device = static_cast<std::uint64_t>(st.st_dev);
+    e.inode = static_cast<std::uint64_t>(st.st_ino);
+    return e;
+  }
+
+  const HostFileSystem& fs_;
+  UniqueFd fd_;
+  std::string rel_;
+  std::wstring device_;  // "\" for the root, as JoinDevice takes it
+};
+
+std::unique_ptr<WalkDirectory> HostFileSystem::OpenWalkDirectory(std::wstring_view path) {
+  DWORD error = ERROR_SUCCESS;
+  auto r = Resolve(path.empty() ? std::wstring_view(L"\\") : path, &error);
+  if (!r) {
+    SetLastError(error);
+    return nullptr;
+  }
+  if (!S_ISDIR(r->st.st_mode)) {
+    SetLastError(ERROR_DIRECTORY);
+    return nullptr;
+  }
+  return std::make_unique<Directory>(*this, std::move(r->fd), std::move(r->rel),
+                                     std::move(r->device));
 }
 
 }  // namespace ce
