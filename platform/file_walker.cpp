@@ -34,8 +34,8 @@ WalkFolder ListFolder(WalkDirectory* directory, std::wstring path, DWORD open_er
 
 class Walk {
  public:
-  Walk(FileSystem& fs, const WalkVisitor& visit, FolderLinks links)
-      : fs_(fs), visit_(visit), links_(links) {}
+  Walk(FileSystem& fs, const WalkVisitor& visit, FolderLinks links, WalkListings* listings)
+      : fs_(fs), visit_(visit), links_(links), listings_(listings) {}
 
   void Run(std::wstring root, const HostEntry& host) {
     Enter(std::move(root), host, nullptr);
@@ -60,7 +60,7 @@ class Walk {
     if (!entered_.emplace(host.device, host.inode).second) return;
     const std::unique_ptr<WalkDirectory> directory = Open(path, parent, entry);
     const DWORD open_error = directory ? ERROR_SUCCESS : GetLastError();
-    const WalkFolder folder = ListFolder(directory.get(), std::move(path), open_error);
+    const WalkFolder folder = Listing(directory.get(), std::move(path), open_error);
     if (!visit_(folder)) return;
     for (const WIN32_FIND_DATA& sub : folder.entries) {
       if (!sub.IsDirectory()) continue;
@@ -71,9 +71,23 @@ class Walk {
     }
   }
 
+  WalkFolder Listing(WalkDirectory* directory, std::wstring path, DWORD open_error) {
+    if (listings_) {
+      if (const WalkFolder* kept = listings_->Find(path)) {
+        WalkFolder folder = *kept;
+        folder.directory = directory;
+        return folder;
+      }
+    }
+    WalkFolder folder = ListFolder(directory, std::move(path), open_error);
+    if (listings_) listings_->Keep(folder);
+    return folder;
+  }
+
   FileSystem& fs_;
   const WalkVisitor& visit_;
   const FolderLinks links_;
+  WalkListings* const listings_;
   std::set<std::pair<std::uint64_t, std::uint64_t>> entered_;
   // Links to folders met so far, entered once the real folders are done.
   std::deque<std::pair<std::wstring, HostEntry>> pending_links_;
@@ -89,14 +103,39 @@ std::unique_ptr<FileReader> WalkFolder::OpenFile(const WIN32_FIND_DATA& entry) c
   return directory->OpenFile(entry);
 }
 
-void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit,
-                    FolderLinks links) {
+const WalkFolder* WalkListings::Find(const std::wstring& path) const {
+  const auto it = by_path_.find(path);
+  return it == by_path_.end() ? nullptr : &it->second;
+}
+
+void WalkListings::Keep(const WalkFolder& folder) {
+  WalkFolder& kept = by_path_[folder.path];
+  kept = folder;
+  kept.directory = nullptr;  // held only during its walk's visit
+}
+
+namespace {
+
+void WalkFrom(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit, FolderLinks links,
+              WalkListings* listings) {
   const auto data = fs.GetFileData(root.empty() ? std::wstring_view(L"\\") : root);
   if (!data || !data->IsDirectory()) return;
   if (data->host.link && links == FolderLinks::kSkip) return;
   std::wstring path = NormalizeDevicePath(root.empty() ? std::wstring_view(L"\\") : root);
   if (path == L"\\") path.clear();
-  Walk(fs, visit, links).Run(std::move(path), data->host);
+  Walk(fs, visit, links, listings).Run(std::move(path), data->host);
+}
+
+}  // namespace
+
+void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit,
+                    FolderLinks links) {
+  WalkFrom(fs, root, visit, links, nullptr);
+}
+
+void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit,
+                    FolderLinks links, WalkListings& listings) {
+  WalkFrom(fs, root, visit, links, &listings);
 }
 
 }  // namespace ce

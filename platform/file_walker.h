@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/error.h"
@@ -69,5 +70,23 @@ enum class FolderLinks {
 // everything below it. Nothing is visited when `root` is not a folder.
 void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit,
                     FolderLinks links = FolderLinks::kEnterLast);
+
+// Listings kept across the walks of one collection, by folder path: a tree
+// walked once per pattern is still listed once. Only for walks of a file
+// system that does not change in between.
+class WalkListings {
+ public:
+  // The entries and error kept for `path`, or nullptr.
+  const WalkFolder* Find(const std::wstring& path) const;
+  void Keep(const WalkFolder& folder);
+
+ private:
+  std::unordered_map<std::wstring, WalkFolder> by_path_;
+};
+
+// The same walk, each folder's listing taken from `listings` when it has
+// one and kept there otherwise.
+void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit,
+                    FolderLinks links, WalkListings& listings);
 
 }  // namespace ce

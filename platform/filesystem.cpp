@@ -490,7 +490,10 @@ std::optional<HostFileSystem::Resolved> HostFileSystem::ResolveParts(
   r.fd.Reset(OpenBeneath(root_fd_, "", O_PATH | O_DIRECTORY));
   if (!r.fd.Valid() || ::fstat(r.fd.Get(), &r.st) != 0) return fail(ERROR_PATH_NOT_FOUND);
   r.device = L"\\";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
+  std::size_t i = ResumeAtKnownFolder(parts, r);
+  // Whether every name so far was found as asked, so the folder may be kept.
+  bool exact = true;
+  for (; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     if (!S_ISDIR(r.st.st_mode)) return fail(ERROR_PATH_NOT_FOUND);
     const auto host = FindChild(r.fd.Get(), parts[i]);
@@ -504,8 +507,48 @@ std::optional<HostFileSystem::Resolved> HostFileSystem::ResolveParts(
     r.rel = rel;
     r.name = Utf8ToWide(*host);
     r.device = JoinDevice(r.device, r.name);
+    exact = exact && r.name == parts[i];
+    if (exact && i + 2 == parts.size() && S_ISDIR(r.st.st_mode)) RememberFolder(r);
   }
   return r;
+}
+
+// Opens the folder of the last part from the known folders when it is
+// there: the parts used up, or 0 (and `r` untouched) when not.
+std::size_t HostFileSystem::ResumeAtKnownFolder(const std::vector<std::wstring>& parts,
+                                                Resolved& r) const {
+  if (parts.size() < 2) return 0;
+  std::string rel;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) rel = JoinHost(rel, WideToUtf8(parts[i]));
+  KnownFolder known;
+  {
+    std::lock_guard lock(known_mutex_);
+    const auto it = known_folders_.find(rel);
+    if (it == known_folders_.end()) return 0;
+    known = it->second;
+  }
+  UniqueFd fd(OpenBeneath(root_fd_, rel, O_PATH | O_DIRECTORY));
+  struct stat st {};
+  if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 ||
+      static_cast<std::uint64_t>(st.st_dev) != known.device ||
+      static_cast<std::uint64_t>(st.st_ino) != known.inode) {
+    std::lock_guard lock(known_mutex_);
+    known_folders_.erase(rel);
+    return 0;
+  }
+  r.fd = std::move(fd);
+  r.st = st;
+  r.rel = std::move(rel);
+  r.device = std::move(known.device_path);
+  return parts.size() - 1;
+}
+
+void HostFileSystem::RememberFolder(const Resolved& r) const {
+  constexpr std::size_t kMaxKnownFolders = 4096;
+  std::lock_guard lock(known_mutex_);
+  if (known_folders_.size() >= kMaxKnownFolders) known_folders_.clear();
+  known_folders_[r.rel] = KnownFolder{static_cast<std::uint64_t>(r.st.st_dev),
+                                      static_cast<std::uint64_t>(r.st.st_ino), r.device};
 }
 
 std::optional<HostFileSystem::Resolved> HostFileSystem::Resolve(std::wstring_view path,

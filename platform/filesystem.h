@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/error.h"
@@ -281,6 +282,20 @@ class HostFileSystem : public FileSystem {
   mutable std::mutex mutex_;  // guards the two tables
   FileOverrideTable overrides_;
   std::vector<VolumeSpace> volumes_;
+
+  // Folders looked up before, by their path below the root, so that the
+  // files of one folder are looked up from it and not from the root. Only
+  // names found exactly as asked are kept, and a folder is used only while
+  // the host still has it there (same device and inode).
+  struct KnownFolder {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::wstring device_path;
+  };
+  std::size_t ResumeAtKnownFolder(const std::vector<std::wstring>& parts, Resolved& r) const;
+  void RememberFolder(const Resolved& r) const;
+  mutable std::mutex known_mutex_;
+  mutable std::unordered_map<std::string, KnownFolder> known_folders_;
 };
 
 namespace detail {
