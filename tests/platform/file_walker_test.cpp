@@ -180,5 +180,63 @@ TEST_F(FileWalkerTest, FoldersPastTheLongestPathAreNotEntered) {
   EXPECT_EQ(longest, kMaxWalkPath);
 }
 
+// Every file the walk lists is read through its folder, in a folder
+// reached by its own path and in one only a link reaches; an entry gone
+// since the listing fails to open instead of opening something else.
+TEST_F(FileWalkerTest, FilesOpenThroughTheFolderTheWalkHolds) {
+  File("Temp/hidden:folder/f.txt");
+  Link("Windows/alias", "../Temp/hidden:folder");
+  HostFileSystem files(root_);
+  Lines read;
+  WalkFileSystem(files, L"", [&](const WalkFolder& folder) {
+    for (const WIN32_FIND_DATA& e : folder.entries) {
+      if (e.IsDirectory()) continue;
+      const auto file = folder.OpenFile(e);
+      const auto bytes = file ? file->ReadAt(0, 10) : std::nullopt;
+      const std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : "?";
+      read.push_back(WideToUtf8(folder.PathOf(e)) + "=" + text);
+    }
+    if (folder.path == L"\\Windows") {
+      fs::remove(root_ / "Windows" / "b.dll");
+      for (const WIN32_FIND_DATA& e : folder.entries) {
+        if (e.cFileName != L"b.dll" && e.cFileName != L"alias") continue;
+        // A folder is no file to read; a file gone is not found.
+        EXPECT_EQ(folder.OpenFile(e), nullptr);
+        const DWORD expected = e.IsDirectory() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+        EXPECT_EQ(GetLastError(), expected) << WideToUtf8(e.cFileName);
+      }
+    }
+    return true;
+  });
+  EXPECT_EQ(read, (Lines{"\\a.dll=x", "\\Temp\\e.tmp=x", "\\Windows\\b.dll=x",
+                         "\\Windows\\Fonts\\c.ttf=x", "\\Windows\\Start Menu\\d.lnk=x",
+                         "\\Windows\\alias\\f.txt=x"}));
+}
+
+// Walks given the same listings list each folder once: a later walk sees
+// the folders as the first one listed them.
+TEST_F(FileWalkerTest, KeptListingsServeLaterWalks) {
+  HostFileSystem files(root_);
+  WalkListings listings;
+  auto walk = [&](WalkListings* kept) {
+    Lines lines;
+    const WalkVisitor visit = [&](const WalkFolder& folder) {
+      for (const WIN32_FIND_DATA& e : folder.entries) lines.push_back(WideToUtf8(folder.PathOf(e)));
+      return true;
+    };
+    if (kept)
+      WalkFileSystem(files, L"", visit, FolderLinks::kEnterLast, *kept);
+    else
+      WalkFileSystem(files, L"", visit);
+    return lines;
+  };
+  const Lines first = walk(&listings);
+  fs::remove(root_ / "Temp" / "e.tmp");
+  EXPECT_EQ(walk(&listings), first);
+  const Lines fresh = walk(nullptr);
+  EXPECT_EQ(fresh.size() + 1, first.size());
+  EXPECT_EQ(std::count(fresh.begin(), fresh.end(), "\\Temp\\e.tmp"), 0);
+}
+
 }  // namespace
 }  // namespace ce
