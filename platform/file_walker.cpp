@@ -10,7 +10,8 @@ namespace {
 
 // Regular files and folders of `directory`'s "*.*" listing, in listing
 // order; with no directory, the error it failed to open with.
-WalkFolder ListFolder(WalkDirectory* directory, std::wstring path, DWORD open_error) {
+WalkFolder ListFolder(WalkDirectory* directory, std::wstring path, DWORD open_error,
+                      std::wstring_view files) {
   WalkFolder folder;
   folder.path = std::move(path);
   folder.directory = directory;
@@ -21,7 +22,7 @@ WalkFolder ListFolder(WalkDirectory* directory, std::wstring path, DWORD open_er
     return folder;
   }
   DWORD error = ERROR_SUCCESS;
-  auto entries = directory->List(&error);
+  auto entries = directory->List(files, &error);
   if (!entries) {
     folder.error = error;
     return folder;
@@ -34,8 +35,9 @@ WalkFolder ListFolder(WalkDirectory* directory, std::wstring path, DWORD open_er
 
 class Walk {
  public:
-  Walk(FileSystem& fs, const WalkVisitor& visit, FolderLinks links, WalkListings* listings)
-      : fs_(fs), visit_(visit), links_(links), listings_(listings) {}
+  Walk(FileSystem& fs, const WalkVisitor& visit, FolderLinks links, WalkListings* listings,
+       std::wstring_view files)
+      : fs_(fs), visit_(visit), links_(links), listings_(listings), files_(files) {}
 
   void Run(std::wstring root, const HostEntry& host) {
     Enter(std::move(root), host, nullptr);
@@ -79,7 +81,7 @@ class Walk {
         return folder;
       }
     }
-    WalkFolder folder = ListFolder(directory, std::move(path), open_error);
+    WalkFolder folder = ListFolder(directory, std::move(path), open_error, files_);
     if (listings_) listings_->Keep(folder);
     return folder;
   }
@@ -88,6 +90,7 @@ class Walk {
   const WalkVisitor& visit_;
   const FolderLinks links_;
   WalkListings* const listings_;
+  const std::wstring_view files_;  // the files a listing holds besides its folders
   std::set<std::pair<std::uint64_t, std::uint64_t>> entered_;
   // Links to folders met so far, entered once the real folders are done.
   std::deque<std::pair<std::wstring, HostEntry>> pending_links_;
@@ -117,13 +120,13 @@ void WalkListings::Keep(const WalkFolder& folder) {
 namespace {
 
 void WalkFrom(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit, FolderLinks links,
-              WalkListings* listings) {
+              WalkListings* listings, std::wstring_view files = L"*.*") {
   const auto data = fs.GetFileData(root.empty() ? std::wstring_view(L"\\") : root);
   if (!data || !data->IsDirectory()) return;
   if (data->host.link && links == FolderLinks::kSkip) return;
   std::wstring path = NormalizeDevicePath(root.empty() ? std::wstring_view(L"\\") : root);
   if (path == L"\\") path.clear();
-  Walk(fs, visit, links, listings).Run(std::move(path), data->host);
+  Walk(fs, visit, links, listings, files).Run(std::move(path), data->host);
 }
 
 }  // namespace
@@ -136,6 +139,11 @@ void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& v
 void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit,
                     FolderLinks links, WalkListings& listings) {
   WalkFrom(fs, root, visit, links, &listings);
+}
+
+void WalkFileSystem(FileSystem& fs, std::wstring_view root, std::wstring_view files,
+                    const WalkVisitor& visit, FolderLinks links) {
+  WalkFrom(fs, root, visit, links, nullptr, files);
 }
 
 }  // namespace ce

@@ -41,7 +41,8 @@ struct WalkFolder {
   // The folder's device path without a trailing '\', "" for the root, so
   // that an entry's path is always path + L"\\" + name.
   std::wstring path;
-  // Its "*.*" listing in listing order: regular files and folders.
+  // Its "*.*" listing in listing order: regular files and folders (only
+  // the files a walk asked for, when it named some).
   std::vector<WIN32_FIND_DATA> entries;
   // Why the folder could not be listed (entries then empty);
   // ERROR_SUCCESS for a listing, empty or not.
@@ -88,5 +89,10 @@ class WalkListings {
 // one and kept there otherwise.
 void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit,
                     FolderLinks links, WalkListings& listings);
+
+// The same walk with listings that hold, besides the folders, only the
+// files whose names match `files` ("*.DLL"): the others are not looked at.
+void WalkFileSystem(FileSystem& fs, std::wstring_view root, std::wstring_view files,
+                    const WalkVisitor& visit, FolderLinks links = FolderLinks::kEnterLast);
 
 }  // namespace ce

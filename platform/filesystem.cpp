@@ -176,10 +176,17 @@ std::optional<std::string> FindChild(int dir_fd, std::wstring_view name) {
   return best;
 }
 
+// A name in a folder, with the type readdir gave (DT_UNKNOWN when the file
+// system gives none).
+struct HostName {
+  std::string name;
+  unsigned char type = DT_UNKNOWN;
+};
+
 // The names in a folder; nullopt (errno set) when it cannot be listed, so
 // that an unreadable folder is not taken for an empty one.
-std::optional<std::vector<std::string>> ListNames(int dir_fd) {
-  std::vector<std::string> names;
+std::optional<std::vector<HostName>> ListNames(int dir_fd) {
+  std::vector<HostName> names;
   UniqueFd fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.Valid()) return std::nullopt;
   DIR* dir = ::fdopendir(fd.Get());
@@ -187,7 +194,7 @@ std::optional<std::vector<std::string>> ListNames(int dir_fd) {
   fd.Release();
   while (const dirent* e = ::readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.emplace_back(e->d_name);
+    names.push_back({e->d_name, e->d_type});
   }
   ::closedir(dir);
   return names;
@@ -267,7 +274,7 @@ class PathDirectory : public WalkDirectory {
   // `path` is "" for the root or "\A\B", so that a child is path + "\" + name.
   PathDirectory(FileSystem& fs, std::wstring path) : fs_(fs), path_(std::move(path)) {}
 
-  std::optional<std::vector<WIN32_FIND_DATA>> List(DWORD* error) override {
+  std::optional<std::vector<WIN32_FIND_DATA>> List(std::wstring_view files, DWORD* error) override {
     std::vector<WIN32_FIND_DATA> entries;
     WIN32_FIND_DATA data;
     FindHandle handle = fs_.FindFirstFile(path_ + L"\\*.*", data);
@@ -277,7 +284,8 @@ class PathDirectory : public WalkDirectory {
       *error = code;
       return std::nullopt;
     }
-    do entries.push_back(data);
+    do
+      if (data.IsDirectory() || MatchesPattern(files, data.cFileName)) entries.push_back(data);
     while (FindNextFile(handle, data));
     return entries;
   }
@@ -651,7 +659,7 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FindHandle();
   }
-  auto entries = ListMatching(dir->fd.Get(), dir->rel, dir->device, name_pattern, &error);
+  auto entries = ListMatching(dir->fd.Get(), dir->rel, dir->device, name_pattern, false, &error);
   if (!entries) {
     SetLastError(error);
     return FindHandle();
@@ -665,20 +673,22 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
   return handle;
 }
 
-std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(int dir_fd,
-                                                                         const std::string& rel,
-                                                                         const std::wstring& device,
-                                                                         std::wstring_view pattern,
-                                                                         DWORD* error) const {
+std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
+    int dir_fd, const std::string& rel, const std::wstring& device, std::wstring_view pattern,
+    bool folders_too, DWORD* error) const {
   const auto names = ListNames(dir_fd);
   if (!names) {
     *error = ErrorFromErrno(errno, false);
     return std::nullopt;
   }
   std::vector<std::pair<std::string, WIN32_FIND_DATA>> found;
-  for (const std::string& host : *names) {
+  for (const auto& [host, type] : *names) {
     const auto name = DeviceNameOf(host.c_str());
-    if (!name || !MatchesPattern(pattern, *name)) continue;
+    if (!name) continue;
+    // A plain file that does not match needs no status; a folder, link or
+    // name of unknown type is looked at when folders are asked for too.
+    const bool maybe_folder = folders_too && type != DT_REG;
+    if (!maybe_folder && !MatchesPattern(pattern, *name)) continue;
     struct stat st {};
     if (::fstatat(dir_fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     const bool link = S_ISLNK(st.st_mode);
@@ -687,6 +697,7 @@ std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(int dir
       UniqueFd target(OpenBeneath(root_fd_, JoinHost(rel, host), O_PATH));
       if (!target.Valid() || ::fstat(target.Get(), &st) != 0) continue;
     }
+    if (!S_ISDIR(st.st_mode) && !MatchesPattern(pattern, *name)) continue;
     found.emplace_back(host, MakeFindData(JoinDevice(device, *name), *name, st, link));
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -894,8 +905,8 @@ class HostFileSystem::Directory : public WalkDirectory {
   Directory(const HostFileSystem& fs, UniqueFd fd, std::string rel, std::wstring device)
       : fs_(fs), fd_(std::move(fd)), rel_(std::move(rel)), device_(std::move(device)) {}
 
-  std::optional<std::vector<WIN32_FIND_DATA>> List(DWORD* error) override {
-    return fs_.ListMatching(fd_.Get(), rel_, device_, L"*.*", error);
+  std::optional<std::vector<WIN32_FIND_DATA>> List(std::wstring_view files, DWORD* error) override {
+    return fs_.ListMatching(fd_.Get(), rel_, device_, files, true, error);
   }
 
   std::unique_ptr<WalkDirectory> OpenFolder(const WIN32_FIND_DATA& entry) override {

@@ -142,9 +142,11 @@ class FileReader {
 class WalkDirectory {
  public:
   virtual ~WalkDirectory() = default;
-  // The "*.*" listing as FindFirstFile gives it (an empty folder lists as
+  // The folders and the files matching `files` ("*.*" for all) of the
+  // "*.*" listing as FindFirstFile gives it (an empty folder lists as
   // empty); nullopt and *error when the folder cannot be listed.
-  virtual std::optional<std::vector<WIN32_FIND_DATA>> List(DWORD* error) = 0;
+  virtual std::optional<std::vector<WIN32_FIND_DATA>> List(std::wstring_view files,
+                                                           DWORD* error) = 0;
   // A folder of the listing; nullptr and the last error when it does not open.
   virtual std::unique_ptr<WalkDirectory> OpenFolder(const WIN32_FIND_DATA& entry) = 0;
   // A file of the listing, opened for reading under OpenForReading's rules.
@@ -265,12 +267,13 @@ class HostFileSystem : public FileSystem {
   WIN32_FIND_DATA MakeFindData(const std::wstring& device_path, const std::wstring& name,
                                const struct stat& st, bool link) const;
   static bool IsProtected(DWORD attributes);
-  // The entries of the folder open as `dir_fd` whose names match `pattern`,
-  // in FindFirstFile's order; nullopt and *error when it cannot be listed.
+  // The entries of the folder open as `dir_fd` whose names match `pattern`
+  // (and with folders_too every folder), in FindFirstFile's order; nullopt
+  // and *error when it cannot be listed.
   std::optional<std::vector<WIN32_FIND_DATA>> ListMatching(int dir_fd, const std::string& rel,
                                                            const std::wstring& device,
                                                            std::wstring_view pattern,
-                                                           DWORD* error) const;
+                                                           bool folders_too, DWORD* error) const;
   // `host` in the folder `dir_fd` (whose path below the root is `rel`) as an
   // O_PATH descriptor with its status; a link is followed only inside the image.
   int OpenChild(int dir_fd, const std::string& rel, const std::string& host, int flags,

@@ -409,7 +409,7 @@ void AppFilesTree::Search(const AppFilesSources& sources, const AppFilesOptions&
   // the one its rows name.
   if (pattern.find(L'\\') != std::wstring::npos) return;
   Walker walker{*this, sources, options, pattern};
-  ce::WalkFileSystem(*sources.fs, L"",
+  ce::WalkFileSystem(*sources.fs, L"", pattern,
                      [&walker](const ce::WalkFolder& folder) { return walker.Visit(folder); });
 }
 

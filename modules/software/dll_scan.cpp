@@ -52,7 +52,7 @@ void DllInventory::Refresh(DllRowModel& model) {
 // Each folder's libraries, then its subfolders, depth first; the walker's
 // root is "", so that every path is folder + "\" + name.
 void DllInventory::SearchFolders(DllRowModel& model) {
-  ce::WalkFileSystem(m_fs, L"", [&](const ce::WalkFolder& folder) {
+  ce::WalkFileSystem(m_fs, L"", kLibraryPattern, [&](const ce::WalkFolder& folder) {
     if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
     for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
       // A folder that happens to match is searched by the walk, not listed.

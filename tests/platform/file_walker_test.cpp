@@ -213,6 +213,29 @@ TEST_F(FileWalkerTest, FilesOpenThroughTheFolderTheWalkHolds) {
                          "\\Windows\\alias\\f.txt=x"}));
 }
 
+// A walk that names its files lists every folder and only those files; a
+// link is looked at to tell whether it is a folder.
+TEST_F(FileWalkerTest, AWalkForSomeFilesListsThemAndEveryFolder) {
+  File("Temp/lib.dll/inside.txt");
+  Link("Windows/alias", "../Temp");
+  fs::create_symlink("a.dll", root_ / "link.dll");
+  HostFileSystem files(root_);
+  Lines lines;
+  WalkFileSystem(files, L"", L"*.dll", [&](const WalkFolder& folder) {
+    std::string line = WideToUtf8(folder.path) + ":";
+    for (const WIN32_FIND_DATA& e : folder.entries) {
+      line += ' ';
+      line += WideToUtf8(e.cFileName);
+      if (e.IsDirectory()) line += '/';
+    }
+    lines.push_back(line);
+    return true;
+  });
+  EXPECT_EQ(lines, (Lines{": a.dll link.dll Temp/ Windows/", "\\Temp: lib.dll/",
+                          "\\Temp\\lib.dll:", "\\Windows: alias/ b.dll Fonts/ Start Menu/",
+                          "\\Windows\\Fonts:", "\\Windows\\Start Menu:"}));
+}
+
 // Walks given the same listings list each folder once: a later walk sees
 // the folders as the first one listed them.
 TEST_F(FileWalkerTest, KeptListingsServeLaterWalks) {
