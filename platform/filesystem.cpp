@@ -324,6 +324,16 @@ std::unique_ptr<WalkDirectory> FileSystem::OpenWalkDirectory(std::wstring_view p
   return std::make_unique<PathDirectory>(*this, WalkPathOf(path));
 }
 
+std::unique_ptr<FileReader> ReaderOfDescriptor(int fd) {
+  UniqueFd owned(fd);
+  struct stat st {};
+  if (!owned.Valid() || ::fstat(owned.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return std::make_unique<HostFileReader>(std::move(owned), static_cast<std::uint64_t>(st.st_size));
+}
+
 int detail::OpenInside(int dir_fd, const std::string& rel, int flags) {
   return OpenBeneath(dir_fd, rel, flags);
 }

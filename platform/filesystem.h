@@ -301,6 +301,10 @@ class HostFileSystem : public FileSystem {
   mutable std::unordered_map<std::string, KnownFolder> known_folders_;
 };
 
+// A reader over a host file already opened for reading (for tools), which
+// it then owns; nullptr (and the descriptor closed) when it is no regular file.
+std::unique_ptr<FileReader> ReaderOfDescriptor(int fd);
+
 namespace detail {
 // Makes path resolution walk component by component with O_NOFOLLOW, as on
 // kernels without openat2, so tests can cover both ways.
