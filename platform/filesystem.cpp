@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <utility>
 
 #include "platform/text.h"
@@ -155,25 +157,33 @@ int OpenBeneath(int root_fd, const std::string& rel, int flags) {
   return -1;
 }
 
-// The host name of `name` in the folder `dir_fd`, matched case-insensitively.
-// The exact spelling wins; among other matches the first in byte order.
-std::optional<std::string> FindChild(int dir_fd, std::wstring_view name) {
-  const std::string exact = WideToUtf8(name);
-  struct stat st {};
-  if (::fstatat(dir_fd, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return exact;
+// The host names of the folder `dir_fd` by their case-folded device names,
+// each the one a look-up without regard to case picks: the first in byte
+// order. Nothing when the folder cannot be read.
+using FoldedNames = std::unordered_map<std::wstring, std::string>;
+std::optional<FoldedNames> ReadFoldedNames(int dir_fd) {
   UniqueFd fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.Valid()) return std::nullopt;
   DIR* dir = ::fdopendir(fd.Get());
   if (dir == nullptr) return std::nullopt;
   fd.Release();
-  std::optional<std::string> best;
+  FoldedNames names;
   while (const dirent* e = ::readdir(dir)) {
     const auto device = DeviceNameOf(e->d_name);
-    if (!device || !EqualsNoCase(*device, name)) continue;
-    if (!best || std::strcmp(e->d_name, best->c_str()) < 0) best = e->d_name;
+    if (!device) continue;
+    auto [it, added] = names.try_emplace(ToUpper(*device), e->d_name);
+    if (!added && std::strcmp(e->d_name, it->second.c_str()) < 0) it->second = e->d_name;
   }
   ::closedir(dir);
-  return best;
+  return names;
+}
+
+// Whether a folder modified at `mtime` is at least two seconds old, so that
+// a later change cannot share its modification time.
+bool IsSettled(const timespec& mtime) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - mtime.tv_sec > 2;
 }
 
 // A name in a folder, with the type readdir gave (DT_UNKNOWN when the file
@@ -449,6 +459,40 @@ struct HostFileSystem::Parent {
   bool exists = false;
 };
 
+// The folded names of folders searched before, so that asking a large
+// folder for names it does not have reads it once. A folder is used only
+// while its device, inode and modification time are those it was read with,
+// and kept only when that time had settled (IsSettled).
+class HostFileSystem::FolderNames {
+ public:
+  // The names kept for the folder `dir`, if any are still good.
+  std::shared_ptr<const FoldedNames> Find(const struct stat& dir) {
+    std::lock_guard lock(mutex_);
+    const auto it = folders_.find({dir.st_dev, dir.st_ino});
+    if (it == folders_.end()) return nullptr;
+    if (it->second.mtime.tv_sec != dir.st_mtim.tv_sec ||
+        it->second.mtime.tv_nsec != dir.st_mtim.tv_nsec) {
+      folders_.erase(it);
+      return nullptr;
+    }
+    return it->second.names;
+  }
+  void Keep(const struct stat& dir, std::shared_ptr<const FoldedNames> names) {
+    constexpr std::size_t kMaxFolders = 256;
+    std::lock_guard lock(mutex_);
+    if (folders_.size() >= kMaxFolders) folders_.clear();
+    folders_[{dir.st_dev, dir.st_ino}] = Folder{dir.st_mtim, std::move(names)};
+  }
+
+ private:
+  struct Folder {
+    timespec mtime{};
+    std::shared_ptr<const FoldedNames> names;
+  };
+  std::mutex mutex_;
+  std::map<std::pair<dev_t, ino_t>, Folder> folders_;
+};
+
 HostFileSystem::HostFileSystem(const std::filesystem::path& root,
                                const FileOverrideTable& overrides, std::vector<VolumeSpace> volumes)
     : HostFileSystem(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), root, overrides,
@@ -456,7 +500,7 @@ HostFileSystem::HostFileSystem(const std::filesystem::path& root,
 
 HostFileSystem::HostFileSystem(int root_fd, std::filesystem::path root,
                                const FileOverrideTable& overrides, std::vector<VolumeSpace> volumes)
-    : root_(std::move(root)), root_fd_(root_fd) {
+    : root_(std::move(root)), root_fd_(root_fd), folder_names_(std::make_unique<FolderNames>()) {
   SetOverrides(overrides);
   SetVolumes(std::move(volumes));
 }
@@ -476,6 +520,26 @@ void HostFileSystem::SetVolumes(std::vector<VolumeSpace> volumes) {
   for (auto& v : volumes) v.folder = NormalizeDevicePath(v.folder);
   std::lock_guard lock(mutex_);
   volumes_ = std::move(volumes);
+}
+
+// The host name of `name` in the folder `dir_fd`, matched case-insensitively.
+// The exact spelling wins; among other matches the first in byte order.
+std::optional<std::string> HostFileSystem::FindHostName(int dir_fd, std::wstring_view name) const {
+  const std::string exact = WideToUtf8(name);
+  struct stat st {};
+  if (::fstatat(dir_fd, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return exact;
+  struct stat dir {};
+  const bool known = ::fstat(dir_fd, &dir) == 0;
+  std::shared_ptr<const FoldedNames> names = known ? folder_names_->Find(dir) : nullptr;
+  if (!names) {
+    auto read = ReadFoldedNames(dir_fd);
+    if (!read) return std::nullopt;
+    names = std::make_shared<const FoldedNames>(std::move(*read));
+    if (known && IsSettled(dir.st_mtim)) folder_names_->Keep(dir, names);
+  }
+  const auto it = names->find(ToUpper(name));
+  if (it == names->end()) return std::nullopt;
+  return it->second;
 }
 
 // A name that is no link is opened relative to its folder, which is inside
@@ -514,7 +578,7 @@ std::optional<HostFileSystem::Resolved> HostFileSystem::ResolveParts(
   for (; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     if (!S_ISDIR(r.st.st_mode)) return fail(ERROR_PATH_NOT_FOUND);
-    const auto host = FindChild(r.fd.Get(), parts[i]);
+    const auto host = FindHostName(r.fd.Get(), parts[i]);
     if (!host) return fail(last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
     bool link = false;
     UniqueFd fd(OpenChild(r.fd.Get(), r.rel, *host, O_PATH, r.st, link));
@@ -597,7 +661,7 @@ std::optional<HostFileSystem::Parent> HostFileSystem::ResolveParent(std::wstring
     return std::nullopt;
   }
   out.dir = std::make_shared<Resolved>(std::move(*dir));
-  const auto host = FindChild(out.dir->fd.Get(), out.leaf_device);
+  const auto host = FindHostName(out.dir->fd.Get(), out.leaf_device);
   if (host) {
     out.leaf = *host;
     out.exists = true;

@@ -299,6 +299,10 @@ class HostFileSystem : public FileSystem {
   void RememberFolder(const Resolved& r) const;
   mutable std::mutex known_mutex_;
   mutable std::unordered_map<std::string, KnownFolder> known_folders_;
+
+  class FolderNames;
+  std::optional<std::string> FindHostName(int dir_fd, std::wstring_view name) const;
+  std::unique_ptr<FolderNames> folder_names_;
 };
 
 // A reader over a host file already opened for reading (for tools), which

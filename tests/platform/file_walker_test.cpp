@@ -44,7 +44,20 @@ class FileWalkerTest : public ::testing::Test {
     fs::create_directory_symlink(target, root_ / rel);
   }
 
-  // "folder: entry entry/ ..." per folder visited, folders marked with '/'.
+  // "folder: entry entry/ ...", folders marked with '/'.
+  static std::string LineOf(const WalkFolder& folder) {
+    std::string line = WideToUtf8(folder.path) + ":";
+    for (const WIN32_FIND_DATA& e : folder.entries) {
+      // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on the
+      // temporary of `" " + name`.
+      line += ' ';
+      line += WideToUtf8(e.cFileName);
+      if (e.IsDirectory()) line += '/';
+    }
+    return line;
+  }
+
+  // One LineOf per folder visited.
   // The walk stops descending after `budget` folders, so a walk that would
   // not end shows as too many lines instead of a hang.
   Lines Walk(std::wstring_view from = L"", std::size_t budget = 50,
@@ -54,15 +67,7 @@ class FileWalkerTest : public ::testing::Test {
     WalkFileSystem(
         files, from,
         [&](const WalkFolder& folder) {
-          std::string line = WideToUtf8(folder.path) + ":";
-          for (const WIN32_FIND_DATA& e : folder.entries) {
-            // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on
-            // the temporary of `" " + name`.
-            line += ' ';
-            line += WideToUtf8(e.cFileName);
-            if (e.IsDirectory()) line += '/';
-          }
-          lines.push_back(line);
+          lines.push_back(LineOf(folder));
           return lines.size() < budget;
         },
         links);
@@ -222,13 +227,7 @@ TEST_F(FileWalkerTest, AWalkForSomeFilesListsThemAndEveryFolder) {
   HostFileSystem files(root_);
   Lines lines;
   WalkFileSystem(files, L"", L"*.dll", [&](const WalkFolder& folder) {
-    std::string line = WideToUtf8(folder.path) + ":";
-    for (const WIN32_FIND_DATA& e : folder.entries) {
-      line += ' ';
-      line += WideToUtf8(e.cFileName);
-      if (e.IsDirectory()) line += '/';
-    }
-    lines.push_back(line);
+    lines.push_back(LineOf(folder));
     return true;
   });
   EXPECT_EQ(lines, (Lines{": a.dll link.dll Temp/ Windows/", "\\Temp: lib.dll/",

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -522,6 +523,21 @@ TEST_F(ImageDir, KnownFoldersFollowTheHostWhenItChanges) {
   WriteHost(root_ / "old" / "coredll.dll", "MZlower");
   EXPECT_EQ(f.ReadFile(L"\\old\\coredll.dll", 10), Bytes("MZlower"));
   EXPECT_EQ(f.ReadFile(L"\\Old\\coredll.dll", 10), Bytes("MZcore"));
+}
+
+// Names found without regard to case come from the folder as it is now,
+// also when an earlier look-up read a folder that had long been unchanged.
+TEST_F(ImageDir, LookUpsWithoutRegardToCaseSeeFolderChanges) {
+  const fs::path windows = root_ / "Windows";
+  fs::last_write_time(windows, fs::last_write_time(windows) - std::chrono::hours(1));
+  HostFileSystem f(root_);
+  EXPECT_EQ(f.ReadFile(L"\\WINDOWS\\ALPHA.DLL", 10), Bytes("MZa"));
+  EXPECT_FALSE(f.GetFileData(L"\\WINDOWS\\GAMMA.DLL"));
+  WriteHost(windows / "Gamma.dll", "MZg");
+  EXPECT_EQ(f.ReadFile(L"\\WINDOWS\\GAMMA.DLL", 10), Bytes("MZg"));
+  fs::remove(windows / "Alpha.DLL");
+  EXPECT_FALSE(f.GetFileData(L"\\WINDOWS\\ALPHA.DLL"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(ImageDir, LinksInsideTheImageAreFollowedWithOpenat2) {
