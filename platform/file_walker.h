@@ -14,14 +14,19 @@
 // - A listing holds regular files and folders only. A FIFO, device or
 //   socket (which a handheld cannot have) is left out, so no walk opens
 //   anything that could block.
+// - Each folder is listed once, through a descriptor held while its
+//   subfolders are walked; subfolders and files are opened relative to it
+//   (FileSystem::OpenWalkDirectory), so no path is looked up again.
 // - A folder whose path is longer than kMaxWalkPath characters is not
 //   entered.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/error.h"
@@ -36,13 +41,21 @@ struct WalkFolder {
   // The folder's device path without a trailing '\', "" for the root, so
   // that an entry's path is always path + L"\\" + name.
   std::wstring path;
-  // Its "*.*" listing in listing order: regular files and folders.
+  // Its "*.*" listing in listing order: regular files and folders (only
+  // the files a walk asked for, when it named some).
   std::vector<WIN32_FIND_DATA> entries;
   // Why the folder could not be listed (entries then empty);
   // ERROR_SUCCESS for a listing, empty or not.
   DWORD error = ERROR_SUCCESS;
 
   std::wstring PathOf(const WIN32_FIND_DATA& entry) const { return path + L"\\" + entry.cFileName; }
+
+  // The folder as the walk holds it open, during the visit only; nullptr
+  // when it could not be opened.
+  WalkDirectory* directory = nullptr;
+  // A file of `entries`, opened relative to the folder (no path look-up);
+  // nullptr and the last error when it does not open.
+  std::unique_ptr<FileReader> OpenFile(const WIN32_FIND_DATA& entry) const;
 };
 
 // Called once per folder entered; returns whether the walk goes on into
@@ -58,5 +71,28 @@ enum class FolderLinks {
 // everything below it. Nothing is visited when `root` is not a folder.
 void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit,
                     FolderLinks links = FolderLinks::kEnterLast);
+
+// Listings kept across the walks of one collection, by folder path: a tree
+// walked once per pattern is still listed once. Only for walks of a file
+// system that does not change in between.
+class WalkListings {
+ public:
+  // The entries and error kept for `path`, or nullptr.
+  const WalkFolder* Find(const std::wstring& path) const;
+  void Keep(const WalkFolder& folder);
+
+ private:
+  std::unordered_map<std::wstring, WalkFolder> by_path_;
+};
+
+// The same walk, each folder's listing taken from `listings` when it has
+// one and kept there otherwise.
+void WalkFileSystem(FileSystem& fs, std::wstring_view root, const WalkVisitor& visit,
+                    FolderLinks links, WalkListings& listings);
+
+// The same walk with listings that hold, besides the folders, only the
+// files whose names match `files` ("*.DLL"): the others are not looked at.
+void WalkFileSystem(FileSystem& fs, std::wstring_view root, std::wstring_view files,
+                    const WalkVisitor& visit, FolderLinks links = FolderLinks::kEnterLast);
 
 }  // namespace ce

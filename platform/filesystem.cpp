@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <utility>
 
 #include "platform/text.h"
@@ -155,31 +157,46 @@ int OpenBeneath(int root_fd, const std::string& rel, int flags) {
   return -1;
 }
 
-// The host name of `name` in the folder `dir_fd`, matched case-insensitively.
-// The exact spelling wins; among other matches the first in byte order.
-std::optional<std::string> FindChild(int dir_fd, std::wstring_view name) {
-  const std::string exact = WideToUtf8(name);
-  struct stat st {};
-  if (::fstatat(dir_fd, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return exact;
+// The host names of the folder `dir_fd` by their case-folded device names,
+// each the one a look-up without regard to case picks: the first in byte
+// order. Nothing when the folder cannot be read.
+using FoldedNames = std::unordered_map<std::wstring, std::string>;
+std::optional<FoldedNames> ReadFoldedNames(int dir_fd) {
   UniqueFd fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.Valid()) return std::nullopt;
   DIR* dir = ::fdopendir(fd.Get());
   if (dir == nullptr) return std::nullopt;
   fd.Release();
-  std::optional<std::string> best;
+  FoldedNames names;
   while (const dirent* e = ::readdir(dir)) {
     const auto device = DeviceNameOf(e->d_name);
-    if (!device || !EqualsNoCase(*device, name)) continue;
-    if (!best || std::strcmp(e->d_name, best->c_str()) < 0) best = e->d_name;
+    if (!device) continue;
+    auto [it, added] = names.try_emplace(ToUpper(*device), e->d_name);
+    if (!added && std::strcmp(e->d_name, it->second.c_str()) < 0) it->second = e->d_name;
   }
   ::closedir(dir);
-  return best;
+  return names;
 }
+
+// Whether a folder modified at `mtime` is at least two seconds old, so that
+// a later change cannot share its modification time.
+bool IsSettled(const timespec& mtime) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - mtime.tv_sec > 2;
+}
+
+// A name in a folder, with the type readdir gave (DT_UNKNOWN when the file
+// system gives none).
+struct HostName {
+  std::string name;
+  unsigned char type = DT_UNKNOWN;
+};
 
 // The names in a folder; nullopt (errno set) when it cannot be listed, so
 // that an unreadable folder is not taken for an empty one.
-std::optional<std::vector<std::string>> ListNames(int dir_fd) {
-  std::vector<std::string> names;
+std::optional<std::vector<HostName>> ListNames(int dir_fd) {
+  std::vector<HostName> names;
   UniqueFd fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.Valid()) return std::nullopt;
   DIR* dir = ::fdopendir(fd.Get());
@@ -187,15 +204,10 @@ std::optional<std::vector<std::string>> ListNames(int dir_fd) {
   fd.Release();
   while (const dirent* e = ::readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.emplace_back(e->d_name);
+    names.push_back({e->d_name, e->d_type});
   }
   ::closedir(dir);
   return names;
-}
-
-bool IsLink(int dir_fd, const std::string& name) {
-  struct stat st {};
-  return ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
 FILETIME FileTimeOf(const timespec& ts) { return FileTimeFromUnix(ts.tv_sec, ts.tv_nsec); }
@@ -266,7 +278,71 @@ class HostFileReader : public FileReader {
   std::uint64_t size_;
 };
 
+// A walk's folder for any file system: every call goes by the device path.
+class PathDirectory : public WalkDirectory {
+ public:
+  // `path` is "" for the root or "\A\B", so that a child is path + "\" + name.
+  PathDirectory(FileSystem& fs, std::wstring path) : fs_(fs), path_(std::move(path)) {}
+
+  std::optional<std::vector<WIN32_FIND_DATA>> List(std::wstring_view files, DWORD* error) override {
+    std::vector<WIN32_FIND_DATA> entries;
+    WIN32_FIND_DATA data;
+    FindHandle handle = fs_.FindFirstFile(path_ + L"\\*.*", data);
+    if (!handle) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_NO_MORE_FILES || code == ERROR_FILE_NOT_FOUND) return entries;
+      *error = code;
+      return std::nullopt;
+    }
+    do
+      if (data.IsDirectory() || MatchesPattern(files, data.cFileName)) entries.push_back(data);
+    while (FindNextFile(handle, data));
+    return entries;
+  }
+  std::unique_ptr<WalkDirectory> OpenFolder(const WIN32_FIND_DATA& entry) override {
+    return std::make_unique<PathDirectory>(fs_, ChildPath(entry));
+  }
+  std::unique_ptr<FileReader> OpenFile(const WIN32_FIND_DATA& entry) override {
+    return fs_.OpenForReading(ChildPath(entry));
+  }
+
+ private:
+  std::wstring ChildPath(const WIN32_FIND_DATA& entry) const {
+    return path_ + L"\\" + entry.cFileName;
+  }
+
+  FileSystem& fs_;
+  std::wstring path_;
+};
+
+// The walk's form of a folder path: "" for the root, else "\A\B".
+std::wstring WalkPathOf(std::wstring_view path) {
+  std::wstring normal = NormalizeDevicePath(path.empty() ? std::wstring_view(L"\\") : path);
+  if (normal == L"\\") normal.clear();
+  return normal;
+}
+
 }  // namespace
+
+std::unique_ptr<WalkDirectory> FileSystem::OpenWalkDirectory(std::wstring_view path) {
+  const auto data = GetFileData(path.empty() ? std::wstring_view(L"\\") : path);
+  if (!data) return nullptr;
+  if (!data->IsDirectory()) {
+    SetLastError(ERROR_DIRECTORY);
+    return nullptr;
+  }
+  return std::make_unique<PathDirectory>(*this, WalkPathOf(path));
+}
+
+std::unique_ptr<FileReader> ReaderOfDescriptor(int fd) {
+  UniqueFd owned(fd);
+  struct stat st {};
+  if (!owned.Valid() || ::fstat(owned.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return std::make_unique<HostFileReader>(std::move(owned), static_cast<std::uint64_t>(st.st_size));
+}
 
 int detail::OpenInside(int dir_fd, const std::string& rel, int flags) {
   return OpenBeneath(dir_fd, rel, flags);
@@ -383,6 +459,40 @@ struct HostFileSystem::Parent {
   bool exists = false;
 };
 
+// The folded names of folders searched before, so that asking a large
+// folder for names it does not have reads it once. A folder is used only
+// while its device, inode and modification time are those it was read with,
+// and kept only when that time had settled (IsSettled).
+class HostFileSystem::FolderNames {
+ public:
+  // The names kept for the folder `dir`, if any are still good.
+  std::shared_ptr<const FoldedNames> Find(const struct stat& dir) {
+    std::lock_guard lock(mutex_);
+    const auto it = folders_.find({dir.st_dev, dir.st_ino});
+    if (it == folders_.end()) return nullptr;
+    if (it->second.mtime.tv_sec != dir.st_mtim.tv_sec ||
+        it->second.mtime.tv_nsec != dir.st_mtim.tv_nsec) {
+      folders_.erase(it);
+      return nullptr;
+    }
+    return it->second.names;
+  }
+  void Keep(const struct stat& dir, std::shared_ptr<const FoldedNames> names) {
+    constexpr std::size_t kMaxFolders = 256;
+    std::lock_guard lock(mutex_);
+    if (folders_.size() >= kMaxFolders) folders_.clear();
+    folders_[{dir.st_dev, dir.st_ino}] = Folder{dir.st_mtim, std::move(names)};
+  }
+
+ private:
+  struct Folder {
+    timespec mtime{};
+    std::shared_ptr<const FoldedNames> names;
+  };
+  std::mutex mutex_;
+  std::map<std::pair<dev_t, ino_t>, Folder> folders_;
+};
+
 HostFileSystem::HostFileSystem(const std::filesystem::path& root,
                                const FileOverrideTable& overrides, std::vector<VolumeSpace> volumes)
     : HostFileSystem(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), root, overrides,
@@ -390,7 +500,7 @@ HostFileSystem::HostFileSystem(const std::filesystem::path& root,
 
 HostFileSystem::HostFileSystem(int root_fd, std::filesystem::path root,
                                const FileOverrideTable& overrides, std::vector<VolumeSpace> volumes)
-    : root_(std::move(root)), root_fd_(root_fd) {
+    : root_(std::move(root)), root_fd_(root_fd), folder_names_(std::make_unique<FolderNames>()) {
   SetOverrides(overrides);
   SetVolumes(std::move(volumes));
 }
@@ -412,8 +522,45 @@ void HostFileSystem::SetVolumes(std::vector<VolumeSpace> volumes) {
   volumes_ = std::move(volumes);
 }
 
+// The host name of `name` in the folder `dir_fd`, matched case-insensitively.
+// The exact spelling wins; among other matches the first in byte order.
+std::optional<std::string> HostFileSystem::FindHostName(int dir_fd, std::wstring_view name) const {
+  const std::string exact = WideToUtf8(name);
+  struct stat st {};
+  if (::fstatat(dir_fd, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return exact;
+  struct stat dir {};
+  const bool known = ::fstat(dir_fd, &dir) == 0;
+  std::shared_ptr<const FoldedNames> names = known ? folder_names_->Find(dir) : nullptr;
+  if (!names) {
+    auto read = ReadFoldedNames(dir_fd);
+    if (!read) return std::nullopt;
+    names = std::make_shared<const FoldedNames>(std::move(*read));
+    if (known && IsSettled(dir.st_mtim)) folder_names_->Keep(dir, names);
+  }
+  const auto it = names->find(ToUpper(name));
+  if (it == names->end()) return std::nullopt;
+  return it->second;
+}
+
+// A name that is no link is opened relative to its folder, which is inside
+// the image, so it is too; a link goes through OpenBeneath from the root, so
+// that it may lead anywhere inside the image and nowhere outside.
+int HostFileSystem::OpenChild(int dir_fd, const std::string& rel, const std::string& host,
+                              int flags, struct stat& st, bool& link) const {
+  // O_NOFOLLOW refuses a link with ELOOP, or ENOTDIR with O_DIRECTORY;
+  // with O_PATH alone it opens the link itself.
+  UniqueFd fd(::openat(dir_fd, host.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.Valid() && errno != ELOOP && errno != ENOTDIR) return -1;
+  if (fd.Valid() && ::fstat(fd.Get(), &st) != 0) return -1;
+  link = !fd.Valid() || S_ISLNK(st.st_mode);
+  if (!link) return fd.Release();
+  fd.Reset(OpenBeneath(root_fd_, JoinHost(rel, host), flags));
+  if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) return -1;
+  return fd.Release();
+}
+
 // Walks the components from the root, each matched case-insensitively and
-// opened beneath the root.
+// opened relative to the folder before it.
 std::optional<HostFileSystem::Resolved> HostFileSystem::ResolveParts(
     const std::vector<std::wstring>& parts, DWORD* error) const {
   auto fail = [&](DWORD code) -> std::optional<Resolved> {
@@ -425,22 +572,65 @@ std::optional<HostFileSystem::Resolved> HostFileSystem::ResolveParts(
   r.fd.Reset(OpenBeneath(root_fd_, "", O_PATH | O_DIRECTORY));
   if (!r.fd.Valid() || ::fstat(r.fd.Get(), &r.st) != 0) return fail(ERROR_PATH_NOT_FOUND);
   r.device = L"\\";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
+  std::size_t i = ResumeAtKnownFolder(parts, r);
+  // Whether every name so far was found as asked, so the folder may be kept.
+  bool exact = true;
+  for (; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     if (!S_ISDIR(r.st.st_mode)) return fail(ERROR_PATH_NOT_FOUND);
-    const auto host = FindChild(r.fd.Get(), parts[i]);
+    const auto host = FindHostName(r.fd.Get(), parts[i]);
     if (!host) return fail(last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-    const std::string rel = JoinHost(r.rel, *host);
-    UniqueFd fd(OpenBeneath(root_fd_, rel, O_PATH));
+    bool link = false;
+    UniqueFd fd(OpenChild(r.fd.Get(), r.rel, *host, O_PATH, r.st, link));
     if (!fd.Valid()) return fail(ErrorFromErrno(errno, last));
-    if (::fstat(fd.Get(), &r.st) != 0) return fail(ErrorFromErrno(errno, last));
-    if (last) r.link = IsLink(r.fd.Get(), *host);
+    const std::string rel = JoinHost(r.rel, *host);
+    if (last) r.link = link;
     r.fd = std::move(fd);
     r.rel = rel;
     r.name = Utf8ToWide(*host);
     r.device = JoinDevice(r.device, r.name);
+    exact = exact && r.name == parts[i];
+    if (exact && i + 2 == parts.size() && S_ISDIR(r.st.st_mode)) RememberFolder(r);
   }
   return r;
+}
+
+// Opens the folder of the last part from the known folders when it is
+// there: the parts used up, or 0 (and `r` untouched) when not.
+std::size_t HostFileSystem::ResumeAtKnownFolder(const std::vector<std::wstring>& parts,
+                                                Resolved& r) const {
+  if (parts.size() < 2) return 0;
+  std::string rel;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) rel = JoinHost(rel, WideToUtf8(parts[i]));
+  KnownFolder known;
+  {
+    std::lock_guard lock(known_mutex_);
+    const auto it = known_folders_.find(rel);
+    if (it == known_folders_.end()) return 0;
+    known = it->second;
+  }
+  UniqueFd fd(OpenBeneath(root_fd_, rel, O_PATH | O_DIRECTORY));
+  struct stat st {};
+  if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 ||
+      static_cast<std::uint64_t>(st.st_dev) != known.device ||
+      static_cast<std::uint64_t>(st.st_ino) != known.inode) {
+    std::lock_guard lock(known_mutex_);
+    known_folders_.erase(rel);
+    return 0;
+  }
+  r.fd = std::move(fd);
+  r.st = st;
+  r.rel = std::move(rel);
+  r.device = std::move(known.device_path);
+  return parts.size() - 1;
+}
+
+void HostFileSystem::RememberFolder(const Resolved& r) const {
+  constexpr std::size_t kMaxKnownFolders = 4096;
+  std::lock_guard lock(known_mutex_);
+  if (known_folders_.size() >= kMaxKnownFolders) known_folders_.clear();
+  known_folders_[r.rel] = KnownFolder{static_cast<std::uint64_t>(r.st.st_dev),
+                                      static_cast<std::uint64_t>(r.st.st_ino), r.device};
 }
 
 std::optional<HostFileSystem::Resolved> HostFileSystem::Resolve(std::wstring_view path,
@@ -471,7 +661,7 @@ std::optional<HostFileSystem::Parent> HostFileSystem::ResolveParent(std::wstring
     return std::nullopt;
   }
   out.dir = std::make_shared<Resolved>(std::move(*dir));
-  const auto host = FindChild(out.dir->fd.Get(), out.leaf_device);
+  const auto host = FindHostName(out.dir->fd.Get(), out.leaf_device);
   if (host) {
     out.leaf = *host;
     out.exists = true;
@@ -543,28 +733,46 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FindHandle();
   }
-  const auto names = ListNames(dir->fd.Get());
-  if (!names) {
-    SetLastError(ErrorFromErrno(errno, false));
+  auto entries = ListMatching(dir->fd.Get(), dir->rel, dir->device, name_pattern, false, &error);
+  if (!entries) {
+    SetLastError(error);
     return FindHandle();
   }
+  if (entries->empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FindHandle();
+  }
+  FindHandle handle(std::move(*entries));
+  handle.Next(first);
+  return handle;
+}
+
+std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
+    int dir_fd, const std::string& rel, const std::wstring& device, std::wstring_view pattern,
+    bool folders_too, DWORD* error) const {
+  const auto names = ListNames(dir_fd);
+  if (!names) {
+    *error = ErrorFromErrno(errno, false);
+    return std::nullopt;
+  }
   std::vector<std::pair<std::string, WIN32_FIND_DATA>> found;
-  for (const std::string& host : *names) {
+  for (const auto& [host, type] : *names) {
     const auto name = DeviceNameOf(host.c_str());
-    if (!name || !MatchesPattern(name_pattern, *name)) continue;
+    if (!name) continue;
+    // A plain file that does not match needs no status; a folder, link or
+    // name of unknown type is looked at when folders are asked for too.
+    const bool maybe_folder = folders_too && type != DT_REG;
+    if (!maybe_folder && !MatchesPattern(pattern, *name)) continue;
     struct stat st {};
-    if (::fstatat(dir->fd.Get(), host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(dir_fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     const bool link = S_ISLNK(st.st_mode);
     if (link) {
       // Listed only when the link leads somewhere inside the image.
-      UniqueFd target(OpenBeneath(root_fd_, JoinHost(dir->rel, host), O_PATH));
+      UniqueFd target(OpenBeneath(root_fd_, JoinHost(rel, host), O_PATH));
       if (!target.Valid() || ::fstat(target.Get(), &st) != 0) continue;
     }
-    found.emplace_back(host, MakeFindData(JoinDevice(dir->device, *name), *name, st, link));
-  }
-  if (found.empty()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FindHandle();
+    if (!S_ISDIR(st.st_mode) && !MatchesPattern(pattern, *name)) continue;
+    found.emplace_back(host, MakeFindData(JoinDevice(device, *name), *name, st, link));
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     const int c = CompareNoCase(a.second.cFileName, b.second.cFileName);
@@ -573,9 +781,7 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
   std::vector<WIN32_FIND_DATA> entries;
   entries.reserve(found.size());
   for (auto& f : found) entries.push_back(std::move(f.second));
-  FindHandle handle(std::move(entries));
-  handle.Next(first);
-  return handle;
+  return entries;
 }
 
 std::optional<WIN32_FIND_DATA> HostFileSystem::GetFileData(std::wstring_view path) {
@@ -764,6 +970,78 @@ std::optional<std::filesystem::path> HostFileSystem::HostPath(std::wstring_view 
   const auto rel = real.lexically_relative(root);
   if (rel.empty() || *rel.begin() == "..") return Fail<std::filesystem::path>(ERROR_ACCESS_DENIED);
   return real;
+}
+
+// A folder held as an O_PATH descriptor: listed through it, its files and
+// folders opened relative to it (links from the root, inside the image).
+class HostFileSystem::Directory : public WalkDirectory {
+ public:
+  Directory(const HostFileSystem& fs, UniqueFd fd, std::string rel, std::wstring device)
+      : fs_(fs), fd_(std::move(fd)), rel_(std::move(rel)), device_(std::move(device)) {}
+
+  std::optional<std::vector<WIN32_FIND_DATA>> List(std::wstring_view files, DWORD* error) override {
+    return fs_.ListMatching(fd_.Get(), rel_, device_, files, true, error);
+  }
+
+  std::unique_ptr<WalkDirectory> OpenFolder(const WIN32_FIND_DATA& entry) override {
+    const std::string host = WideToUtf8(entry.cFileName);
+    struct stat st {};
+    bool link = false;
+    UniqueFd fd(fs_.OpenChild(fd_.Get(), rel_, host, O_PATH | O_DIRECTORY, st, link));
+    if (!fd.Valid()) return FailWith(ErrorFromErrno(errno, false));
+    // Swapped since it was listed: not the folder the walk decided to enter.
+    if (!S_ISDIR(st.st_mode) || !entry.host.SameAs(HostOf(st))) {
+      return FailWith(ERROR_PATH_NOT_FOUND);
+    }
+    return std::make_unique<Directory>(fs_, std::move(fd), JoinHost(rel_, host),
+                                       JoinDevice(device_, entry.cFileName));
+  }
+
+  std::unique_ptr<FileReader> OpenFile(const WIN32_FIND_DATA& entry) override {
+    // A FIFO or device is never opened; O_NONBLOCK keeps one swapped in
+    // since the listing from waiting for a writer.
+    if (!entry.host.regular) return FailWith<FileReader>(ERROR_ACCESS_DENIED);
+    struct stat st {};
+    bool link = false;
+    UniqueFd fd(fs_.OpenChild(fd_.Get(), rel_, WideToUtf8(entry.cFileName),
+                              O_RDONLY | O_NONBLOCK | O_NOCTTY, st, link));
+    if (!fd.Valid()) return FailWith<FileReader>(ErrorFromErrno(errno, true));
+    if (!S_ISREG(st.st_mode)) return FailWith<FileReader>(ERROR_ACCESS_DENIED);
+    return std::make_unique<HostFileReader>(std::move(fd), static_cast<std::uint64_t>(st.st_size));
+  }
+
+ private:
+  template <typename T = WalkDirectory>
+  static std::unique_ptr<T> FailWith(DWORD error) {
+    SetLastError(error);
+    return nullptr;
+  }
+  static HostEntry HostOf(const struct stat& st) {
+    HostEntry e;
+    e.device = static_cast<std::uint64_t>(st.st_dev);
+    e.inode = static_cast<std::uint64_t>(st.st_ino);
+    return e;
+  }
+
+  const HostFileSystem& fs_;
+  UniqueFd fd_;
+  std::string rel_;
+  std::wstring device_;  // "\" for the root, as JoinDevice takes it
+};
+
+std::unique_ptr<WalkDirectory> HostFileSystem::OpenWalkDirectory(std::wstring_view path) {
+  DWORD error = ERROR_SUCCESS;
+  auto r = Resolve(path.empty() ? std::wstring_view(L"\\") : path, &error);
+  if (!r) {
+    SetLastError(error);
+    return nullptr;
+  }
+  if (!S_ISDIR(r->st.st_mode)) {
+    SetLastError(ERROR_DIRECTORY);
+    return nullptr;
+  }
+  return std::make_unique<Directory>(*this, std::move(r->fd), std::move(r->rel),
+                                     std::move(r->device));
 }
 
 }  // namespace ce

@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/error.h"
@@ -135,6 +136,23 @@ class FileReader {
   virtual std::uint64_t Size() const = 0;
 };
 
+// A folder held open by a walk: listed, and its folders and files opened,
+// relative to what was opened for it, so that a walk looks no path up from
+// the root again. Entries passed in come from this folder's List.
+class WalkDirectory {
+ public:
+  virtual ~WalkDirectory() = default;
+  // The folders and the files matching `files` ("*.*" for all) of the
+  // "*.*" listing as FindFirstFile gives it (an empty folder lists as
+  // empty); nullopt and *error when the folder cannot be listed.
+  virtual std::optional<std::vector<WIN32_FIND_DATA>> List(std::wstring_view files,
+                                                           DWORD* error) = 0;
+  // A folder of the listing; nullptr and the last error when it does not open.
+  virtual std::unique_ptr<WalkDirectory> OpenFolder(const WIN32_FIND_DATA& entry) = 0;
+  // A file of the listing, opened for reading under OpenForReading's rules.
+  virtual std::unique_ptr<FileReader> OpenFile(const WIN32_FIND_DATA& entry) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -184,6 +202,11 @@ class FileSystem {
   // The host file or folder an existing device path stands for, with links
   // resolved; always inside the image (for handing a file to the desktop).
   virtual std::optional<std::filesystem::path> HostPath(std::wstring_view path) = 0;
+
+  // The folder `path` ("" or "\" for the root) opened for a walk; nullptr
+  // and the last error when it is not a folder. This one goes by device
+  // paths through the functions above.
+  virtual std::unique_ptr<WalkDirectory> OpenWalkDirectory(std::wstring_view path);
 };
 
 // FindNextFile/FindClose spelled as the device's functions.
@@ -229,8 +252,11 @@ class HostFileSystem : public FileSystem {
   bool RemoveDirectory(std::wstring_view path) override;
   std::optional<DiskFreeSpace> GetDiskFreeSpaceEx(std::wstring_view path) override;
   std::optional<std::filesystem::path> HostPath(std::wstring_view path) override;
+  // Folders and files held by descriptors, opened relative to their folder.
+  std::unique_ptr<WalkDirectory> OpenWalkDirectory(std::wstring_view path) override;
 
  private:
+  class Directory;
   struct Resolved;
   struct Parent;
   std::optional<Resolved> ResolveParts(const std::vector<std::wstring>& parts, DWORD* error) const;
@@ -241,6 +267,17 @@ class HostFileSystem : public FileSystem {
   WIN32_FIND_DATA MakeFindData(const std::wstring& device_path, const std::wstring& name,
                                const struct stat& st, bool link) const;
   static bool IsProtected(DWORD attributes);
+  // The entries of the folder open as `dir_fd` whose names match `pattern`
+  // (and with folders_too every folder), in FindFirstFile's order; nullopt
+  // and *error when it cannot be listed.
+  std::optional<std::vector<WIN32_FIND_DATA>> ListMatching(int dir_fd, const std::string& rel,
+                                                           const std::wstring& device,
+                                                           std::wstring_view pattern,
+                                                           bool folders_too, DWORD* error) const;
+  // `host` in the folder `dir_fd` (whose path below the root is `rel`) as an
+  // O_PATH descriptor with its status; a link is followed only inside the image.
+  int OpenChild(int dir_fd, const std::string& rel, const std::string& host, int flags,
+                struct stat& st, bool& link) const;
   void ForgetOverride(const std::wstring& device_path);
 
   std::filesystem::path root_;
@@ -248,7 +285,29 @@ class HostFileSystem : public FileSystem {
   mutable std::mutex mutex_;  // guards the two tables
   FileOverrideTable overrides_;
   std::vector<VolumeSpace> volumes_;
+
+  // Folders looked up before, by their path below the root, so that the
+  // files of one folder are looked up from it and not from the root. Only
+  // names found exactly as asked are kept, and a folder is used only while
+  // the host still has it there (same device and inode).
+  struct KnownFolder {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::wstring device_path;
+  };
+  std::size_t ResumeAtKnownFolder(const std::vector<std::wstring>& parts, Resolved& r) const;
+  void RememberFolder(const Resolved& r) const;
+  mutable std::mutex known_mutex_;
+  mutable std::unordered_map<std::string, KnownFolder> known_folders_;
+
+  class FolderNames;
+  std::optional<std::string> FindHostName(int dir_fd, std::wstring_view name) const;
+  std::unique_ptr<FolderNames> folder_names_;
 };
+
+// A reader over a host file already opened for reading (for tools), which
+// it then owns; nullptr (and the descriptor closed) when it is no regular file.
+std::unique_ptr<FileReader> ReaderOfDescriptor(int fd);
 
 namespace detail {
 // Makes path resolution walk component by component with O_NOFOLLOW, as on

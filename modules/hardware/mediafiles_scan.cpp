@@ -173,6 +173,8 @@ void MediaFileSearch::Run(const std::vector<std::wstring>& patterns, bool hideRo
   bool all = false;
   for (const std::wstring& p : patterns) all = all || ce::EqualsNoCase(p, kAllPattern);
   std::vector<std::wstring> searched;
+  // One walk per pattern, each folder listed once for all of them.
+  ce::WalkListings listings;
   if (all)
     searched.emplace_back(kAllPattern);
   else
@@ -180,8 +182,9 @@ void MediaFileSearch::Run(const std::vector<std::wstring>& patterns, bool hideRo
   for (const std::wstring& pattern : searched) {
     if (!IsSearchablePattern(pattern)) continue;
     Search one(*this, pattern);
-    ce::WalkFileSystem(*m_src.fs, L"",
-                       [&one](const ce::WalkFolder& folder) { return one.Visit(folder); });
+    ce::WalkFileSystem(
+        *m_src.fs, L"", [&one](const ce::WalkFolder& folder) { return one.Visit(folder); },
+        ce::FolderLinks::kEnterLast, listings);
     one.Emit(L"", model);
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
+#include <memory>
 
 #include "common/format_helpers.h"
 #include "common/module_ids.h"
@@ -361,8 +362,21 @@ struct AppFilesTree::Walker {
     return kFallbackIcon;
   }
 
-  std::optional<std::vector<std::uint8_t>> VersionBlock(const std::wstring& path) const {
-    const auto bytes = src.fs->ReadFile(path, ce::kMaxVersionFileSize);
+  // The whole file, read through the folder the walk holds open.
+  static std::optional<std::vector<std::uint8_t>> ReadWhole(const ce::WalkFolder& folder,
+                                                            const ce::WIN32_FIND_DATA& entry) {
+    const std::unique_ptr<ce::FileReader> file = folder.OpenFile(entry);
+    if (!file) return std::nullopt;
+    if (file->Size() > ce::kMaxVersionFileSize) {
+      ce::SetLastError(ce::ERROR_NOT_ENOUGH_MEMORY);
+      return std::nullopt;
+    }
+    return file->ReadAt(0, static_cast<std::size_t>(file->Size()));
+  }
+
+  std::optional<std::vector<std::uint8_t>> VersionBlock(const ce::WalkFolder& folder,
+                                                        const ce::WIN32_FIND_DATA& entry) const {
+    const auto bytes = ReadWhole(folder, entry);
     if (!bytes || ce::GetFileVersionInfoSize(*bytes) == 0) {
       DebugLine("GetFileVersionInfoSize - size return 0");
       return std::nullopt;
@@ -381,7 +395,7 @@ struct AppFilesTree::Walker {
       if (entry.IsDirectory() || !ce::MatchesPattern(pattern, entry.cFileName)) continue;
       if (options.hideRom && IsRomEntry(entry.dwFileAttributes)) continue;
       const std::wstring path = folder.PathOf(entry);
-      const auto block = VersionBlock(path);
+      const auto block = VersionBlock(folder, entry);
       tree.FileProgram(entry.cFileName, folderText, IconOf(path), block, options.versionOnly);
       if (block) tree.m_nTotal += entry.nFileSizeLow;
     }
@@ -395,7 +409,7 @@ void AppFilesTree::Search(const AppFilesSources& sources, const AppFilesOptions&
   // the one its rows name.
   if (pattern.find(L'\\') != std::wstring::npos) return;
   Walker walker{*this, sources, options, pattern};
-  ce::WalkFileSystem(*sources.fs, L"",
+  ce::WalkFileSystem(*sources.fs, L"", pattern,
                      [&walker](const ce::WalkFolder& folder) { return walker.Visit(folder); });
 }
 

@@ -40,6 +40,7 @@ std::wstring DllFolderText(std::wstring_view folder) {
 void DllInventory::Refresh(DllRowModel& model) {
   model.Clear();
   m_folders.clear();
+  m_folderIds.clear();
   m_descriptions.clear();
   m_versions.clear();
   m_vendors.clear();
@@ -51,7 +52,7 @@ void DllInventory::Refresh(DllRowModel& model) {
 // Each folder's libraries, then its subfolders, depth first; the walker's
 // root is "", so that every path is folder + "\" + name.
 void DllInventory::SearchFolders(DllRowModel& model) {
-  ce::WalkFileSystem(m_fs, L"", [&](const ce::WalkFolder& folder) {
+  ce::WalkFileSystem(m_fs, L"", kLibraryPattern, [&](const ce::WalkFolder& folder) {
     if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
     for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
       // A folder that happens to match is searched by the walk, not listed.
@@ -59,28 +60,29 @@ void DllInventory::SearchFolders(DllRowModel& model) {
       if (m_bHideRom && IsRomEntry(entry.dwFileAttributes)) continue;
       ++m_nCount;
       m_nTotal += entry.nFileSizeLow;
-      AddRow(folder.path, entry.cFileName, entry.nFileSizeLow, model);
+      AddRow(folder, entry, model);
     }
     return true;
   });
 }
 
 int DllInventory::FolderId(const std::wstring& text) {
-  for (std::size_t i = 0; i < m_folders.size(); ++i)
-    if (m_folders[i] == text) return static_cast<int>(i);
-  m_folders.push_back(text);
-  return static_cast<int>(m_folders.size() - 1);
+  const auto [it, added] = m_folderIds.try_emplace(text, static_cast<int>(m_folders.size()));
+  if (added) m_folders.push_back(text);
+  return it->second;
 }
 
-void DllInventory::AddRow(const std::wstring& folder, const std::wstring& name, std::uint32_t size,
+void DllInventory::AddRow(const ce::WalkFolder& folder, const ce::WIN32_FIND_DATA& entry,
                           DllRowModel& model) {
   auto record = std::make_unique<DllRecord>();
-  record->name = name;
-  record->folderId = FolderId(DllFolderText(folder));
-  record->size = size;
+  record->name = entry.cFileName;
+  record->folderId = FolderId(DllFolderText(folder.path));
+  record->size = entry.nFileSizeLow;
 
+  // Opened relative to the folder the walk holds: no path look-up.
   VersionInfo info(&m_fs);
-  if (info.Load(FullPath(*record))) {
+  const std::unique_ptr<ce::FileReader> file = folder.OpenFile(entry);
+  if (file && info.LoadFromFile(*file)) {
     auto keep = [](std::vector<std::wstring>& table, std::wstring text) {
       if (text.empty()) return -1;
       table.push_back(std::move(text));

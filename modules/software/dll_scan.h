@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/module_descriptor.h"
@@ -19,6 +20,7 @@
 
 namespace ce {
 class Registry;
+struct WalkFolder;
 }  // namespace ce
 
 namespace korvane {
@@ -95,8 +97,7 @@ class DllInventory {
 
  private:
   void SearchFolders(DllRowModel& model);
-  void AddRow(const std::wstring& folder, const std::wstring& name, std::uint32_t size,
-              DllRowModel& model);
+  void AddRow(const ce::WalkFolder& folder, const ce::WIN32_FIND_DATA& entry, DllRowModel& model);
   int FolderId(const std::wstring& text);
   static std::wstring Lookup(const std::vector<std::wstring>& table, int id);
 
@@ -108,6 +109,8 @@ class DllInventory {
   // One entry per record that has the string: a key is the table's size
   // when the entry was added, so records never share entries.
   std::vector<std::wstring> m_descriptions, m_versions, m_vendors;
+  // Where each text of m_folders is, so that adding a row stays constant time.
+  std::unordered_map<std::wstring, int> m_folderIds;
 };
 
 // The folder text of a device folder path: "\" for the root ("" or "\").

@@ -45,6 +45,11 @@ class HostRootFileSystem : public HostFileSystem {
   void SetListingObserver(ListingObserver observer);
 
   FindHandle FindFirstFile(std::wstring_view pattern, WIN32_FIND_DATA& first) override;
+  // Walks list every folder through FindFirstFile above, so that they skip
+  // the same mounts and the observer hears of each folder.
+  std::unique_ptr<WalkDirectory> OpenWalkDirectory(std::wstring_view path) override {
+    return FileSystem::OpenWalkDirectory(path);
+  }
   bool WriteFile(std::wstring_view path, std::span<const std::uint8_t> data) override;
   bool DeleteFile(std::wstring_view path) override;
   bool CreateDirectory(std::wstring_view path) override;

@@ -44,7 +44,20 @@ class FileWalkerTest : public ::testing::Test {
     fs::create_directory_symlink(target, root_ / rel);
   }
 
-  // "folder: entry entry/ ..." per folder visited, folders marked with '/'.
+  // "folder: entry entry/ ...", folders marked with '/'.
+  static std::string LineOf(const WalkFolder& folder) {
+    std::string line = WideToUtf8(folder.path) + ":";
+    for (const WIN32_FIND_DATA& e : folder.entries) {
+      // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on the
+      // temporary of `" " + name`.
+      line += ' ';
+      line += WideToUtf8(e.cFileName);
+      if (e.IsDirectory()) line += '/';
+    }
+    return line;
+  }
+
+  // One LineOf per folder visited.
   // The walk stops descending after `budget` folders, so a walk that would
   // not end shows as too many lines instead of a hang.
   Lines Walk(std::wstring_view from = L"", std::size_t budget = 50,
@@ -54,15 +67,7 @@ class FileWalkerTest : public ::testing::Test {
     WalkFileSystem(
         files, from,
         [&](const WalkFolder& folder) {
-          std::string line = WideToUtf8(folder.path) + ":";
-          for (const WIN32_FIND_DATA& e : folder.entries) {
-            // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on
-            // the temporary of `" " + name`.
-            line += ' ';
-            line += WideToUtf8(e.cFileName);
-            if (e.IsDirectory()) line += '/';
-          }
-          lines.push_back(line);
+          lines.push_back(LineOf(folder));
           return lines.size() < budget;
         },
         links);
@@ -178,6 +183,81 @@ TEST_F(FileWalkerTest, FoldersPastTheLongestPathAreNotEntered) {
   std::size_t longest = 0;
   for (const std::string& line : Walk(L"", 100)) longest = std::max(longest, line.find(':'));
   EXPECT_EQ(longest, kMaxWalkPath);
+}
+
+// Every file the walk lists is read through its folder, in a folder
+// reached by its own path and in one only a link reaches; an entry gone
+// since the listing fails to open instead of opening something else.
+TEST_F(FileWalkerTest, FilesOpenThroughTheFolderTheWalkHolds) {
+  File("Temp/hidden:folder/f.txt");
+  Link("Windows/alias", "../Temp/hidden:folder");
+  HostFileSystem files(root_);
+  Lines read;
+  WalkFileSystem(files, L"", [&](const WalkFolder& folder) {
+    for (const WIN32_FIND_DATA& e : folder.entries) {
+      if (e.IsDirectory()) continue;
+      const auto file = folder.OpenFile(e);
+      const auto bytes = file ? file->ReadAt(0, 10) : std::nullopt;
+      const std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : "?";
+      read.push_back(WideToUtf8(folder.PathOf(e)) + "=" + text);
+    }
+    if (folder.path == L"\\Windows") {
+      fs::remove(root_ / "Windows" / "b.dll");
+      for (const WIN32_FIND_DATA& e : folder.entries) {
+        if (e.cFileName != L"b.dll" && e.cFileName != L"alias") continue;
+        // A folder is no file to read; a file gone is not found.
+        EXPECT_EQ(folder.OpenFile(e), nullptr);
+        const DWORD expected = e.IsDirectory() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+        EXPECT_EQ(GetLastError(), expected) << WideToUtf8(e.cFileName);
+      }
+    }
+    return true;
+  });
+  EXPECT_EQ(read, (Lines{"\\a.dll=x", "\\Temp\\e.tmp=x", "\\Windows\\b.dll=x",
+                         "\\Windows\\Fonts\\c.ttf=x", "\\Windows\\Start Menu\\d.lnk=x",
+                         "\\Windows\\alias\\f.txt=x"}));
+}
+
+// A walk that names its files lists every folder and only those files; a
+// link is looked at to tell whether it is a folder.
+TEST_F(FileWalkerTest, AWalkForSomeFilesListsThemAndEveryFolder) {
+  File("Temp/lib.dll/inside.txt");
+  Link("Windows/alias", "../Temp");
+  fs::create_symlink("a.dll", root_ / "link.dll");
+  HostFileSystem files(root_);
+  Lines lines;
+  WalkFileSystem(files, L"", L"*.dll", [&](const WalkFolder& folder) {
+    lines.push_back(LineOf(folder));
+    return true;
+  });
+  EXPECT_EQ(lines, (Lines{": a.dll link.dll Temp/ Windows/", "\\Temp: lib.dll/",
+                          "\\Temp\\lib.dll:", "\\Windows: alias/ b.dll Fonts/ Start Menu/",
+                          "\\Windows\\Fonts:", "\\Windows\\Start Menu:"}));
+}
+
+// Walks given the same listings list each folder once: a later walk sees
+// the folders as the first one listed them.
+TEST_F(FileWalkerTest, KeptListingsServeLaterWalks) {
+  HostFileSystem files(root_);
+  WalkListings listings;
+  auto walk = [&](WalkListings* kept) {
+    Lines lines;
+    const WalkVisitor visit = [&](const WalkFolder& folder) {
+      for (const WIN32_FIND_DATA& e : folder.entries) lines.push_back(WideToUtf8(folder.PathOf(e)));
+      return true;
+    };
+    if (kept)
+      WalkFileSystem(files, L"", visit, FolderLinks::kEnterLast, *kept);
+    else
+      WalkFileSystem(files, L"", visit);
+    return lines;
+  };
+  const Lines first = walk(&listings);
+  fs::remove(root_ / "Temp" / "e.tmp");
+  EXPECT_EQ(walk(&listings), first);
+  const Lines fresh = walk(nullptr);
+  EXPECT_EQ(fresh.size() + 1, first.size());
+  EXPECT_EQ(std::count(fresh.begin(), fresh.end(), "\\Temp\\e.tmp"), 0);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/file_walker.h"
 #include "platform/text.h"
 #include "temp_dir.h"
 #include "tests/harness/fifo_guard.h"
@@ -477,8 +480,65 @@ TEST_P(Confinement, NoDevicePathLeavesTheImage) {
   EXPECT_EQ(ReadHost(base_ / "secret.txt"), "outside");
 }
 
+TEST_P(Confinement, AWalkOpensNothingOutsideTheImage) {
+  detail::ForceComponentWalkForTesting(GetParam());
+  fs::create_symlink(base_ / "secret.txt", root_ / "abs_link.txt");
+  fs::create_symlink("../../secret.txt", root_ / "Windows" / "deep_link.txt");
+  fs::create_symlink("../outdir", root_ / "outdir_rel");
+  fs::create_symlink("../../outdir", root_ / "Windows" / "out");
+  HostFileSystem f(root_);
+  std::vector<std::string> contents;
+  WalkFileSystem(f, L"", [&](const WalkFolder& folder) {
+    for (const WIN32_FIND_DATA& e : folder.entries) {
+      if (e.IsDirectory()) continue;
+      const auto file = folder.OpenFile(e);
+      const auto bytes = file ? file->ReadAt(0, 100) : std::nullopt;
+      EXPECT_TRUE(bytes) << ce::WideToUtf8(folder.PathOf(e));
+      if (bytes) contents.emplace_back(bytes->begin(), bytes->end());
+    }
+    return true;
+  });
+  EXPECT_EQ(std::count(contents.begin(), contents.end(), "MZcore"), 1);
+  EXPECT_EQ(std::count(contents.begin(), contents.end(), "outside"), 0);
+  EXPECT_EQ(std::count(contents.begin(), contents.end(), "victim"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(ResolveModes, Confinement, ::testing::Values(false, true),
                          [](const auto& mode) { return mode.param ? "ComponentWalk" : "Openat2"; });
+
+// Look-ups resume at folders looked up before, but only while the host
+// still has that folder there: a folder replaced under its name, or a name
+// spelt otherwise, is looked up again.
+TEST_F(ImageDir, KnownFoldersFollowTheHostWhenItChanges) {
+  HostFileSystem f(root_);
+  ASSERT_TRUE(f.GetFileData(L"\\Windows\\coredll.dll"));
+  fs::rename(root_ / "Windows", root_ / "Old");
+  WriteHost(root_ / "Windows" / "new.dll", "MZn");
+  EXPECT_FALSE(f.GetFileData(L"\\Windows\\coredll.dll"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(f.ReadFile(L"\\Windows\\new.dll", 10), Bytes("MZn"));
+  EXPECT_EQ(f.ReadFile(L"\\Old\\coredll.dll", 10), Bytes("MZcore"));
+  // Another spelling of a known folder: the exact name, once it exists, wins.
+  EXPECT_EQ(f.ReadFile(L"\\old\\coredll.dll", 10), Bytes("MZcore"));
+  WriteHost(root_ / "old" / "coredll.dll", "MZlower");
+  EXPECT_EQ(f.ReadFile(L"\\old\\coredll.dll", 10), Bytes("MZlower"));
+  EXPECT_EQ(f.ReadFile(L"\\Old\\coredll.dll", 10), Bytes("MZcore"));
+}
+
+// Names found without regard to case come from the folder as it is now,
+// also when an earlier look-up read a folder that had long been unchanged.
+TEST_F(ImageDir, LookUpsWithoutRegardToCaseSeeFolderChanges) {
+  const fs::path windows = root_ / "Windows";
+  fs::last_write_time(windows, fs::last_write_time(windows) - std::chrono::hours(1));
+  HostFileSystem f(root_);
+  EXPECT_EQ(f.ReadFile(L"\\WINDOWS\\ALPHA.DLL", 10), Bytes("MZa"));
+  EXPECT_FALSE(f.GetFileData(L"\\WINDOWS\\GAMMA.DLL"));
+  WriteHost(windows / "Gamma.dll", "MZg");
+  EXPECT_EQ(f.ReadFile(L"\\WINDOWS\\GAMMA.DLL", 10), Bytes("MZg"));
+  fs::remove(windows / "Alpha.DLL");
+  EXPECT_FALSE(f.GetFileData(L"\\WINDOWS\\ALPHA.DLL"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
 
 TEST_F(ImageDir, LinksInsideTheImageAreFollowedWithOpenat2) {
   fs::create_symlink("../Windows/coredll.dll", root_ / "My Documents" / "core.lnkd");

@@ -2,14 +2,12 @@
 // version-block reader finds, in the version command's line format, with
 // the string table's 0-based index in the LANGID column, so the raw
 // scanner can be compared with the platform's parser.
-#include <unistd.h>
-
-#include <cerrno>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "modules/software/version_info.h"
+#include "platform/filesystem.h"
 #include "platform/pe_image.h"
 #include "platform/text.h"
 #include "tools/korvane_device/command.h"
@@ -17,29 +15,11 @@
 namespace kvtool {
 namespace {
 
-// The open host file read window by window, as the scanner asks for it.
-korvane::VersionInfo::RangeReader HostFileReader(int fd) {
-  return
-      [fd](std::uint64_t offset, std::size_t length) -> std::optional<std::vector<std::uint8_t>> {
-        std::vector<std::uint8_t> bytes(length);
-        std::size_t got = 0;
-        while (got < length) {
-          const ssize_t n =
-              ::pread(fd, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
-          if (n < 0 && errno == EINTR) continue;
-          if (n < 0) return std::nullopt;
-          if (n == 0) break;
-          got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
-        return bytes;
-      };
-}
-
-void PrintStrings(const std::string& path, int fd) {
+// Reads through the open file: its windows come from large reads of it.
+void PrintStrings(const std::string& path, ce::FileReader* file) {
   korvane::VersionInfo info;
   bool any = false;
-  if (info.LoadFrom(HostFileReader(fd))) {
+  if (file && info.LoadFromFile(*file)) {
     const auto& tables = info.Tables();
     for (std::size_t t = 0; t < tables.size(); ++t) {
       for (const auto& [key, value] : tables[t].pairs) {
@@ -71,8 +51,8 @@ int RunVersionRaw(const std::vector<std::string>& files) {
       rc = 1;
       continue;
     }
-    PrintStrings(path, fd);
-    ::close(fd);
+    // OpenHostFile gives regular files only, so the reader takes it.
+    PrintStrings(path, ce::ReaderOfDescriptor(fd).get());
   }
   return rc;
 }
