@@ -48,7 +48,8 @@ class HostRootFileSystem : public HostFileSystem {
   // Walks list every folder through FindFirstFile above, so that they skip
   // the same mounts and the observer hears of each folder.
   std::unique_ptr<WalkDirectory> OpenWalkDirectory(std::wstring_view path) override {
-    return FileSystem::OpenWalkDirectory(path);
+    // The by-path walk of FileSystem on purpose, not HostFileSystem's.
+    return FileSystem::OpenWalkDirectory(path);  // NOLINT(bugprone-parent-virtual-call)
   }
   bool WriteFile(std::wstring_view path, std::span<const std::uint8_t> data) override;
   bool DeleteFile(std::wstring_view path) override;
