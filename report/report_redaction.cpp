@@ -28,6 +28,8 @@ const wchar_t* KindWord(PersonalKind kind) {
       return L"mac";
     case PersonalKind::Ip:
       return L"ip";
+    case PersonalKind::Device:
+      return L"device";
   }
   return L"value";
 }
@@ -59,13 +61,14 @@ void ReplaceWholeWords(std::wstring& text, const std::wstring& value,
 }
 
 // The forms a value takes in a report: as it is, and as the HTML and XML
-// escapers write it.
-std::vector<std::wstring> WrittenForms(const std::wstring& value) {
+// escapers write it; the device's name also as the XML root element.
+std::vector<std::wstring> WrittenForms(PersonalKind kind, const std::wstring& value) {
   std::wstring html = value, xml = value;
   EscapeHtml(html);
   EscapeXml(xml);
+  std::wstring element = kind == PersonalKind::Device ? XmlName(value) : value;
   std::vector<std::wstring> forms = {value};
-  for (std::wstring* form : {&html, &xml})
+  for (std::wstring* form : {&html, &xml, &element})
     if (std::find(forms.begin(), forms.end(), *form) == forms.end()) forms.push_back(*form);
   return forms;
 }
@@ -139,7 +142,7 @@ std::wstring ReportRedactor::ReplaceValues(std::wstring text) const {
     return a->value.size() > b->value.size();
   });
   for (const Entry* entry : order)
-    for (const std::wstring& form : WrittenForms(entry->value))
+    for (const std::wstring& form : WrittenForms(entry->kind, entry->value))
       ReplaceWholeWords(text, form, entry->placeholder);
   return text;
 }

@@ -1,5 +1,6 @@
 // Personal data taken out of reports: the owner's name, company, address,
-// telephone and e-mail, serial numbers, MAC and IP addresses become
+// telephone and e-mail, serial numbers, MAC and IP addresses and the
+// device's name (headings, the XML root, the JSON "device") become
 // placeholders ("redacted-ip-1"). The same value gets the same placeholder
 // everywhere in a report, and a device's values are numbered in the order
 // they are gathered from it, so the same image gives the same text every
@@ -17,7 +18,7 @@ class DeviceImage;
 
 namespace korvane {
 
-enum class PersonalKind { Owner, Company, Address, Telephone, Email, Serial, Mac, Ip };
+enum class PersonalKind { Owner, Company, Address, Telephone, Email, Serial, Mac, Ip, Device };
 
 class ReportRedactor {
  public:

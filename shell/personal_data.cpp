@@ -4,6 +4,7 @@
 #include "modules/system/sysinfo_report.h"
 #include "platform/device_image.h"
 #include "platform/text.h"
+#include "report/report_writer.h"
 
 namespace korvane {
 namespace {
@@ -22,8 +23,18 @@ std::vector<std::wstring> Pieces(const std::wstring& text, std::wstring_view sep
   return pieces;
 }
 
+// The owner's name and each of its words: a surname also stands in names
+// made from it ("Halden_PPC", "Halden-notes"). Initials are too short to
+// tell from other words.
+void AddOwnerName(const std::wstring& name, ReportRedactor& redactor) {
+  constexpr std::size_t kShortestNameWord = 3;
+  redactor.Add(PersonalKind::Owner, name);
+  for (const std::wstring& word : Pieces(name, L" \t\r\n,."))
+    if (word.size() >= kShortestNameWord) redactor.Add(PersonalKind::Owner, word);
+}
+
 void AddOwnerRow(const SysInfoItem& item, ReportRedactor& redactor) {
-  if (item.name == L"Owner") redactor.Add(PersonalKind::Owner, item.value);
+  if (item.name == L"Owner") AddOwnerName(item.value, redactor);
   if (item.name == L"Company") redactor.Add(PersonalKind::Company, item.value);
   if (item.name == L"Telephone") redactor.Add(PersonalKind::Telephone, item.value);
   if (item.name == L"Email") redactor.Add(PersonalKind::Email, item.value);
@@ -61,12 +72,20 @@ void AddNetworkValues(ce::DeviceImage& image, ReportRedactor& redactor) {
   }
 }
 
+// The name the report headings and the XML root carry, and the one the
+// image's registry holds when the two differ.
+void AddDeviceName(ce::DeviceImage& image, ReportRedactor& redactor) {
+  redactor.Add(PersonalKind::Device, DeviceName());
+  redactor.Add(PersonalKind::Device, ReadDeviceName(image.GetRegistry()));
+}
+
 }  // namespace
 
 ReportRedactor PersonalDataRedactor(ce::DeviceImage& image) {
   ReportRedactor redactor;
   AddSysInfoValues(image, redactor);
   AddNetworkValues(image, redactor);
+  AddDeviceName(image, redactor);
   return redactor;
 }
 

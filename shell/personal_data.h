@@ -1,7 +1,7 @@
 // The personal values of a device, gathered through the modules that show
 // them: the owner's record (name, company, address lines, telephone,
 // e-mail), the serial numbers of the device information, and the MAC and
-// IP addresses of the network connections.
+// IP addresses of the network connections, and the device's name.
 #pragma once
 
 #include "report/report_redaction.h"

@@ -241,7 +241,10 @@ TEST_F(BatchFormatsTest, RedactionLeavesNoPersonalValueInAnyFormat) {
   for (const Json& row : network["rows"])
     for (const char* field : {"ipAddress", "gateway", "macAddress", "winsServer"})
       if (row[field] != "" && row[field] != "0.0.0.0") personal.push_back(row[field]);
-  ASSERT_GE(personal.size(), 8u);
+  // The device's name holds the owner's surname.
+  personal.push_back(sysinfo["device"]);
+  personal.push_back("Halden");
+  ASSERT_GE(personal.size(), 10u);
   for (const char* format : kFormats) {
     const auto dir = Path(std::string("redacted-") + format);
     ASSERT_EQ(Run({"--device", Image().string(), "--module", "all", "--format", format, "--redact",
@@ -254,7 +257,8 @@ TEST_F(BatchFormatsTest, RedactionLeavesNoPersonalValueInAnyFormat) {
       for (const std::string& line : {value.substr(0, value.find('\r')), value})
         EXPECT_EQ(all.find(line), std::string::npos) << format << ": " << line;
     for (const char* placeholder : {"redacted-owner-1", "redacted-email-1", "redacted-ip-1",
-                                    "redacted-mac-1", "redacted-phone-1", "redacted-address-1"})
+                                    "redacted-mac-1", "redacted-phone-1", "redacted-address-1",
+                                    "redacted-device-1"})
       EXPECT_NE(all.find(placeholder), std::string::npos) << format << ": " << placeholder;
   }
   // Still valid JSON against the schemas.

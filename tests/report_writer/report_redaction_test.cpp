@@ -22,6 +22,7 @@ ReportRedactor SampleRedactor() {
   r.Add(PersonalKind::Ip, L"10.0.0.1");  // again: keeps its number
   r.Add(PersonalKind::Email, L"al@example.org");
   r.Add(PersonalKind::Telephone, L"   ");  // blank: nothing
+  r.Add(PersonalKind::Device, L"Al's PDA");
   return r;
 }
 
@@ -42,6 +43,8 @@ TEST(ReportRedactor, ReplacesEveryWrittenFormAsAWholeWord) {
        L"mail redacted-email-1, redacted-email-2 or z@host"},
       {L"again bo.x+y@mail.example.com and al@example.org.",
        L"again redacted-email-2 and redacted-email-1."},
+      {L"<h3>Al's PDA - Processes</h3>", L"<h3>redacted-device-1 - Processes</h3>"},
+      {L"<Al_s_PDA>\r\n</Al_s_PDA>", L"<redacted-device-1>\r\n</redacted-device-1>"},  // XML root
       {L"", L""},
   };
   for (const auto& c : cases) EXPECT_EQ(r.Apply(c.text), c.expected) << ce::WideToUtf8(c.text);

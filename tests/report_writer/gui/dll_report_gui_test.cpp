@@ -165,6 +165,10 @@ TEST_F(DllReportGuiTest, SaveHidesPersonalDataWhenTheBoxIsTicked) {
     EXPECT_EQ(redacted.find("Mara Halden"), std::string::npos) << hidden;
     EXPECT_EQ(redacted.find("mara@haldensurveys.example"), std::string::npos) << hidden;
     EXPECT_NE(redacted.find("redacted-owner-1"), std::string::npos) << hidden;
+    // The device's name in the heading or XML root holds her surname too.
+    EXPECT_NE(shown.find("Halden_PPC"), std::string::npos) << plain;
+    EXPECT_EQ(redacted.find("Halden"), std::string::npos) << hidden;
+    EXPECT_NE(redacted.find("redacted-device-1"), std::string::npos) << hidden;
   }
 }
 
