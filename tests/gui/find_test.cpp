@@ -1,8 +1,9 @@
-// Find in the frame: the Tools command opens the dialog, a hit chosen there
+// Find in the frame: the Tools command and the Ctrl+F key open the dialog, a hit chosen there
 // opens its module with the item selected.
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 #include "framework/virtual_list_ctrl.h"
 #include "gui_support.h"
@@ -12,6 +13,7 @@
 #include "modules/system/taskman_page.h"
 #include "resources/command_ids.h"
 #include "shell/find_dlg.h"
+#include "wait_until.h"
 
 namespace korvane::test {
 namespace {
@@ -65,6 +67,37 @@ TEST_F(FrameTest, FindOpensTheHitsModuleWithItsItemSelected) {
 
   EXPECT_FALSE(m_host->ShowItem(kDlls, L"\\Windows\\no such.dll"));
   EXPECT_EQ(CurrentModuleId(), kDlls);
+}
+
+// Closes the Find dialog as soon as it comes up, noting that it did.
+class FindDialogCloser : public wxEventFilter {
+ public:
+  FindDialogCloser() { wxEvtHandler::AddFilter(this); }
+  ~FindDialogCloser() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_INIT_DIALOG)
+      if (auto* dialog = dynamic_cast<CFindDlg*>(event.GetEventObject())) {
+        opened = true;
+        dialog->CallAfter([dialog] { dialog->EndModal(wxID_CANCEL); });
+      }
+    return Event_Skip;
+  }
+  bool opened = false;
+};
+
+TEST_F(FrameTest, CtrlFKeyOpensFind) {
+  FindDialogCloser closer;
+  ++g_allowDialogs;
+  m_frame->Raise();
+  m_frame->SetFocus();
+  Pump();
+  wxUIActionSimulator keys;
+  ASSERT_TRUE(keys.Char('F', wxMOD_CONTROL));
+  EXPECT_TRUE(kvtest::WaitUntil([&closer] {
+    Pump();
+    return closer.opened;
+  }));
+  --g_allowDialogs;
 }
 
 }  // namespace
