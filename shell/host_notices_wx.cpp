@@ -14,8 +14,7 @@
 namespace korvane {
 namespace {
 
-// A walk shorter than this shows nothing; the window then moves this often.
-constexpr auto kProgressDelay = std::chrono::milliseconds(700);
+// Once shown, the window moves this often.
 constexpr auto kProgressStep = std::chrono::milliseconds(100);
 // No folder listed for this long: the walk is over and the window goes.
 constexpr int kWalkOverMs = 400;
@@ -56,8 +55,9 @@ struct HostWalkProgress::State : wxEvtHandler {
   Clock::time_point lastListing{};
   Clock::time_point lastStep{};
   bool cancelled = false;
+  std::chrono::milliseconds showAfter;
 
-  State() {
+  explicit State(std::chrono::milliseconds delay) : showAfter(delay) {
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Finish(); });
   }
 
@@ -77,7 +77,7 @@ struct HostWalkProgress::State : wxEvtHandler {
     lastListing = now;
     over.StartOnce(kWalkOverMs);
     if (cancelled) return false;
-    if (now - walkStart < kProgressDelay || now - lastStep < kProgressStep) return true;
+    if (now - walkStart < showAfter || now - lastStep < kProgressStep) return true;
     lastStep = now;
     if (!dialog)
       dialog = std::make_unique<wxProgressDialog>(
@@ -88,8 +88,8 @@ struct HostWalkProgress::State : wxEvtHandler {
   }
 };
 
-HostWalkProgress::HostWalkProgress(ce::DeviceImage& device)
-    : m_state(std::make_unique<State>()), m_device(device) {
+HostWalkProgress::HostWalkProgress(ce::DeviceImage& device, std::chrono::milliseconds showAfter)
+    : m_state(std::make_unique<State>(showAfter)), m_device(device) {
   if (auto* fs = dynamic_cast<ce::HostRootFileSystem*>(&device.GetFileSystem())) {
     State* state = m_state.get();
     fs->SetListingObserver([state](std::wstring_view folder) { return state->OnListing(folder); });

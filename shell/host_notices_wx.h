@@ -3,6 +3,7 @@
 // long walk of the machine's files has got, with a way to cancel it.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "common/message_box.h"
@@ -33,11 +34,13 @@ void InstallRefusalNotice(CountingMessageBoxSink& sink);
 void RemoveRefusalNotice();
 
 // While alive, walks of the device's files (a host device only) show a
-// progress window once they take longer than a moment, whose Cancel stops
-// the walk.
+// progress window once they take longer than `showAfter`, whose Cancel
+// stops the walk.
 class HostWalkProgress {
  public:
-  explicit HostWalkProgress(ce::DeviceImage& device);
+  static constexpr std::chrono::milliseconds kShowAfter{700};
+  explicit HostWalkProgress(ce::DeviceImage& device,
+                            std::chrono::milliseconds showAfter = kShowAfter);
   ~HostWalkProgress();
   HostWalkProgress(const HostWalkProgress&) = delete;
   HostWalkProgress& operator=(const HostWalkProgress&) = delete;

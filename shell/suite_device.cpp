@@ -25,6 +25,11 @@ std::unique_ptr<SuiteDevice> SuiteDevice::Open(const std::filesystem::path& dir,
 std::unique_ptr<SuiteDevice> SuiteDevice::OpenHost(bool allowActions, std::string* error) {
   ce::HostOptions options;
   options.allow_actions = allowActions;
+  return OpenHost(options, error);
+}
+
+std::unique_ptr<SuiteDevice> SuiteDevice::OpenHost(const ce::HostOptions& options,
+                                                   std::string* error) {
   auto image = ce::DeviceImage::OpenHost(options);
   if (!image) {
     *error = "the host device cannot be opened (its root folder cannot be read)";

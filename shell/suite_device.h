@@ -9,6 +9,7 @@
 
 namespace ce {
 class DeviceImage;
+struct HostOptions;
 class Registry;
 class Shell;
 }  // namespace ce
@@ -22,6 +23,8 @@ class SuiteDevice {
   // The running machine (read-only unless `allowActions`), named by its
   // host name.
   static std::unique_ptr<SuiteDevice> OpenHost(bool allowActions, std::string* error);
+  // The same, reading the machine's facts where `options` says.
+  static std::unique_ptr<SuiteDevice> OpenHost(const ce::HostOptions& options, std::string* error);
   ~SuiteDevice();
   ce::DeviceImage& Image() { return *m_image; }
   ce::Registry& Registry();

@@ -1,15 +1,22 @@
 // The suite's frame on the host device: the pages read the running machine,
-// the File menu offers the way back to the image, and refused actions are
-// told once.
+// the File menu offers the way back to the image, refused actions are told
+// once, and a long walk of the files shows its progress and can be cancelled.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/evtloop.h>
+#include <wx/progdlg.h>
+
+#include <fstream>
 
 #include "common/module_ids.h"
 #include "gui_support.h"
+#include "modules/software/dll_page.h"
+#include "modules/software/dll_scan.h"
 #include "modules/system/taskman_page.h"
 #include "platform/current_device.h"
 #include "platform/device_image.h"
 #include "platform/error.h"
+#include "platform/host/host_options.h"
 #include "resources/command_ids.h"
 #include "sample/sample_image.h"
 #include "shell/device_switch.h"
@@ -17,6 +24,7 @@
 #include "shell/host_notices_wx.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
+#include "wait_until.h"
 
 namespace korvane::test {
 namespace {
@@ -114,6 +122,87 @@ TEST(HostFrameSwitch, FrameMovesToTheHostAndBackToTheImage) {
   SetMessageBoxSink(nullptr);
   ui::ReleaseSharedFonts();
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Clicks Cancel in the walk's progress window as soon as it is up.
+class ProgressCanceller : public wxEventFilter {
+ public:
+  ProgressCanceller() { wxEvtHandler::AddFilter(this); }
+  ~ProgressCanceller() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    auto* dialog =
+        window ? dynamic_cast<wxGenericProgressDialog*>(wxGetTopLevelParent(window)) : nullptr;
+    wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
+    if (clicked || !cancel || !dialog->IsShown()) return Event_Skip;
+    clicked = true;
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(cancel);
+    cancel->GetEventHandler()->ProcessEvent(click);
+    return Event_Skip;
+  }
+  bool clicked = false;
+};
+
+bool ProgressWindowShown() {
+  for (wxWindow* window : wxTopLevelWindows)
+    if (dynamic_cast<wxGenericProgressDialog*>(window)) return true;
+  return false;
+}
+
+TEST(HostWalkProgressTest, CancelEndsTheWalkWithWhatWasFoundSoFar) {
+  // A library in "\" and one in each of many folders: the walk lasts past
+  // the window's (shortened) delay.
+  constexpr std::uint32_t kFolders = 1000;
+  kvtest::TempDir temp("korvane-walk");
+  std::ofstream(temp / "first.dll") << "x";
+  for (std::uint32_t i = 0; i < kFolders; ++i) {
+    const auto folder = temp / ("f" + std::to_string(i));
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder / "lib.dll") << "x";
+  }
+  ce::HostOptions options;
+  options.root = temp.Path();
+  std::string error;
+  auto device = SuiteDevice::OpenHost(options, &error);
+  ASSERT_TRUE(device) << error;
+  device->Install();
+  RecordingMessageBoxes boxes;
+  SetMessageBoxSink(&boxes);
+  ui::SetDisplayScale(1.0);
+  ui::CreateSharedFonts();
+  auto* frame = new CMainFrame();
+  frame->Show();
+  Pump();
+  {
+    // The program's main loop is running when a page walks; without one the
+    // progress window would make a loop of its own, and take it away again
+    // in the middle of a Pump.
+    wxEventLoop loop;
+    wxEventLoopActivator running(&loop);
+    HostWalkProgress progress(device->Image(), std::chrono::milliseconds(1));
+    ProgressCanceller canceller;
+    frame->Host()->ShowModule(kDlls);
+    Pump();
+    auto* page = dynamic_cast<CDllPage*>(frame->Host()->PageOf(kDlls));
+    ASSERT_TRUE(page && page->Inventory());
+    EXPECT_TRUE(canceller.clicked);
+    const std::uint32_t found = page->Inventory()->Count();
+    EXPECT_GE(found, 1u);
+    EXPECT_LT(found, kFolders + 1);
+    EXPECT_TRUE(kvtest::WaitUntil([] {
+      Pump();
+      return !ProgressWindowShown();
+    }));
+    // The cancel was for that walk only: the next one goes to the end.
+    page->Refresh(true);
+    EXPECT_EQ(page->Inventory()->Count(), kFolders + 1);
+  }
+  EXPECT_TRUE(boxes.shown.empty());
+  frame->Close(true);
+  Pump();
+  SetMessageBoxSink(nullptr);
+  ui::ReleaseSharedFonts();
 }
 
 }  // namespace
