@@ -256,9 +256,9 @@ TEST_F(BatchFormatsTest, RedactionLeavesNoPersonalValueInAnyFormat) {
     for (const std::string& value : personal)
       for (const std::string& line : {value.substr(0, value.find('\r')), value})
         EXPECT_EQ(all.find(line), std::string::npos) << format << ": " << line;
-    for (const char* placeholder : {"redacted-owner-1", "redacted-email-1", "redacted-ip-1",
-                                    "redacted-mac-1", "redacted-phone-1", "redacted-address-1",
-                                    "redacted-device-1"})
+    for (const char* placeholder :
+         {"redacted-owner-1", "redacted-email-1", "redacted-ip-1", "redacted-mac-1",
+          "redacted-phone-1", "redacted-address-1", "redacted-device-1"})
       EXPECT_NE(all.find(placeholder), std::string::npos) << format << ": " << placeholder;
   }
   // Still valid JSON against the schemas.
