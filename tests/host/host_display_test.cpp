@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
-#include <regex>
+#include <string>
+#include <vector>
 
 #include "host_tools.h"
 #include "platform/device_image.h"
@@ -9,6 +11,27 @@
 #include "platform/host/host_options.h"
 
 namespace {
+
+// The numbers on the rest of the line of `text` after `label`, in order
+// ("dimensions:    1024x768 pixels" gives 1024, 768); empty without it.
+std::vector<int> NumbersAfter(const std::string& text, const std::string& label) {
+  std::vector<int> numbers;
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return numbers;
+  const std::size_t end = text.find('\n', at);
+  const std::string rest =
+      text.substr(at + label.size(), end == std::string::npos ? end : end - at - label.size());
+  for (std::size_t i = 0; i < rest.size();) {
+    if (!std::isdigit(static_cast<unsigned char>(rest[i]))) {
+      ++i;
+      continue;
+    }
+    std::size_t digits = 0;
+    numbers.push_back(std::stoi(rest.substr(i), &digits));
+    i += digits;
+  }
+  return numbers;
+}
 
 bool HaveDisplay() {
   const char* display = std::getenv("DISPLAY");
@@ -19,14 +42,15 @@ TEST(HostDisplay, ScreenAgreesWithXdpyinfo) {
   if (!HaveDisplay()) GTEST_SKIP() << "no X display (ctest runs this test again under Xvfb)";
   const auto text = kvtest::ToolOutput("xdpyinfo");
   if (!text) GTEST_SKIP() << "xdpyinfo is not installed (x11-utils)";
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(*text, m, std::regex(R"(dimensions:\s+(\d+)x(\d+) pixels)")));
+  const std::vector<int> size = NumbersAfter(*text, "dimensions:");
+  ASSERT_GE(size.size(), 2U) << *text;
   auto image = ce::DeviceImage::OpenHost(ce::HostOptions{});
   ASSERT_TRUE(image);
-  EXPECT_EQ(image->GetKernel().GetDeviceCaps(ce::HORZRES), std::stoi(m[1]));
-  EXPECT_EQ(image->GetKernel().GetDeviceCaps(ce::VERTRES), std::stoi(m[2]));
-  ASSERT_TRUE(std::regex_search(*text, m, std::regex(R"(depth of root window:\s+(\d+) planes)")));
-  EXPECT_EQ(image->GetKernel().GetDeviceCaps(ce::BITSPIXEL), std::stoi(m[1]));
+  EXPECT_EQ(image->GetKernel().GetDeviceCaps(ce::HORZRES), size[0]);
+  EXPECT_EQ(image->GetKernel().GetDeviceCaps(ce::VERTRES), size[1]);
+  const std::vector<int> depth = NumbersAfter(*text, "depth of root window:");
+  ASSERT_FALSE(depth.empty()) << *text;
+  EXPECT_EQ(image->GetKernel().GetDeviceCaps(ce::BITSPIXEL), depth[0]);
 }
 
 TEST(HostDisplay, WindowsAreTheWindowManagersClientList) {
