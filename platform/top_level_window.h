@@ -8,6 +8,7 @@
 // peer's credentials are checked).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -19,12 +20,17 @@ class TopLevelWindowPublication {
   virtual ~TopLevelWindowPublication() = default;
 };
 
+// How long a caller may take to send its request before it is dropped.
+inline constexpr std::chrono::milliseconds kSilentPeerLimit{1000};
+
 // Publishes a window title. `bring_to_front` runs on a listener thread, not
 // the UI thread: hand it over (wx: CallAfter). nullptr when the title is
 // already published by a live process or nothing can be set up (the last
-// error says why).
+// error says why). Destroying the publication returns at once, whatever
+// callers are still connected.
 std::unique_ptr<TopLevelWindowPublication> PublishTopLevelWindow(
-    std::wstring_view title, std::function<void()> bring_to_front);
+    std::wstring_view title, std::function<void()> bring_to_front,
+    std::chrono::milliseconds silent_peer_limit = kSilentPeerLimit);
 
 // FindWindow + SetForegroundWindow: true when a window with this title was
 // found and asked to come to the front.
