@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace ce {
 namespace {
@@ -20,6 +21,51 @@ constexpr double kGtkDpiUnit = 1024.0;
 template <typename Fn>
 Fn ToolkitFunction(const char* name) {
   return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, name));
+}
+
+// The handheld draws its check and option marks 13 pixels square, frame
+// included; the toolkit's size is the inside, within a 1 pixel frame.
+constexpr double kHandheldMarkSize = 13.0;
+constexpr long kMarkFrame = 2;
+// GTK_STYLE_PROVIDER_PRIORITY_APPLICATION: above the theme, below the user's own sheet.
+constexpr unsigned kApplicationPriority = 600;
+
+// The toolkit sizes its check and option marks in pixels of its style sheet,
+// not by the text resolution: a sheet of our own scales them. The one in
+// force is replaced when the scale changes.
+bool ApplyToolkitMarkScale(double scale) {
+  using Getter = void* (*)();
+  using Loader = int (*)(void*, const char*, long, void**);
+  using Adder = void (*)(void*, void*, unsigned);
+  using Remover = void (*)(void*, void*);
+  using Unref = void (*)(void*);
+  const auto screen_of = ToolkitFunction<Getter>("gdk_screen_get_default");
+  const auto new_provider = ToolkitFunction<Getter>("gtk_css_provider_new");
+  const auto load = ToolkitFunction<Loader>("gtk_css_provider_load_from_data");
+  const auto add = ToolkitFunction<Adder>("gtk_style_context_add_provider_for_screen");
+  const auto remove = ToolkitFunction<Remover>("gtk_style_context_remove_provider_for_screen");
+  const auto unref = ToolkitFunction<Unref>("g_object_unref");
+  if (!screen_of || !new_provider || !load || !add || !remove || !unref) return false;
+  void* screen = screen_of();
+  if (!screen) return false;
+  static void* current = nullptr;
+  if (current) {
+    remove(screen, current);
+    unref(current);
+    current = nullptr;
+  }
+  const long size = std::lround(kHandheldMarkSize * scale) - kMarkFrame;
+  const std::string sheet = "check, radio { min-width: " + std::to_string(size) +
+                            "px; min-height: " + std::to_string(size) + "px; }";
+  void* provider = new_provider();
+  if (!provider) return false;
+  if (!load(provider, sheet.c_str(), -1, nullptr)) {
+    unref(provider);
+    return false;
+  }
+  add(screen, provider, kApplicationPriority);
+  current = provider;
+  return true;
 }
 
 }  // namespace
@@ -42,7 +88,7 @@ bool ApplyToolkitTextScale(double scale) {
   if (!object) return false;
   const int dpi = static_cast<int>(std::lround(kHandheldDpi * scale * kGtkDpiUnit));
   set(object, "gtk-xft-dpi", dpi, nullptr);
-  return true;
+  return ApplyToolkitMarkScale(scale);
 }
 
 double PointsToPixels(double points, double scale) { return points * kHandheldDpi / 72.0 * scale; }

@@ -17,7 +17,8 @@ bool IsUsableScale(double scale);
 // Tells the desktop toolkit to lay text out at the handheld's 96 dpi times
 // `scale`, so that every font follows the scale, the toolkit's own ones
 // (menus, tab labels, list titles) included. Fonts given in points grow with
-// it; fonts given in pixels do not. Returns false where the toolkit has no
+// it; fonts given in pixels do not. Check and option marks are sized to the
+// scale as well. Returns false where the toolkit has no
 // such setting (no GTK loaded), and the text then keeps the desktop's size.
 bool ApplyToolkitTextScale(double scale);
 

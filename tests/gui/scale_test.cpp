@@ -5,6 +5,7 @@
 #include <wx/dcmemory.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "common/settings_store.h"
 #include "framework/gauge_bar_ctrl.h"
@@ -166,6 +168,44 @@ TEST_P(ScaledFrame, EveryTextIsTheDialogFontOfTheScale) {
   texts.emplace_back("check box", box);
   for (const auto& [name, window] : texts)
     EXPECT_NEAR(LineHeight(window->GetFont()), page, 1) << name;
+}
+
+std::vector<unsigned char> PixelsOf(const wxImage& image, const wxRect& area) {
+  const wxImage part = image.GetSubImage(area.Intersect(wxRect(image.GetSize())));
+  const unsigned char* data = part.GetData();
+  return {data, data + 3 * part.GetWidth() * part.GetHeight()};
+}
+
+// A check box's mark, ticked and not, is the handheld's 13 pixels at the scale.
+TEST_P(ScaledFrame, CheckMarksGrowWithTheScale) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "marks", wxDefaultPosition, wxSize(Px(60), Px(40)));
+  auto* panel = new wxPanel(frame);
+  auto* box = new wxCheckBox(panel, wxID_ANY, "", wxPoint(Px(4), Px(4)));
+  frame->Show();
+  frame->Raise();
+  std::vector<unsigned char> before;  // the tick shows once the box's pixels have changed
+  for (bool ticked : {false, true}) {
+    SCOPED_TRACE(ticked ? "ticked" : "clear");
+    box->SetValue(ticked);
+    const wxRect area = box->GetRect();
+    wxColour background;
+    const wxImage image = ScreenOnce(panel, [&](const wxImage& shown) {
+      const wxPoint clear(shown.GetWidth() - 1, shown.GetHeight() - 1);
+      background = wxColour(shown.GetRed(clear.x, clear.y), shown.GetGreen(clear.x, clear.y),
+                            shown.GetBlue(clear.x, clear.y));
+      // The panel is up once all of it but the box is its plain background.
+      const wxRect beside(area.GetRight() + 1, 0, shown.GetWidth() - area.GetRight() - 1,
+                          shown.GetHeight());
+      return InkedPixels(shown, beside, background) == 0 &&
+             InkedPixels(shown, area, background) > 0 && PixelsOf(shown, area) != before;
+    });
+    before = PixelsOf(image, area);
+    const InkSpan rows = Ink(image, area, background, true);
+    const InkSpan columns = Ink(image, area, background, false);
+    EXPECT_NEAR(rows.last - rows.first + 1, Px(13), 1);
+    EXPECT_NEAR(columns.last - columns.first + 1, Px(13), 1);
+  }
+  frame->Destroy();
 }
 
 // The handheld's list labels sit level with their icons, and icon labels
