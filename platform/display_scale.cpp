@@ -23,10 +23,9 @@ Fn ToolkitFunction(const char* name) {
   return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, name));
 }
 
-// The handheld draws its check and option marks 13 pixels square, frame
-// included; the toolkit's size is the inside, within a 1 pixel frame.
+// The inside of the handheld's check and option marks is 13 pixels square;
+// the toolkit draws its frame around that.
 constexpr double kHandheldMarkSize = 13.0;
-constexpr long kMarkFrame = 2;
 // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION: above the theme, below the user's own sheet.
 constexpr unsigned kApplicationPriority = 600;
 
@@ -54,7 +53,7 @@ bool ApplyToolkitMarkScale(double scale) {
     unref(current);
     current = nullptr;
   }
-  const long size = std::lround(kHandheldMarkSize * scale) - kMarkFrame;
+  const long size = std::lround(kHandheldMarkSize * scale);
   const std::string sheet = "check, radio { min-width: " + std::to_string(size) +
                             "px; min-height: " + std::to_string(size) + "px; }";
   void* provider = new_provider();
@@ -65,6 +64,8 @@ bool ApplyToolkitMarkScale(double scale) {
   }
   add(screen, provider, kApplicationPriority);
   current = provider;
+  // Widgets made from here on measure with the new sheet, not the old one.
+  if (const auto reset = ToolkitFunction<Unref>("gtk_style_context_reset_widgets")) reset(screen);
   return true;
 }
 

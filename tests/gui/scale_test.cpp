@@ -1,5 +1,6 @@
 // The frame, its band, its pages and their controls at the scales a desktop
 // uses: one scale for every size, measured on the windows themselves.
+#include <dlfcn.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -176,7 +177,7 @@ std::vector<unsigned char> PixelsOf(const wxImage& image, const wxRect& area) {
   return {data, data + 3 * part.GetWidth() * part.GetHeight()};
 }
 
-// A check box's mark, ticked and not, is the handheld's 13 pixels at the scale.
+// A check box's mark, ticked and not, is the handheld's 13 pixels at the scale inside its frame.
 TEST_P(ScaledFrame, CheckMarksGrowWithTheScale) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "marks", wxDefaultPosition, wxSize(Px(60), Px(40)));
   auto* panel = new wxPanel(frame);
@@ -202,8 +203,9 @@ TEST_P(ScaledFrame, CheckMarksGrowWithTheScale) {
     before = PixelsOf(image, area);
     const InkSpan rows = Ink(image, area, background, true);
     const InkSpan columns = Ink(image, area, background, false);
-    EXPECT_NEAR(rows.last - rows.first + 1, Px(13), 1);
-    EXPECT_NEAR(columns.last - columns.first + 1, Px(13), 1);
+    // 13 pixels inside a frame of 1 on each side.
+    EXPECT_NEAR(rows.last - rows.first + 1, Px(13) + 2, 1);
+    EXPECT_NEAR(columns.last - columns.first + 1, Px(13) + 2, 1);
   }
   frame->Destroy();
 }
