@@ -37,13 +37,13 @@ bool ApplyToolkitMarkScale(double scale) {
   using Loader = int (*)(void*, const char*, long, void**);
   using Adder = void (*)(void*, void*, unsigned);
   using Remover = void (*)(void*, void*);
-  using Unref = void (*)(void*);
+  using OneArgument = void (*)(void*);
   const auto screen_of = ToolkitFunction<Getter>("gdk_screen_get_default");
   const auto new_provider = ToolkitFunction<Getter>("gtk_css_provider_new");
   const auto load = ToolkitFunction<Loader>("gtk_css_provider_load_from_data");
   const auto add = ToolkitFunction<Adder>("gtk_style_context_add_provider_for_screen");
   const auto remove = ToolkitFunction<Remover>("gtk_style_context_remove_provider_for_screen");
-  const auto unref = ToolkitFunction<Unref>("g_object_unref");
+  const auto unref = ToolkitFunction<OneArgument>("g_object_unref");
   if (!screen_of || !new_provider || !load || !add || !remove || !unref) return false;
   void* screen = screen_of();
   if (!screen) return false;
@@ -65,7 +65,8 @@ bool ApplyToolkitMarkScale(double scale) {
   add(screen, provider, kApplicationPriority);
   current = provider;
   // Widgets made from here on measure with the new sheet, not the old one.
-  if (const auto reset = ToolkitFunction<Unref>("gtk_style_context_reset_widgets")) reset(screen);
+  if (const auto reset = ToolkitFunction<OneArgument>("gtk_style_context_reset_widgets"))
+    reset(screen);
   return true;
 }
 
