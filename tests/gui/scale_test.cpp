@@ -174,7 +174,9 @@ TEST_P(ScaledFrame, EveryTextIsTheDialogFontOfTheScale) {
 std::vector<unsigned char> PixelsOf(const wxImage& image, const wxRect& area) {
   const wxImage part = image.GetSubImage(area.Intersect(wxRect(image.GetSize())));
   const unsigned char* data = part.GetData();
-  return {data, data + 3 * part.GetWidth() * part.GetHeight()};
+  const std::size_t bytes = std::size_t{3} * static_cast<std::size_t>(part.GetWidth()) *
+                            static_cast<std::size_t>(part.GetHeight());
+  return {data, data + bytes};
 }
 
 // A check box's mark, ticked and not, is the handheld's 13 pixels at the scale inside its frame.
