@@ -1,5 +1,6 @@
 #include "platform/program_exit.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -19,12 +20,20 @@ Kept& KeptObjects() {
   return kept;
 }
 
+std::atomic<bool> g_endsWithoutTeardown{false};
+
 }  // namespace
 
 void KeepUntilExit(std::shared_ptr<const void> object) {
   Kept& kept = KeptObjects();
   std::lock_guard lock(kept.mutex);
   kept.objects.push_back(std::move(object));
+}
+
+void WillEndWithoutTeardown() { g_endsWithoutTeardown = true; }
+
+void ReleaseAtEnd(std::shared_ptr<const void> object) {
+  if (g_endsWithoutTeardown) KeepUntilExit(std::move(object));
 }
 
 void EndProgram(int code) {

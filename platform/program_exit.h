@@ -16,4 +16,14 @@ void KeepUntilExit(std::shared_ptr<const void> object);
 // at once, destroying nothing.
 [[noreturn]] void EndProgram(int code);
 
+// Declares that this process ends through EndProgram, so that from now on
+// ReleaseAtEnd keeps what it is given instead of freeing it.
+void WillEndWithoutTeardown();
+
+// Frees `object` now (when the caller holds the last reference), or, in a
+// process that declared WillEndWithoutTeardown, keeps it until the end.
+// Code shared by tests and command-line programs drops large results
+// through this.
+void ReleaseAtEnd(std::shared_ptr<const void> object);
+
 }  // namespace ce

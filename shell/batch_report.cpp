@@ -1,5 +1,6 @@
 #include "shell/batch_report.h"
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/current_device.h"
 #include "platform/host/host_options.h"
+#include "platform/program_exit.h"
 #include "platform/text.h"
 #include "report/json_report.h"
 #include "report/module_report.h"
@@ -280,7 +282,9 @@ std::wstring BatchReportText(const ModuleReport& report, ce::DeviceImage& image,
   InstalledDevice installed(image);
   std::unique_ptr<ModuleRecords> records = report.collect(image);
   std::wstring shownTitle = title;
-  return ModuleReportText(report, *records, format, shownTitle);
+  std::wstring text = ModuleReportText(report, *records, format, shownTitle);
+  ce::ReleaseAtEnd(std::move(records));
+  return text;
 }
 
 std::string BatchReportJson(const ModuleReport& report, ce::DeviceImage& image,
@@ -288,7 +292,9 @@ std::string BatchReportJson(const ModuleReport& report, ce::DeviceImage& image,
   if (!report.IsBuilt() || !report.writeJson) return {};
   InstalledDevice installed(image);
   std::unique_ptr<ModuleRecords> records = report.collect(image);
-  return JsonReportText(report, *records, title);
+  std::string text = JsonReportText(report, *records, title);
+  ce::ReleaseAtEnd(std::move(records));
+  return text;
 }
 
 ReportRedactor BatchRedactor(ce::DeviceImage& image) {
@@ -322,9 +328,10 @@ int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinde
   int code = 0;
   const std::vector<const ModuleReport*> reports = ChosenReports(options, err, &code);
   if (reports.empty()) return code;
-  std::unique_ptr<ce::DeviceImage> image =
+  const std::shared_ptr<ce::DeviceImage> image =
       options.host ? OpenHostDevice(err) : OpenImage(options, defaultImage, err);
   if (!image) return 1;
+  ce::ReleaseAtEnd(image);
   std::optional<ReportRedactor> redactor;
   if (options.redact) redactor = BatchRedactor(*image);
   const ReportRedactor* redacting = redactor ? &*redactor : nullptr;
