@@ -74,6 +74,11 @@ struct ShellFileInfo {
 // The type name and icon of a name alone, without looking at the disk (as
 // SHGFI_USEFILEATTRIBUTES does).
 ShellFileInfo FileInfoForName(std::wstring_view name, bool is_folder);
+// What Shell::GetFileInfo reports for an entry a listing gave, without
+// looking its path up again.
+inline std::optional<ShellFileInfo> FileInfoOfEntry(const WIN32_FIND_DATA& entry) {
+  return FileInfoForName(entry.cFileName, entry.IsDirectory());
+}
 
 // A shortcut's target split into program and arguments: a quoted program
 // ends at its closing quote (quotes removed), an unquoted one at the first

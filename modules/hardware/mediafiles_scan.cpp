@@ -82,6 +82,7 @@ MediaSearchSources DeviceMediaSources(ce::DeviceImage& image) {
   src.fs = &image.GetFileSystem();
   ce::Shell* shell = &image.GetShell();
   src.fileInfo = [shell](const std::wstring& path) { return shell->GetFileInfo(path); };
+  src.entryInfo = ce::FileInfoOfEntry;
   src.locale = image.Locale();
   image.GetKernel().GetTimeZoneInformation(src.timeZone);
   return src;
@@ -168,6 +169,8 @@ void MediaFileSearch::Run(const std::vector<std::wstring>& patterns, bool hideRo
   m_nTotal = 0;
   m_locations.clear();
   m_types.clear();
+  m_locationIds.clear();
+  m_typeIds.clear();
   m_icons.clear();
   if (!m_src.fs) return;
   bool all = false;
@@ -198,8 +201,9 @@ MediaFileSearch::PendingRow MediaFileSearch::MakeRow(const std::wstring& dir,
                                                      const std::wstring& pattern,
                                                      std::wstring& typeText) {
   PendingRow row;
-  const auto info = m_src.fileInfo ? m_src.fileInfo(JoinDevicePath(dir, entry.cFileName))
-                                   : std::optional<ce::ShellFileInfo>();
+  const auto info = m_src.entryInfo ? m_src.entryInfo(entry)
+                    : m_src.fileInfo ? m_src.fileInfo(JoinDevicePath(dir, entry.cFileName))
+                                     : std::optional<ce::ShellFileInfo>();
   if (info) {
     typeText = info->type_name;
     row.icon = IconFor(MediaIconKey(pattern, entry.cFileName), info->icon_index);
@@ -207,19 +211,19 @@ MediaFileSearch::PendingRow MediaFileSearch::MakeRow(const std::wstring& dir,
   row.record = std::make_unique<MediaFileRow>();
   row.record->size = entry.nFileSizeLow;
   row.record->name = entry.cFileName;
-  row.record->location = Intern(m_locations, dir);
-  row.record->type = Intern(m_types, typeText);
+  row.record->location = Intern(m_locations, m_locationIds, dir);
+  row.record->type = Intern(m_types, m_typeIds, typeText);
   row.record->modified = entry.ftLastWriteTime;
   m_nTotal += row.record->size;
   row.cells = CellTexts(*row.record);
   return row;
 }
 
-int MediaFileSearch::Intern(std::vector<std::wstring>& table, const std::wstring& text) {
-  for (std::size_t i = 0; i < table.size(); ++i)
-    if (table[i] == text) return static_cast<int>(i);
-  table.push_back(text);
-  return static_cast<int>(table.size() - 1);
+int MediaFileSearch::Intern(std::vector<std::wstring>& table, TextIds& ids,
+                            const std::wstring& text) {
+  const auto [it, added] = ids.try_emplace(text, static_cast<int>(table.size()));
+  if (added) table.push_back(text);
+  return it->second;
 }
 
 const std::wstring& MediaFileSearch::Lookup(const std::vector<std::wstring>& table, int id) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/module_descriptor.h"
@@ -67,6 +68,9 @@ std::wstring JoinPatterns(const std::vector<std::wstring>& patterns);
 struct MediaSearchSources {
   ce::FileSystem* fs = nullptr;
   std::function<std::optional<ce::ShellFileInfo>(const std::wstring& path)> fileInfo;
+  // The same for an entry the walk listed; when set, used in place of
+  // fileInfo for the files found, so that no path is looked up again.
+  std::function<std::optional<ce::ShellFileInfo>(const ce::WIN32_FIND_DATA& entry)> entryInfo;
   ce::LocaleInfo locale;
   ce::TimeZoneInfo timeZone;
 };
@@ -118,7 +122,8 @@ class MediaFileSearch {
   PendingRow MakeRow(const std::wstring& dir, const ce::WIN32_FIND_DATA& entry,
                      const std::wstring& pattern, std::wstring& typeText);
   int IconFor(const std::wstring& key, int shellIcon);
-  static int Intern(std::vector<std::wstring>& table, const std::wstring& text);
+  using TextIds = std::unordered_map<std::wstring, int>;  // text -> index into its table
+  static int Intern(std::vector<std::wstring>& table, TextIds& ids, const std::wstring& text);
   static const std::wstring& Lookup(const std::vector<std::wstring>& table, int id);
 
   MediaSearchSources m_src;
@@ -126,6 +131,8 @@ class MediaFileSearch {
   std::uint32_t m_nTotal = 0;
   std::vector<std::wstring> m_locations;
   std::vector<std::wstring> m_types;
+  TextIds m_locationIds;
+  TextIds m_typeIds;
   std::map<std::wstring, int> m_icons;
 };
 

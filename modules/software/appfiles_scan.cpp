@@ -249,6 +249,7 @@ AppFilesSources DeviceAppFilesSources(ce::DeviceImage& image) {
   src.fs = &image.GetFileSystem();
   ce::Shell* shell = &image.GetShell();
   src.fileInfo = [shell](const std::wstring& path) { return shell->GetFileInfo(path); };
+  src.entryInfo = ce::FileInfoOfEntry;
   return src;
 }
 
@@ -280,10 +281,9 @@ int AppFilesTree::AddProgramNode(int parent, const std::wstring& name, int icon,
 }
 
 int AppFilesTree::FolderId(const std::wstring& text) {
-  for (std::size_t i = 0; i < m_folders.size(); ++i)
-    if (m_folders[i] == text) return static_cast<int>(i);
-  m_folders.push_back(text);
-  return static_cast<int>(m_folders.size() - 1);
+  const auto [it, added] = m_folderIds.try_emplace(text, static_cast<int>(m_folders.size()));
+  if (added) m_folders.push_back(text);
+  return it->second;
 }
 
 int AppFilesTree::CompanyNode(const std::wstring& company) {
@@ -352,12 +352,18 @@ struct AppFilesTree::Walker {
   const AppFilesOptions& options;
   const std::wstring& pattern;
 
-  int IconOf(const std::wstring& path) const {
+  std::optional<ce::ShellFileInfo> InfoOf(const ce::WalkFolder& folder,
+                                          const ce::WIN32_FIND_DATA& entry) const {
+    if (src.entryInfo) return src.entryInfo(entry);
+    return src.fileInfo(folder.PathOf(entry));
+  }
+
+  int IconOf(const ce::WalkFolder& folder, const ce::WIN32_FIND_DATA& entry) const {
     const auto valid = [](const std::optional<ce::ShellFileInfo>& info) {
       return info && info->icon_index >= 0 && info->icon_index < ce::SystemSmallIconCount();
     };
     if (!src.fileInfo) return kFallbackIcon;
-    if (auto info = src.fileInfo(path); valid(info)) return info->icon_index;
+    if (auto info = InfoOf(folder, entry); valid(info)) return info->icon_index;
     if (auto info = src.fileInfo(kFallbackIconPath); valid(info)) return info->icon_index;
     return kFallbackIcon;
   }
@@ -394,9 +400,9 @@ struct AppFilesTree::Walker {
       // A folder that happens to match is searched by the walk, not filed.
       if (entry.IsDirectory() || !ce::MatchesPattern(pattern, entry.cFileName)) continue;
       if (options.hideRom && IsRomEntry(entry.dwFileAttributes)) continue;
-      const std::wstring path = folder.PathOf(entry);
       const auto block = VersionBlock(folder, entry);
-      tree.FileProgram(entry.cFileName, folderText, IconOf(path), block, options.versionOnly);
+      tree.FileProgram(entry.cFileName, folderText, IconOf(folder, entry), block,
+                       options.versionOnly);
       if (block) tree.m_nTotal += entry.nFileSizeLow;
     }
     return true;

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,9 @@ struct AppNode {
 struct AppFilesSources {
   ce::FileSystem* fs = nullptr;
   std::function<std::optional<ce::ShellFileInfo>(const std::wstring& path)> fileInfo;
+  // The same for an entry the walk listed; when set, used in place of
+  // fileInfo for the files found, so that no path is looked up again.
+  std::function<std::optional<ce::ShellFileInfo>(const ce::WIN32_FIND_DATA& entry)> entryInfo;
 };
 AppFilesSources DeviceAppFilesSources(ce::DeviceImage& image);
 
@@ -132,6 +136,7 @@ class AppFilesTree {
   std::vector<AppNode> m_nodes;
   std::vector<AppFileRecord> m_records;
   std::vector<std::wstring> m_folders;
+  std::unordered_map<std::wstring, int> m_folderIds;  // text -> index into m_folders
   std::map<std::wstring, int> m_companies;  // exact text -> node
   int m_nProgramCount = 0;
   std::uint32_t m_nTotal = 0;
