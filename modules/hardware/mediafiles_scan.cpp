@@ -201,7 +201,7 @@ MediaFileSearch::PendingRow MediaFileSearch::MakeRow(const std::wstring& dir,
                                                      const std::wstring& pattern,
                                                      std::wstring& typeText) {
   PendingRow row;
-  const auto info = m_src.entryInfo ? m_src.entryInfo(entry)
+  const auto info = m_src.entryInfo  ? m_src.entryInfo(entry)
                     : m_src.fileInfo ? m_src.fileInfo(JoinDevicePath(dir, entry.cFileName))
                                      : std::optional<ce::ShellFileInfo>();
   if (info) {

@@ -136,7 +136,8 @@ class AppFilesTree {
   std::vector<AppNode> m_nodes;
   std::vector<AppFileRecord> m_records;
   std::vector<std::wstring> m_folders;
-  std::unordered_map<std::wstring, int> m_folderIds;  // text -> index into m_folders
+  // A folder's text -> its index into m_folders.
+  std::unordered_map<std::wstring, int> m_folderIds;
   std::map<std::wstring, int> m_companies;  // exact text -> node
   int m_nProgramCount = 0;
   std::uint32_t m_nTotal = 0;
