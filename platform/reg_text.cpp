@@ -2,33 +2,12 @@
 
 #include "platform/reg_store.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 
 namespace ce::detail {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr char32_t kReplacement = 0xFFFD;
-
-// UTF-8 of one code point; surrogates and values past U+10FFFF become
-// U+FFFD, as everywhere else text is written.
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // A character inside quotes: only '\' and '"' are escaped.
 void AppendQuotedChar(std::string& out, char32_t cp) {
