@@ -18,18 +18,28 @@ const Json* FindModule(const std::vector<Json>& documents, const std::string& mo
   return nullptr;
 }
 
-// The rows by id (the first of rows that share one), so that large
-// reports compare in n log n.
-using RowIndex = std::map<std::string, const Json*>;
+// The rows by id, rows that share an id in their order, so that large
+// reports compare in n log n and the k-th row of an id on one side pairs
+// with the k-th of that id on the other.
+using RowIndex = std::map<std::string, std::vector<const Json*>>;
 RowIndex IndexRows(const Json& rows) {
   RowIndex index;
-  for (const Json& row : rows) index.emplace(row["id"].get<std::string>(), &row);
+  for (const Json& row : rows) index[row["id"].get<std::string>()].push_back(&row);
   return index;
 }
 
-const Json* FindRow(const RowIndex& index, const Json& row) {
-  const auto found = index.find(row["id"].get<std::string>());
-  return found == index.end() ? nullptr : found->second;
+// Walks one side's rows, each with its partner on the other side (nullptr
+// when there is none).
+template <typename Visit>
+void PairRows(const Json& rows, const RowIndex& other, Visit visit) {
+  std::map<std::string, std::size_t> seen;
+  for (const Json& row : rows) {
+    const std::string& id = row["id"].get_ref<const std::string&>();
+    const std::size_t occurrence = seen[id]++;
+    const auto found = other.find(id);
+    const bool paired = found != other.end() && occurrence < found->second.size();
+    visit(row, paired ? found->second[occurrence] : nullptr);
+  }
 }
 
 // {name: {"old", "new"}} for every field whose value differs.
@@ -51,16 +61,16 @@ Json DiffModule(const std::string& module, const Json* before, const Json* after
   const Json& newRows = after ? (*after)["rows"] : kNoRows;
   const RowIndex oldIndex = IndexRows(oldRows), newIndex = IndexRows(newRows);
   Json added = Json::array(), removed = Json::array(), changed = Json::array();
-  for (const Json& row : newRows) {
-    const Json* old = FindRow(oldIndex, row);
+  PairRows(newRows, oldIndex, [&](const Json& row, const Json* old) {
     if (!old) {
       added.push_back(row);
     } else if (Json fields = ChangedFields(*old, row); !fields.empty()) {
       changed.push_back({{"id", row["id"]}, {"fields", std::move(fields)}});
     }
-  }
-  for (const Json& row : oldRows)
-    if (!FindRow(newIndex, row)) removed.push_back(row);
+  });
+  PairRows(oldRows, newIndex, [&](const Json& row, const Json* partner) {
+    if (!partner) removed.push_back(row);
+  });
   const Json noSummary = Json::object();
   const Json& oldSummary = before && before->contains("summary") ? (*before)["summary"] : noSummary;
   const Json& newSummary = after && after->contains("summary") ? (*after)["summary"] : noSummary;

@@ -18,6 +18,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/text.h"
+#include "report/json_diff.h"
 #include "report/report_writer.h"
 #include "report_test_support.h"
 #include "sample/sample_image.h"
@@ -272,6 +273,21 @@ Json Document(const char* module, Json rows, Json summary = nullptr) {
   Json document = {{"module", module}, {"title", "T"}, {"device", "D"}, {"rows", std::move(rows)}};
   if (!summary.is_null()) document["summary"] = std::move(summary);
   return document;
+}
+
+// Rows that share an id pair in their order: a report against itself has
+// no difference, and one more row of an id is one row added.
+TEST(JsonDiff, RowsSharingAnIdPairInOrder) {
+  const Json twice =
+      Document("dll", {{{"id", "a"}, {"v", 1}}, {{"id", "a"}, {"w", 2}}, {{"id", "c"}}});
+  const Json same = DiffModuleReports({twice}, {twice})["modules"][0];
+  EXPECT_TRUE(same["added"].empty() && same["removed"].empty() && same["changed"].empty()) << same;
+  Json thrice = twice;
+  thrice["rows"].push_back({{"id", "a"}, {"v", 3}});
+  const Json more = DiffModuleReports({twice}, {thrice})["modules"][0];
+  ASSERT_EQ(more["added"].size(), 1u) << more;
+  EXPECT_EQ(more["added"][0]["v"], 3);
+  EXPECT_TRUE(more["removed"].empty() && more["changed"].empty()) << more;
 }
 
 TEST_F(BatchFormatsTest, DiffOfTwoJsonReportsNamesAddedRemovedAndChangedRows) {
