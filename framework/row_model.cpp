@@ -137,4 +137,15 @@ void RowModel::SortRows(const std::function<int(std::size_t, std::size_t)>& comp
   Changed();
 }
 
+void SetUpColumnsFrom(RowModel& model, const ColumnSet& set, std::wstring_view order) {
+  std::vector<std::wstring> titles;
+  std::vector<int> widths;
+  for (const ColumnField& f : set.fields) {
+    titles.emplace_back(f.title);
+    widths.push_back(f.width);
+  }
+  model.SetFields(std::move(titles), std::move(widths));
+  model.SetColumnMap(BuildColumnMap(order, set.HighestFieldIndex()));
+}
+
 }  // namespace korvane

@@ -10,9 +10,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/report_table.h"
+#include "framework/column_set.h"
 
 namespace korvane {
 
@@ -129,5 +131,9 @@ class RecordRowModel : public RowModel {
         direction);
   }
 };
+
+// Gives `model` the fields of `set` (titles and default widths) and the
+// column order stored as `order`.
+void SetUpColumnsFrom(RowModel& model, const ColumnSet& set, std::wstring_view order);
 
 }  // namespace korvane

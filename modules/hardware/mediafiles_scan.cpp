@@ -287,15 +287,7 @@ bool MediaFileSearch::DeleteFile(const MediaFileRow& r, ce::DWORD* error) const 
 }
 
 void SetUpMediaColumns(RowModel& model, std::wstring_view order) {
-  const ColumnSet* set = MediaFilesModule().columns;
-  std::vector<std::wstring> titles;
-  std::vector<int> widths;
-  for (const ColumnField& f : set->fields) {
-    titles.emplace_back(f.title);
-    widths.push_back(f.width);
-  }
-  model.SetFields(std::move(titles), std::move(widths));
-  model.SetColumnMap(BuildColumnMap(order, set->HighestFieldIndex()));
+  SetUpColumnsFrom(model, *MediaFilesModule().columns, order);
 }
 
 std::wstring MediaCountText(std::size_t rows) {

@@ -121,15 +121,7 @@ std::wstring MegabyteText(std::uint64_t bytes) {
 }
 
 void SetUpStorageColumns(RowModel& model, std::wstring_view order) {
-  const ColumnSet* set = StorageCardModule().columns;
-  std::vector<std::wstring> titles;
-  std::vector<int> widths;
-  for (const ColumnField& f : set->fields) {
-    titles.emplace_back(f.title);
-    widths.push_back(f.width);
-  }
-  model.SetFields(std::move(titles), std::move(widths));
-  model.SetColumnMap(BuildColumnMap(order, set->HighestFieldIndex()));
+  SetUpColumnsFrom(model, *StorageCardModule().columns, order);
 }
 
 void CollectStorageCards(StorageCardList& list, ce::StorageCards* cards, ce::FileSystem* fs) {

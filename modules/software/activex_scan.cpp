@@ -193,15 +193,7 @@ std::unique_ptr<ActiveXList> CollectActiveXList(ce::Registry* registry, ce::File
 }
 
 void SetUpActiveXColumns(RowModel& model, std::wstring_view order) {
-  const ColumnSet* set = ActiveXModule().columns;
-  std::vector<std::wstring> titles;
-  std::vector<int> widths;
-  for (const ColumnField& f : set->fields) {
-    titles.emplace_back(f.title);
-    widths.push_back(f.width);
-  }
-  model.SetFields(std::move(titles), std::move(widths));
-  model.SetColumnMap(BuildColumnMap(order, set->HighestFieldIndex()));
+  SetUpColumnsFrom(model, *ActiveXModule().columns, order);
 }
 
 std::wstring ActiveXCountText(std::size_t rows) {

@@ -161,15 +161,7 @@ bool DllInventory::DeleteRow(DllRowModel& model, std::size_t row, ce::DWORD* err
 }
 
 void SetUpDllColumns(RowModel& model, std::wstring_view order) {
-  const ColumnSet* set = DllModule().columns;
-  std::vector<std::wstring> titles;
-  std::vector<int> widths;
-  for (const ColumnField& f : set->fields) {
-    titles.emplace_back(f.title);
-    widths.push_back(f.width);
-  }
-  model.SetFields(std::move(titles), std::move(widths));
-  model.SetColumnMap(BuildColumnMap(order, set->HighestFieldIndex()));
+  SetUpColumnsFrom(model, *DllModule().columns, order);
 }
 
 std::wstring DllCountText(std::size_t rows) {
