@@ -1,17 +1,14 @@
 #include "platform/device_json.h"
 
 #include <algorithm>
-#include <functional>
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <set>
+#include <span>
 
 #include "platform/device_json_reader.h"
 #include "platform/image_file.h"
+#include "platform/json_scan.h"
 
 namespace ce {
-
-using nlohmann::json;
 
 const std::map<std::string, bool>& KnownLibraryFunctions() {
   static const std::map<std::string, bool> functions = {
@@ -92,261 +89,147 @@ using namespace json_read;
 
 namespace {
 
-// Thrown by the parse callback when the input nests deeper than
-// kMaxJsonDepth; carries the path of the container that went too deep.
-struct TooDeep {
+// The path of a value for an error: keys of the "files" table are device
+// paths and are spelled files["\\x"], every other key after a dot.
+std::string SpellPath(std::span<const JsonPathStep> steps) {
   std::string path;
-};
-
-// Builds the document event by event. A key written twice in one object is
-// almost always a slip that would silently drop the first value (the last
-// is kept), so it is reported with its path as the object is read; nesting
-// past kMaxJsonDepth stops the parse. The elements of the top-level
-// "processes" list, which is most of a large file, are handed to `process`
-// one by one as each is complete and are not kept. Each open level keeps
-// only its own key or index, and paths are spelled out only for an error.
-class DocumentBuilder {
- public:
-  // Called with null when a "processes" list starts, then with each element.
-  using ProcessSink = std::function<void(const json* element, std::size_t index)>;
-
-  DocumentBuilder(const std::string& file, std::vector<ParseError>* duplicates, ProcessSink process)
-      : file_(file), duplicates_(duplicates), process_(std::move(process)) {}
-
-  json& Root() { return root_; }
-
-  bool null() { return Put(json(nullptr)); }
-  bool boolean(bool v) { return Put(json(v)); }
-  bool number_integer(json::number_integer_t v) { return Put(json(v)); }
-  bool number_unsigned(json::number_unsigned_t v) { return Put(json(v)); }
-  bool number_float(json::number_float_t v, const std::string&) { return Put(json(v)); }
-  bool string(json::string_t& v) { return Put(json(std::move(v))); }
-  bool binary(json::binary_t& v) { return Put(json::binary(std::move(v))); }
-
-  bool start_object(std::size_t) { return Open(json::object(), false); }
-  bool start_array(std::size_t) { return Open(json::array(), true); }
-  bool end_object() { return Close(); }
-  bool end_array() { return Close(); }
-
-  bool key(json::string_t& k) {
-    Frame& f = stack_.back();
-    f.key = k;
-    if (f.node->contains(k)) {
-      duplicates_->push_back(ParseError{file_, 0, CurrentPath(), "key given twice"});
+  for (std::size_t level = 0; level < steps.size(); ++level) {
+    const JsonPathStep& step = steps[level];
+    if (step.in_array) {
+      path = Reader::Index(path, step.index);
+    } else if (level == 1 && path == "files") {
+      path += "[\"" + Excerpt(step.key) + "\"]";
+    } else {
+      path = Reader::Child(path, step.key);
     }
-    f.slot = &(*f.node)[k];  // the last one given wins, in the first one's place
-    return true;
   }
+  return path;
+}
 
-  template <typename Exception>
-  bool parse_error(std::size_t, const std::string&, const Exception& ex) {
-    throw ex;
-  }
-
- private:
-  struct Frame {
-    json* node = nullptr;
-    bool array = false;
-    bool streams_processes = false;
-    std::size_t index = 0;
-    std::string key;
-    json* slot = nullptr;
-  };
-
-  // Places a value where the innermost open container is reading.
-  json* Place(json value) {
-    if (stack_.empty()) {
-      root_ = std::move(value);
-      return &root_;
+// A syntax error as "column C: MESSAGE" on its line; the quoted input in the
+// message is cut to an excerpt.
+ParseError SyntaxError(std::string_view text, const std::string& file, const JsonScanResult& scan) {
+  const std::size_t byte = std::min(scan.byte, text.size());
+  int line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i + 1 < byte; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
     }
-    Frame& f = stack_.back();
-    if (f.array) {
-      f.node->push_back(std::move(value));
-      return &f.node->back();
-    }
-    *f.slot = std::move(value);
-    return f.slot;
   }
-
-  bool Put(json value) {
-    Place(std::move(value));
-    ElementDone();
-    return true;
-  }
-
-  bool Open(json empty, bool array) {
-    if (stack_.size() >= kMaxJsonDepth) throw TooDeep{CurrentPath()};
-    const bool processes =
-        array && stack_.size() == 1 && !stack_[0].array && stack_[0].key == "processes";
-    json* node = Place(std::move(empty));
-    stack_.push_back(Frame{node, array, processes, 0, {}, nullptr});
-    if (processes) process_(nullptr, 0);
-    return true;
-  }
-
-  bool Close() {
-    stack_.pop_back();
-    ElementDone();
-    return true;
-  }
-
-  // After a value of an array: a streamed process goes to the sink.
-  void ElementDone() {
-    if (stack_.empty() || !stack_.back().array) return;
-    Frame& f = stack_.back();
-    if (f.streams_processes) {
-      process_(&f.node->back(), f.index);
-      f.node->clear();
-    }
-    ++f.index;
-  }
-
-  // The path of the value the innermost open container is reading now.
-  std::string CurrentPath() const {
-    std::string path;
-    for (std::size_t level = 0; level < stack_.size(); ++level) {
-      const Frame& f = stack_[level];
-      if (f.array) {
-        path = Reader::Index(path, f.index);
-      } else if (level == 1 && path == "files") {
-        path += "[\"" + Excerpt(f.key) + "\"]";
-      } else {
-        path = Reader::Child(path, f.key);
-      }
-    }
-    return path;
-  }
-
-  const std::string& file_;
-  std::vector<ParseError>* duplicates_;
-  ProcessSink process_;
-  json root_;
-  std::vector<Frame> stack_;
-};
-
-std::string SyntaxMessage(const std::string& what) {
-  // nlohmann's text: "[json.exception.parse_error.101] parse error at line
-  // L, column C: syntax error while parsing ..."; keep what follows.
-  auto pos = what.find(": ");
-  std::string tail = pos == std::string::npos ? what : what.substr(pos + 2);
+  const std::size_t column = byte > line_start ? byte - line_start : 1;
   // "...; last read: '<token>'[; expected ...]" quotes the input, and a
   // token can be a whole unterminated string: only its start is kept.
+  const std::string& tail = scan.message;
+  std::string message = tail;
   static constexpr std::string_view kLastRead = "; last read: '";
-  const auto from = tail.find(kLastRead);
-  if (from == std::string::npos) return tail;
-  const std::size_t start = from + kLastRead.size();
-  std::size_t end = tail.rfind("'; expected ");
-  if (end == std::string::npos || end < start) end = tail.size() - 1;
-  return tail.substr(0, start) + Excerpt(std::string_view(tail).substr(start, end - start)) +
-         tail.substr(end);
+  if (const auto from = tail.find(kLastRead); from != std::string::npos) {
+    const std::size_t start = from + kLastRead.size();
+    std::size_t end = tail.rfind("'; expected ");
+    if (end == std::string::npos || end < start) end = tail.size() - 1;
+    message = tail.substr(0, start) + Excerpt(std::string_view(tail).substr(start, end - start)) +
+              tail.substr(end);
+  }
+  return ParseError{file, line, "", "column " + std::to_string(column) + ": " + message};
+}
+
+// "number overflow parsing '<digits>'": the digits are input.
+std::string OverflowMessage(const std::string& message) {
+  const auto quote = message.find('\'');
+  if (quote == std::string::npos || message.back() != '\'') return message;
+  return message.substr(0, quote + 1) +
+         Excerpt(std::string_view(message).substr(quote + 1, message.size() - quote - 2)) + "'";
+}
+
+// Reports why the text is no JSON document; false when it is one.
+bool ScanFailed(std::string_view text, const std::string& file, const JsonScanResult& scan,
+                std::vector<ParseError>* errors) {
+  using Failure = JsonScanResult::Failure;
+  if (scan.failure == Failure::kNone) return false;
+  if (!errors) return true;
+  if (scan.failure == Failure::kTooDeep) {
+    errors->push_back(ParseError{
+        file, 0, scan.path,
+        "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels of objects and arrays"});
+  } else if (scan.failure == Failure::kNumberOverflow) {
+    errors->push_back(ParseError{file, 0, "", OverflowMessage(scan.message)});
+  } else {
+    errors->push_back(SyntaxError(text, file, scan));
+  }
+  return true;
 }
 
 }  // namespace
 
+// A key written twice in one object is almost always a slip that would
+// silently drop the first value (the last is kept), so it is reported with
+// its path. The elements of the top-level "processes" list, which is most of
+// a large file, are read one by one as each is complete and are not kept.
 std::optional<DeviceDescription> ParseDeviceJson(std::string_view text, const std::string& file,
                                                  std::vector<ParseError>* errors) {
-  std::vector<ParseError> duplicates;
   // The processes are read as the parse reaches them; their problems are
   // told where the rest of the sections' are.
   std::vector<ParseError> process_errors;
   std::optional<Reader> process_reader;
   std::optional<ProcessListReader> processes;
-  DocumentBuilder builder(file, &duplicates, [&](const json* element, std::size_t index) {
-    if (element == nullptr) {  // a list starts; a second "processes" key replaces the first
-      process_errors.clear();
-      processes.reset();
-      process_reader.emplace(file, &process_errors);
-      processes.emplace(*process_reader);
-      return;
-    }
-    processes->Element(*element, Reader::Index("processes", index));
-  });
-  json& root = builder.Root();
-  try {
-    json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
-                    true, false);
-  } catch (const TooDeep& deep) {
-    if (errors) {
-      errors->push_back(ParseError{
-          file, 0, deep.path,
-          "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels of objects and arrays"});
-    }
-    return std::nullopt;
-  } catch (const json::parse_error& e) {
-    std::size_t byte = std::min<std::size_t>(e.byte, text.size());
-    int line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i + 1 < byte; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        line_start = i + 1;
-      }
-    }
-    std::size_t column = byte > line_start ? byte - line_start : 1;
-    if (errors) {
-      errors->push_back(ParseError{
-          file, line, "", "column " + std::to_string(column) + ": " + SyntaxMessage(e.what())});
-    }
-    return std::nullopt;
-  } catch (const json::exception& e) {
-    // A number too large for any JSON number type (1e999) comes without a
-    // position; say what it was.
-    const std::string what = e.what();
-    const auto tag_end = what.find("] ");
-    if (errors) {
-      // "number overflow parsing '<digits>'": the digits are input.
-      std::string message = tag_end == std::string::npos ? what : what.substr(tag_end + 2);
-      const auto quote = message.find('\'');
-      if (quote != std::string::npos && message.back() == '\'') {
-        message = message.substr(0, quote + 1) +
-                  Excerpt(std::string_view(message).substr(quote + 1, message.size() - quote - 2)) +
-                  "'";
-      }
-      errors->push_back(ParseError{file, 0, "", message});
-    }
-    return std::nullopt;
-  }
+  JsonScanHooks hooks;
+  hooks.format_path = SpellPath;
+  hooks.streamed_key = "processes";
+  hooks.list_started = [&] {  // a second "processes" key replaces the first
+    process_errors.clear();
+    processes.reset();
+    process_reader.emplace(file, &process_errors);
+    processes.emplace(*process_reader);
+  };
+  hooks.element = [&](const JsonValue& element, std::size_t index) {
+    processes->Element(element, Reader::Index("processes", index));
+  };
+  JsonReader json(kMaxJsonDepth);
+  const JsonScanResult scan = json.Read(text, hooks);
+  if (ScanFailed(text, file, scan, errors)) return std::nullopt;
+  const JsonValue& root = *scan.root;
 
   Reader r(file, errors);
-  for (const auto& dup : duplicates) r.Error(dup.where, dup.message);
+  for (const auto& dup : scan.duplicates) r.Error(dup.path, "key given twice");
   DeviceDescription d;
   if (!r.Object(root, "",
                 {"format", "system", "memory", "store", "power", "processes", "network",
                  "storage_cards", "databases", "device_library", "shell", "files", "faults"})) {
     return std::nullopt;
   }
-  if (root.contains("format")) {
+  if (root.Contains("format")) {
     DWORD format = 1;
     r.Num(root, "", "format", format);
     if (format != 1) r.Error("format", "unsupported format " + std::to_string(format));
   }
-  if (root.contains("system")) ReadSystem(r, root["system"], "system", d.system);
-  if (root.contains("memory")) d.memory = ReadMemory(r, root["memory"], "memory");
-  if (root.contains("store")) d.store = ReadStore(r, root["store"], "store");
-  if (root.contains("power")) d.power = ReadPower(r, root["power"], "power");
-  if (root.contains("processes")) {
-    if (processes && root["processes"].is_array()) {
+  if (root.Contains("system")) ReadSystem(r, root["system"], "system", d.system);
+  if (root.Contains("memory")) d.memory = ReadMemory(r, root["memory"], "memory");
+  if (root.Contains("store")) d.store = ReadStore(r, root["store"], "store");
+  if (root.Contains("power")) d.power = ReadPower(r, root["power"], "power");
+  if (root.Contains("processes")) {
+    if (processes && root["processes"].IsArray()) {
       for (const auto& e : process_errors) r.Error(e.where, e.message);
       d.processes = processes->Take();
     } else {
       d.processes = ReadProcesses(r, root["processes"], "processes");
     }
   }
-  if (root.contains("network")) d.network = ReadNetwork(r, root["network"], "network");
-  if (root.contains("storage_cards")) {
+  if (root.Contains("network")) d.network = ReadNetwork(r, root["network"], "network");
+  if (root.Contains("storage_cards")) {
     d.storage_cards = ReadCards(r, root["storage_cards"], "storage_cards");
   }
-  if (root.contains("databases")) d.databases = ReadDatabases(r, root["databases"], "databases");
-  if (root.contains("device_library")) {
-    if (root["device_library"].is_null()) {
+  if (root.Contains("databases")) d.databases = ReadDatabases(r, root["databases"], "databases");
+  if (root.Contains("device_library")) {
+    if (root["device_library"].IsNull()) {
       r.Error("device_library", "leave the section out when the library is not installed");
     } else {
       d.device_library = ReadLibrary(r, root["device_library"], "device_library");
     }
   }
-  if (root.contains("shell")) d.special_folders = ReadShell(r, root["shell"], "shell");
-  if (root.contains("files")) d.files = ReadFiles(r, root["files"], "files");
-  if (root.contains("faults")) d.faults = ReadFaults(r, root["faults"], "faults");
+  if (root.Contains("shell")) d.special_folders = ReadShell(r, root["shell"], "shell");
+  if (root.Contains("files")) d.files = ReadFiles(r, root["files"], "files");
+  if (root.Contains("faults")) d.faults = ReadFaults(r, root["faults"], "faults");
   if (r.Failed()) return std::nullopt;
   return d;
 }

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "platform/device_json.h"
+#include "platform/json_scan.h"
 #include "platform/text.h"
 
 namespace ce::json_read {
-
-using nlohmann::json;
 
 // Walks the parsed JSON, collecting every problem with its path.
 class Reader {
@@ -37,7 +36,7 @@ class Reader {
 
   // Keys come from the file, so a long one is shortened (paths are only
   // ever shown in errors).
-  static std::string Child(const std::string& path, const std::string& key) {
+  static std::string Child(const std::string& path, std::string_view key) {
     return path.empty() ? Excerpt(key) : path + "." + Excerpt(key);
   }
   static std::string Index(const std::string& path, std::size_t i) {
@@ -45,13 +44,13 @@ class Reader {
   }
 
   // Checks that `j` is an object whose keys are all in `allowed`.
-  bool Object(const json& j, const std::string& path,
+  bool Object(const JsonValue& j, const std::string& path,
               std::initializer_list<std::string_view> allowed) {
-    if (!j.is_object()) {
+    if (!j.IsObject()) {
       Error(path, "expected an object, found " + TypeName(j));
       return false;
     }
-    for (const auto& [key, value] : j.items()) {
+    for (const auto& [key, value] : j.Members()) {
       if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
         Error(Child(path, key), "unknown key");
       }
@@ -59,8 +58,8 @@ class Reader {
     return true;
   }
 
-  bool Array(const json& j, const std::string& path) {
-    if (j.is_array()) return true;
+  bool Array(const JsonValue& j, const std::string& path) {
+    if (j.IsArray()) return true;
     Error(path, "expected an array, found " + TypeName(j));
     return false;
   }
@@ -68,41 +67,41 @@ class Reader {
   // A whole number written with an exponent or a decimal point (1e3, 2.0),
   // or too large for 64 bits, arrives as a floating-point value: only a
   // true fraction is called one.
-  static bool IsWholeNumber(const json& j) {
-    if (!j.is_number_float()) return j.is_number();
-    const double v = j.get<double>();
+  static bool IsWholeNumber(const JsonValue& j) {
+    if (!j.IsFloat()) return j.IsNumber();
+    const double v = j.Float();
     return std::isfinite(v) && std::trunc(v) == v;
   }
 
-  static std::string TypeName(const json& j) {
-    if (j.is_number_float() && !IsWholeNumber(j)) return "a fraction";
-    if (j.is_number()) return "a number";
-    return std::string("a") + (j.is_object() || j.is_array() ? "n " : " ") + j.type_name();
+  static std::string TypeName(const JsonValue& j) {
+    if (j.IsFloat() && !IsWholeNumber(j)) return "a fraction";
+    if (j.IsNumber()) return "a number";
+    return std::string("a") + (j.IsObject() || j.IsArray() ? "n " : " ") + j.TypeName();
   }
 
   // An integer in [min, max], from a JSON integer or a "0x..." string.
-  std::optional<std::int64_t> Integer(const json& j, const std::string& path, std::int64_t min,
+  std::optional<std::int64_t> Integer(const JsonValue& j, const std::string& path, std::int64_t min,
                                       std::uint64_t max) {
     bool negative = false;
     std::uint64_t magnitude = 0;
-    if (j.is_number_unsigned()) {
-      magnitude = j.get<std::uint64_t>();
-    } else if (j.is_number_integer()) {
-      std::int64_t v = j.get<std::int64_t>();
+    if (j.IsUnsigned()) {
+      magnitude = j.Unsigned();
+    } else if (j.IsInteger()) {
+      std::int64_t v = j.Signed();
       negative = v < 0;
       magnitude =
           negative ? static_cast<std::uint64_t>(-(v + 1)) + 1 : static_cast<std::uint64_t>(v);
-    } else if (j.is_string()) {
-      const std::string& s = j.get_ref<const std::string&>();
+    } else if (j.IsString()) {
+      const std::string_view s = j.Text();
       if (s.size() < 3 || s.size() > 18 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X') ||
           s.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos) {
         Error(path,
               "expected a number or a hexadecimal \"0x...\" text, found \"" + Excerpt(s) + "\"");
         return std::nullopt;
       }
-      magnitude = std::stoull(s.substr(2), nullptr, 16);
+      std::from_chars(s.data() + 2, s.data() + s.size(), magnitude, 16);
     } else if (IsWholeNumber(j)) {
-      return WholeFloat(j.get<double>(), path, min, max);
+      return WholeFloat(j.Float(), path, min, max);
     } else {
       Error(path, "expected a number, found " + TypeName(j));
       return std::nullopt;
@@ -136,16 +135,16 @@ class Reader {
   }
 
   template <typename T>
-  void Num(const json& obj, const std::string& path, const char* key, T& out) {
-    if (!obj.contains(key)) return;
+  void Num(const JsonValue& obj, const std::string& path, const char* key, T& out) {
+    if (!obj.Contains(key)) return;
     auto v = Integer(obj[key], Child(path, key),
                      static_cast<std::int64_t>(std::numeric_limits<T>::min()),
                      static_cast<std::uint64_t>(std::numeric_limits<T>::max()));
     if (v) out = static_cast<T>(*v);
   }
   template <typename T>
-  bool RequiredNum(const json& obj, const std::string& path, const char* key, T& out) {
-    if (!obj.contains(key)) {
+  bool RequiredNum(const JsonValue& obj, const std::string& path, const char* key, T& out) {
+    if (!obj.Contains(key)) {
       Error(Child(path, key), "required key is missing");
       return false;
     }
@@ -154,37 +153,37 @@ class Reader {
     return ErrorCount() == before;
   }
 
-  void Bool(const json& obj, const std::string& path, const char* key, bool& out) {
-    if (!obj.contains(key)) return;
-    if (!obj[key].is_boolean()) {
+  void Bool(const JsonValue& obj, const std::string& path, const char* key, bool& out) {
+    if (!obj.Contains(key)) return;
+    if (!obj[key].IsBool()) {
       Error(Child(path, key), "expected true or false, found " + TypeName(obj[key]));
       return;
     }
-    out = obj[key].get<bool>();
+    out = obj[key].Bool();
   }
 
-  std::optional<std::wstring> TextValue(const json& j, const std::string& path,
+  std::optional<std::wstring> TextValue(const JsonValue& j, const std::string& path,
                                         std::size_t max_chars = 0) {
-    if (!j.is_string()) {
+    if (!j.IsString()) {
       Error(path, "expected a text, found " + TypeName(j));
       return std::nullopt;
     }
-    std::wstring text = Utf8ToWide(j.get_ref<const std::string&>());
+    std::wstring text = Utf8ToWide(j.Text());
     if (max_chars && text.size() > max_chars) {
       Error(path, "text longer than " + std::to_string(max_chars) + " characters");
       return std::nullopt;
     }
     return text;
   }
-  void Text(const json& obj, const std::string& path, const char* key, std::wstring& out,
+  void Text(const JsonValue& obj, const std::string& path, const char* key, std::wstring& out,
             std::size_t max_chars = 0) {
-    if (!obj.contains(key)) return;
+    if (!obj.Contains(key)) return;
     if (auto t = TextValue(obj[key], Child(path, key), max_chars)) out = *t;
   }
 
-  std::optional<FILETIME> Time(const json& j, const std::string& path) {
-    if (j.is_string()) {
-      auto ft = ParseUtcTime(j.get_ref<const std::string&>());
+  std::optional<FILETIME> Time(const JsonValue& j, const std::string& path) {
+    if (j.IsString()) {
+      auto ft = ParseUtcTime(j.Text());
       if (!ft) Error(path, "expected a UTC time \"YYYY-MM-DDTHH:MM:SSZ\"");
       return ft;
     }
@@ -206,13 +205,13 @@ class Reader {
 };
 
 // The section readers; each reports what is wrong through the reader.
-void ReadSystem(Reader& r, const json& j, const std::string& path, SystemDesc& s);
-std::optional<MemoryDesc> ReadMemory(Reader& r, const json& j, const std::string& path);
-std::optional<StoreDesc> ReadStore(Reader& r, const json& j, const std::string& path);
-std::optional<PowerDesc> ReadPower(Reader& r, const json& j, const std::string& path);
-std::optional<std::vector<ProcessDesc>> ReadProcesses(Reader& r, const json& j,
+void ReadSystem(Reader& r, const JsonValue& j, const std::string& path, SystemDesc& s);
+std::optional<MemoryDesc> ReadMemory(Reader& r, const JsonValue& j, const std::string& path);
+std::optional<StoreDesc> ReadStore(Reader& r, const JsonValue& j, const std::string& path);
+std::optional<PowerDesc> ReadPower(Reader& r, const JsonValue& j, const std::string& path);
+std::optional<std::vector<ProcessDesc>> ReadProcesses(Reader& r, const JsonValue& j,
                                                       const std::string& path);
-std::optional<std::vector<InterfaceDesc>> ReadNetwork(Reader& r, const json& j,
+std::optional<std::vector<InterfaceDesc>> ReadNetwork(Reader& r, const JsonValue& j,
                                                       const std::string& path);
 // The processes list an element at a time, so that a reader can take each
 // process as soon as it is parsed and drop its JSON.
@@ -220,7 +219,7 @@ class ProcessListReader {
  public:
   explicit ProcessListReader(Reader& r) : reader_(r) {}
   // Element i of the list, `path` naming it.
-  void Element(const json& e, const std::string& path);
+  void Element(const JsonValue& e, const std::string& path);
   std::vector<ProcessDesc> Take() { return std::move(processes_); }
 
  private:
@@ -229,11 +228,12 @@ class ProcessListReader {
   std::set<DWORD> ids_;
   bool have_self_ = false;
 };
-std::vector<StorageCardDesc> ReadCards(Reader& r, const json& j, const std::string& path);
-std::optional<DatabasesDesc> ReadDatabases(Reader& r, const json& j, const std::string& path);
-std::optional<LibraryFunctionMap> ReadLibrary(Reader& r, const json& j, const std::string& path);
-SpecialFolderTable ReadShell(Reader& r, const json& j, const std::string& path);
-FileOverrideTable ReadFiles(Reader& r, const json& j, const std::string& path);
-FaultMap ReadFaults(Reader& r, const json& j, const std::string& path);
+std::vector<StorageCardDesc> ReadCards(Reader& r, const JsonValue& j, const std::string& path);
+std::optional<DatabasesDesc> ReadDatabases(Reader& r, const JsonValue& j, const std::string& path);
+std::optional<LibraryFunctionMap> ReadLibrary(Reader& r, const JsonValue& j,
+                                              const std::string& path);
+SpecialFolderTable ReadShell(Reader& r, const JsonValue& j, const std::string& path);
+FileOverrideTable ReadFiles(Reader& r, const JsonValue& j, const std::string& path);
+FaultMap ReadFaults(Reader& r, const JsonValue& j, const std::string& path);
 
 }  // namespace ce::json_read

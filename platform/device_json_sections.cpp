@@ -1,5 +1,6 @@
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -22,7 +23,7 @@ std::wstring LastComponent(const std::wstring& path) {
   return pos == std::wstring::npos ? path : path.substr(pos + 1);
 }
 
-void ReadProcessor(Reader& r, const json& j, const std::string& path, ProcessorDesc& out) {
+void ReadProcessor(Reader& r, const JsonValue& j, const std::string& path, ProcessorDesc& out) {
   if (!r.Object(j, path, {"type", "level", "revision", "architecture", "count"})) return;
   r.Num(j, path, "type", out.type);
   r.Num(j, path, "level", out.level);
@@ -31,7 +32,7 @@ void ReadProcessor(Reader& r, const json& j, const std::string& path, ProcessorD
   r.Num(j, path, "count", out.count);
 }
 
-void ReadOsVersion(Reader& r, const json& j, const std::string& path,
+void ReadOsVersion(Reader& r, const JsonValue& j, const std::string& path,
                    std::optional<OsVersionDesc>& out) {
   if (!r.Object(j, path, {"major", "minor", "build", "platform_id", "csd"})) return;
   OsVersionDesc v;
@@ -43,7 +44,7 @@ void ReadOsVersion(Reader& r, const json& j, const std::string& path,
   if (ok) out = v;
 }
 
-void ReadDisplay(Reader& r, const json& j, const std::string& path, DisplayDesc& d) {
+void ReadDisplay(Reader& r, const JsonValue& j, const std::string& path, DisplayDesc& d) {
   if (!r.Object(j, path,
                 {"driver_version", "width", "height", "bits_per_pixel", "planes", "palette_size",
                  "colors", "dpi_x", "dpi_y", "width_mm", "height_mm"})) {
@@ -63,14 +64,14 @@ void ReadDisplay(Reader& r, const json& j, const std::string& path, DisplayDesc&
 }
 
 template <std::size_t N>
-void ReadNames(Reader& r, const json& obj, const std::string& path, const char* key,
+void ReadNames(Reader& r, const JsonValue& obj, const std::string& path, const char* key,
                std::array<std::wstring, N>& out) {
-  if (!obj.contains(key)) return;
+  if (!obj.Contains(key)) return;
   std::string p = Reader::Child(path, key);
-  const json& j = obj[key];
+  const JsonValue& j = obj[key];
   if (!r.Array(j, p)) return;
-  if (j.size() != N) {
-    r.Error(p, "expected " + std::to_string(N) + " texts, found " + std::to_string(j.size()));
+  if (j.Size() != N) {
+    r.Error(p, "expected " + std::to_string(N) + " texts, found " + std::to_string(j.Size()));
     return;
   }
   for (std::size_t i = 0; i < N; ++i) {
@@ -78,7 +79,7 @@ void ReadNames(Reader& r, const json& obj, const std::string& path, const char* 
   }
 }
 
-void ReadLocale(Reader& r, const json& j, const std::string& path, LocaleInfo& l) {
+void ReadLocale(Reader& r, const JsonValue& j, const std::string& path, LocaleInfo& l) {
   if (!r.Object(
           j, path,
           {"locale_id", "short_date", "long_date", "time_format", "am", "pm", "date_separator",
@@ -105,11 +106,11 @@ void ReadLocale(Reader& r, const json& j, const std::string& path, LocaleInfo& l
   r.Text(j, path, "country_name", l.country_name);
 }
 
-void ReadZoneDate(Reader& r, const json& obj, const std::string& path, const char* key,
+void ReadZoneDate(Reader& r, const JsonValue& obj, const std::string& path, const char* key,
                   SYSTEMTIME& st) {
-  if (!obj.contains(key)) return;
+  if (!obj.Contains(key)) return;
   std::string p = Reader::Child(path, key);
-  const json& j = obj[key];
+  const JsonValue& j = obj[key];
   if (!r.Object(
           j, p,
           {"year", "month", "day_of_week", "day", "hour", "minute", "second", "milliseconds"})) {
@@ -126,7 +127,7 @@ void ReadZoneDate(Reader& r, const json& obj, const std::string& path, const cha
   r.Num(j, p, "milliseconds", st.wMilliseconds);
 }
 
-void ReadTimeZone(Reader& r, const json& j, const std::string& path, TimeZoneInfo& tz) {
+void ReadTimeZone(Reader& r, const JsonValue& j, const std::string& path, TimeZoneInfo& tz) {
   if (!r.Object(j, path,
                 {"bias", "standard_name", "standard_date", "standard_bias", "daylight_name",
                  "daylight_date", "daylight_bias"})) {
@@ -145,28 +146,28 @@ void ReadTimeZone(Reader& r, const json& j, const std::string& path, TimeZoneInf
   }
 }
 
-void ReadSystem(Reader& r, const json& j, const std::string& path, SystemDesc& s) {
+void ReadSystem(Reader& r, const JsonValue& j, const std::string& path, SystemDesc& s) {
   if (!r.Object(j, path,
                 {"processor", "page_size", "allocation_granularity", "os_version", "display",
                  "locale", "time_zone", "now", "clock_runs"})) {
     return;
   }
-  if (j.contains("processor"))
+  if (j.Contains("processor"))
     ReadProcessor(r, j["processor"], Reader::Child(path, "processor"), s.processor);
   r.Num(j, path, "page_size", s.page_size);
   r.Num(j, path, "allocation_granularity", s.allocation_granularity);
-  if (j.contains("os_version")) {
+  if (j.Contains("os_version")) {
     ReadOsVersion(r, j["os_version"], Reader::Child(path, "os_version"), s.os_version);
   }
-  if (j.contains("display"))
+  if (j.Contains("display"))
     ReadDisplay(r, j["display"], Reader::Child(path, "display"), s.display);
-  if (j.contains("locale")) ReadLocale(r, j["locale"], Reader::Child(path, "locale"), s.locale);
-  if (j.contains("time_zone")) {
+  if (j.Contains("locale")) ReadLocale(r, j["locale"], Reader::Child(path, "locale"), s.locale);
+  if (j.Contains("time_zone")) {
     ReadTimeZone(r, j["time_zone"], Reader::Child(path, "time_zone"), s.time_zone);
   }
-  if (j.contains("now")) s.now = r.Time(j["now"], Reader::Child(path, "now"));
+  if (j.Contains("now")) s.now = r.Time(j["now"], Reader::Child(path, "now"));
   r.Bool(j, path, "clock_runs", s.clock_runs);
-  if (s.clock_runs && !j.contains("now")) {
+  if (s.clock_runs && !j.Contains("now")) {
     r.Error(Reader::Child(path, "clock_runs"), "needs a start time in \"now\"");
   }
 }
@@ -178,7 +179,7 @@ void CheckNotAbove(Reader& r, const std::string& path, const char* small_key, DW
   }
 }
 
-std::optional<MemoryDesc> ReadMemory(Reader& r, const json& j, const std::string& path) {
+std::optional<MemoryDesc> ReadMemory(Reader& r, const JsonValue& j, const std::string& path) {
   if (!r.Object(j, path,
                 {"memory_load", "total_phys", "avail_phys", "total_page_file", "avail_page_file",
                  "total_virtual", "avail_virtual"})) {
@@ -201,7 +202,7 @@ std::optional<MemoryDesc> ReadMemory(Reader& r, const json& j, const std::string
     m.memory_load = static_cast<DWORD>(
         (static_cast<std::uint64_t>(m.total_phys - m.avail_phys) * 100) / m.total_phys);
   }
-  if (j.contains("memory_load")) {
+  if (j.Contains("memory_load")) {
     std::uint8_t load = 0;
     r.Num(j, path, "memory_load", load);
     if (load > 100) r.Error(Reader::Child(path, "memory_load"), "percentage above 100");
@@ -210,7 +211,7 @@ std::optional<MemoryDesc> ReadMemory(Reader& r, const json& j, const std::string
   return m;
 }
 
-std::optional<StoreDesc> ReadStore(Reader& r, const json& j, const std::string& path) {
+std::optional<StoreDesc> ReadStore(Reader& r, const JsonValue& j, const std::string& path) {
   if (!r.Object(j, path, {"store_size", "free_size"})) return std::nullopt;
   StoreDesc s;
   bool ok = r.RequiredNum(j, path, "store_size", s.store_size);
@@ -220,7 +221,7 @@ std::optional<StoreDesc> ReadStore(Reader& r, const json& j, const std::string& 
   return s;
 }
 
-std::optional<PowerDesc> ReadPower(Reader& r, const json& j, const std::string& path) {
+std::optional<PowerDesc> ReadPower(Reader& r, const JsonValue& j, const std::string& path) {
   if (!r.Object(j, path,
                 {"ac_line_status", "battery_flag", "battery_life_percent", "battery_life_time",
                  "battery_full_life_time", "backup_battery_flag", "backup_battery_life_percent",
@@ -258,11 +259,11 @@ std::optional<PowerDesc> ReadPower(Reader& r, const json& j, const std::string& 
   return p;
 }
 
-void ReadModule(Reader& r, const json& j, const std::string& path, ModuleDesc& m) {
+void ReadModule(Reader& r, const JsonValue& j, const std::string& path, ModuleDesc& m) {
   if (!r.Object(j, path, {"name", "path", "base", "size", "usage", "global_usage", "id"})) return;
   r.Text(j, path, "path", m.path, 259);
   r.Text(j, path, "name", m.name, 255);
-  if (!j.contains("name") && !j.contains("path")) {
+  if (!j.Contains("name") && !j.Contains("path")) {
     r.Error(path, "needs a \"name\" or a \"path\"");
   }
   if (m.name.empty()) m.name = LastComponent(m.path);
@@ -274,7 +275,7 @@ void ReadModule(Reader& r, const json& j, const std::string& path, ModuleDesc& m
   r.Num(j, path, "id", m.id);
 }
 
-void ReadWindow(Reader& r, const json& j, const std::string& path, WindowDesc& w) {
+void ReadWindow(Reader& r, const JsonValue& j, const std::string& path, WindowDesc& w) {
   if (!r.Object(j, path, {"title", "class", "visible", "closes_on_request", "ends_process"})) {
     return;
   }
@@ -285,7 +286,7 @@ void ReadWindow(Reader& r, const json& j, const std::string& path, WindowDesc& w
   r.Bool(j, path, "ends_process", w.ends_process);
 }
 
-void ProcessListReader::Element(const json& e, const std::string& p) {
+void ProcessListReader::Element(const JsonValue& e, const std::string& p) {
   Reader& r = reader_;
   if (!r.Object(e, p,
                 {"id", "exe", "path", "threads", "usage", "module_id", "parent_id", "heap_id",
@@ -301,7 +302,7 @@ void ProcessListReader::Element(const json& e, const std::string& p) {
   }
   r.Text(e, p, "path", d.path, 259);
   r.Text(e, p, "exe", d.exe, 259);
-  if (!e.contains("exe") && !e.contains("path")) r.Error(p, "needs an \"exe\" or a \"path\"");
+  if (!e.Contains("exe") && !e.Contains("path")) r.Error(p, "needs an \"exe\" or a \"path\"");
   if (d.exe.empty()) d.exe = LastComponent(d.path);
   if (d.path.empty() && !d.exe.empty()) d.path = L"\\Windows\\" + d.exe;
   r.Num(e, p, "threads", d.threads);
@@ -317,20 +318,20 @@ void ProcessListReader::Element(const json& e, const std::string& p) {
     if (have_self_) r.Error(Reader::Child(p, "self"), "more than one process is \"self\"");
     have_self_ = true;
   }
-  if (e.contains("modules")) {
+  if (e.Contains("modules")) {
     std::string mp = Reader::Child(p, "modules");
     if (r.Array(e["modules"], mp)) {
-      for (std::size_t k = 0; k < e["modules"].size(); ++k) {
+      for (std::size_t k = 0; k < e["modules"].Size(); ++k) {
         ModuleDesc m;
         ReadModule(r, e["modules"][k], Reader::Index(mp, k), m);
         d.modules.push_back(std::move(m));
       }
     }
   }
-  if (e.contains("windows")) {
+  if (e.Contains("windows")) {
     std::string wp = Reader::Child(p, "windows");
     if (r.Array(e["windows"], wp)) {
-      for (std::size_t k = 0; k < e["windows"].size(); ++k) {
+      for (std::size_t k = 0; k < e["windows"].Size(); ++k) {
         WindowDesc w;
         ReadWindow(r, e["windows"][k], Reader::Index(wp, k), w);
         d.windows.push_back(std::move(w));
@@ -340,15 +341,15 @@ void ProcessListReader::Element(const json& e, const std::string& p) {
   processes_.push_back(std::move(d));
 }
 
-std::optional<std::vector<ProcessDesc>> ReadProcesses(Reader& r, const json& j,
+std::optional<std::vector<ProcessDesc>> ReadProcesses(Reader& r, const JsonValue& j,
                                                       const std::string& path) {
   if (!r.Array(j, path)) return std::nullopt;
   ProcessListReader list(r);
-  for (std::size_t i = 0; i < j.size(); ++i) list.Element(j[i], Reader::Index(path, i));
+  for (std::size_t i = 0; i < j.Size(); ++i) list.Element(j[i], Reader::Index(path, i));
   return list.Take();
 }
 
-std::optional<std::vector<std::uint8_t>> ParseMac(const std::string& text) {
+std::optional<std::vector<std::uint8_t>> ParseMac(std::string_view text) {
   std::vector<std::uint8_t> bytes;
   if (text.empty()) return bytes;
   std::size_t i = 0;
@@ -357,7 +358,9 @@ std::optional<std::vector<std::uint8_t>> ParseMac(const std::string& text) {
         !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
       return std::nullopt;
     }
-    bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
+    std::uint8_t byte = 0;
+    std::from_chars(text.data() + i, text.data() + i + 2, byte, 16);
+    bytes.push_back(byte);
     i += 2;
     if (i == text.size()) break;
     if (text[i] != ':' && text[i] != '-') return std::nullopt;
@@ -367,17 +370,17 @@ std::optional<std::vector<std::uint8_t>> ParseMac(const std::string& text) {
   return bytes;
 }
 
-std::optional<std::vector<InterfaceDesc>> ReadNetwork(Reader& r, const json& j,
+std::optional<std::vector<InterfaceDesc>> ReadNetwork(Reader& r, const JsonValue& j,
                                                       const std::string& path) {
   if (!r.Object(j, path, {"interfaces"})) return std::nullopt;
   std::vector<InterfaceDesc> out;
-  if (!j.contains("interfaces")) return out;
+  if (!j.Contains("interfaces")) return out;
   std::string ip = Reader::Child(path, "interfaces");
   if (!r.Array(j["interfaces"], ip)) return std::nullopt;
   std::set<DWORD> indexes;
-  for (std::size_t i = 0; i < j["interfaces"].size(); ++i) {
+  for (std::size_t i = 0; i < j["interfaces"].Size(); ++i) {
     std::string p = Reader::Index(ip, i);
-    const json& e = j["interfaces"][i];
+    const JsonValue& e = j["interfaces"][i];
     if (!r.Object(
             e, p,
             {"name", "index", "type", "speed", "physical_address", "description", "mtu",
@@ -385,18 +388,18 @@ std::optional<std::vector<InterfaceDesc>> ReadNetwork(Reader& r, const json& j,
       continue;
     }
     InterfaceDesc d;
-    if (!e.contains("name")) r.Error(Reader::Child(p, "name"), "required key is missing");
+    if (!e.Contains("name")) r.Error(Reader::Child(p, "name"), "required key is missing");
     r.Text(e, p, "name", d.name, 127);
     if (r.RequiredNum(e, p, "index", d.index) && !indexes.insert(d.index).second) {
       r.Error(Reader::Child(p, "index"), "duplicate interface index");
     }
     r.Num(e, p, "type", d.type);
     r.Num(e, p, "speed", d.speed);
-    if (e.contains("physical_address")) {
+    if (e.Contains("physical_address")) {
       std::string pp = Reader::Child(p, "physical_address");
-      if (!e["physical_address"].is_string()) {
+      if (!e["physical_address"].IsString()) {
         r.Error(pp, "expected a text, found " + Reader::TypeName(e["physical_address"]));
-      } else if (auto mac = ParseMac(e["physical_address"].get<std::string>())) {
+      } else if (auto mac = ParseMac(e["physical_address"].Text())) {
         d.physical_address = *mac;
       } else {
         r.Error(pp, "expected up to 8 hex bytes joined by ':' or '-'");
@@ -416,18 +419,18 @@ std::optional<std::vector<InterfaceDesc>> ReadNetwork(Reader& r, const json& j,
   return out;
 }
 
-std::vector<StorageCardDesc> ReadCards(Reader& r, const json& j, const std::string& path) {
+std::vector<StorageCardDesc> ReadCards(Reader& r, const JsonValue& j, const std::string& path) {
   std::vector<StorageCardDesc> out;
   if (!r.Array(j, path)) return out;
   std::set<std::wstring, NoCaseLess> folders;
-  for (std::size_t i = 0; i < j.size(); ++i) {
+  for (std::size_t i = 0; i < j.Size(); ++i) {
     std::string p = Reader::Index(path, i);
-    const json& e = j[i];
+    const JsonValue& e = j[i];
     if (!r.Object(e, p, {"folder", "total", "free"})) continue;
     StorageCardDesc c;
-    if (!e.contains("folder")) r.Error(Reader::Child(p, "folder"), "required key is missing");
+    if (!e.Contains("folder")) r.Error(Reader::Child(p, "folder"), "required key is missing");
     r.Text(e, p, "folder", c.folder);
-    if (e.contains("folder") && e["folder"].is_string()) {
+    if (e.Contains("folder") && e["folder"].IsString()) {
       auto parts = SplitDevicePath(c.folder);
       if (c.folder.empty() || !parts || parts->size() != 1 ||
           c.folder.find(L'\\') != std::wstring::npos) {
@@ -444,30 +447,30 @@ std::vector<StorageCardDesc> ReadCards(Reader& r, const json& j, const std::stri
   return out;
 }
 
-void ReadDatabase(Reader& r, const json& e, const std::string& p, DatabaseDesc& d) {
+void ReadDatabase(Reader& r, const JsonValue& e, const std::string& p, DatabaseDesc& d) {
   if (!r.Object(e, p, {"oid", "name", "type", "records", "size", "last_change", "sort_orders"})) {
     return;
   }
   r.Num(e, p, "oid", d.oid);
-  if (e.contains("oid") && d.oid == 0) r.Error(Reader::Child(p, "oid"), "object id 0 is not valid");
-  if (!e.contains("name")) r.Error(Reader::Child(p, "name"), "required key is missing");
+  if (e.Contains("oid") && d.oid == 0) r.Error(Reader::Child(p, "oid"), "object id 0 is not valid");
+  if (!e.Contains("name")) r.Error(Reader::Child(p, "name"), "required key is missing");
   r.Text(e, p, "name", d.name, kMaxDatabaseName);
-  if (e.contains("type")) {
+  if (e.Contains("type")) {
     DWORD type = 0;
     r.Num(e, p, "type", type);
     d.type = type;
   }
   r.Num(e, p, "records", d.records);
   r.Num(e, p, "size", d.size);
-  if (e.contains("last_change")) {
+  if (e.Contains("last_change")) {
     if (auto ft = r.Time(e["last_change"], Reader::Child(p, "last_change"))) d.last_change = *ft;
   }
-  if (e.contains("sort_orders")) {
+  if (e.Contains("sort_orders")) {
     std::string sp = Reader::Child(p, "sort_orders");
-    const json& s = e["sort_orders"];
+    const JsonValue& s = e["sort_orders"];
     if (r.Array(s, sp)) {
-      if (s.size() > 4) r.Error(sp, "at most 4 sort orders");
-      for (std::size_t k = 0; k < s.size(); ++k) {
+      if (s.Size() > 4) r.Error(sp, "at most 4 sort orders");
+      for (std::size_t k = 0; k < s.Size(); ++k) {
         std::string kp = Reader::Index(sp, k);
         if (!r.Object(s[k], kp, {"property", "flags"})) continue;
         SortOrderDesc o;
@@ -479,30 +482,31 @@ void ReadDatabase(Reader& r, const json& e, const std::string& p, DatabaseDesc& 
   }
 }
 
-std::optional<DatabasesDesc> ReadDatabases(Reader& r, const json& j, const std::string& path) {
+std::optional<DatabasesDesc> ReadDatabases(Reader& r, const JsonValue& j, const std::string& path) {
   if (!r.Object(j, path, {"object_store", "volumes"})) return std::nullopt;
   DatabasesDesc out;
   std::vector<std::pair<DatabaseDesc*, std::string>> all;
-  auto read_list = [&](const json& list, const std::string& lp, std::vector<DatabaseDesc>& dst) {
+  auto read_list = [&](const JsonValue& list, const std::string& lp,
+                       std::vector<DatabaseDesc>& dst) {
     if (!r.Array(list, lp)) return;
-    dst.resize(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
+    dst.resize(list.Size());
+    for (std::size_t i = 0; i < list.Size(); ++i)
       ReadDatabase(r, list[i], Reader::Index(lp, i), dst[i]);
   };
-  if (j.contains("object_store")) {
+  if (j.Contains("object_store")) {
     read_list(j["object_store"], Reader::Child(path, "object_store"), out.object_store);
   }
-  if (j.contains("volumes")) {
+  if (j.Contains("volumes")) {
     std::string vp = Reader::Child(path, "volumes");
-    const json& v = j["volumes"];
+    const JsonValue& v = j["volumes"];
     if (r.Array(v, vp)) {
-      out.volumes.resize(v.size());
-      for (std::size_t i = 0; i < v.size(); ++i) {
+      out.volumes.resize(v.Size());
+      for (std::size_t i = 0; i < v.Size(); ++i) {
         std::string p = Reader::Index(vp, i);
         if (!r.Object(v[i], p, {"name", "databases"})) continue;
-        if (!v[i].contains("name")) r.Error(Reader::Child(p, "name"), "required key is missing");
+        if (!v[i].Contains("name")) r.Error(Reader::Child(p, "name"), "required key is missing");
         r.Text(v[i], p, "name", out.volumes[i].name, kMaxVolumeName);
-        if (v[i].contains("databases")) {
+        if (v[i].Contains("databases")) {
           read_list(v[i]["databases"], Reader::Child(p, "databases"), out.volumes[i].databases);
         }
       }
@@ -535,45 +539,46 @@ std::optional<DatabasesDesc> ReadDatabases(Reader& r, const json& j, const std::
   return out;
 }
 
-std::optional<LibraryFunctionMap> ReadLibrary(Reader& r, const json& j, const std::string& path) {
+std::optional<LibraryFunctionMap> ReadLibrary(Reader& r, const JsonValue& j,
+                                              const std::string& path) {
   if (!r.Object(j, path, {"functions"})) return std::nullopt;
   LibraryFunctionMap out;
-  if (!j.contains("functions")) return out;
+  if (!j.Contains("functions")) return out;
   std::string fp = Reader::Child(path, "functions");
-  const json& f = j["functions"];
-  if (!f.is_object()) {
+  const JsonValue& f = j["functions"];
+  if (!f.IsObject()) {
     r.Error(fp, "expected an object, found " + Reader::TypeName(f));
     return out;
   }
   const auto& known = KnownLibraryFunctions();
-  for (const auto& [name, value] : f.items()) {
+  for (const auto& [name, value] : f.Members()) {
     std::string p = Reader::Child(fp, name);
-    auto it = known.find(name);
+    auto it = known.find(std::string(name));
     if (it == known.end()) {
       r.Error(p, "not a function of the maker's library");
       continue;
     }
     LibraryFunctionDesc d;
     d.is_text = it->second;
-    if (value.is_null()) {
+    if (value.IsNull()) {
       d.fails = true;
     } else if (d.is_text) {
       if (auto t = r.TextValue(value, p, kLibraryTextMax)) d.text = *t;
     } else if (auto n = r.Integer(value, p, 0, 0xFFFFFFFFu)) {
       d.number = static_cast<DWORD>(*n);
     }
-    out[name] = d;
+    out[std::string(name)] = d;
   }
   return out;
 }
 
-std::optional<DWORD> ReadAttributes(Reader& r, const json& j, const std::string& path) {
-  if (!j.is_array()) {
+std::optional<DWORD> ReadAttributes(Reader& r, const JsonValue& j, const std::string& path) {
+  if (!j.IsArray()) {
     auto v = r.Integer(j, path, 0, 0xFFFFFFFFu);
     if (v) return static_cast<DWORD>(*v);
     return std::nullopt;
   }
-  static const std::map<std::string, DWORD> names = {
+  static const std::map<std::string, DWORD, std::less<>> names = {
       {"readonly", FILE_ATTRIBUTE_READONLY},   {"hidden", FILE_ATTRIBUTE_HIDDEN},
       {"system", FILE_ATTRIBUTE_SYSTEM},       {"archive", FILE_ATTRIBUTE_ARCHIVE},
       {"inrom", FILE_ATTRIBUTE_INROM},         {"rommodule", FILE_ATTRIBUTE_ROMMODULE},
@@ -582,16 +587,16 @@ std::optional<DWORD> ReadAttributes(Reader& r, const json& j, const std::string&
   };
   DWORD attrs = 0;
   bool ok = true;
-  for (std::size_t i = 0; i < j.size(); ++i) {
+  for (std::size_t i = 0; i < j.Size(); ++i) {
     std::string p = Reader::Index(path, i);
-    if (!j[i].is_string()) {
+    if (!j[i].IsString()) {
       r.Error(p, "expected an attribute name, found " + Reader::TypeName(j[i]));
       ok = false;
       continue;
     }
-    auto it = names.find(j[i].get<std::string>());
+    auto it = names.find(j[i].Text());
     if (it == names.end()) {
-      r.Error(p, "unknown attribute \"" + Excerpt(j[i].get<std::string>()) + "\"");
+      r.Error(p, "unknown attribute \"" + Excerpt(j[i].Text()) + "\"");
       ok = false;
       continue;
     }
@@ -601,13 +606,13 @@ std::optional<DWORD> ReadAttributes(Reader& r, const json& j, const std::string&
   return attrs;
 }
 
-FileOverrideTable ReadFiles(Reader& r, const json& j, const std::string& path) {
+FileOverrideTable ReadFiles(Reader& r, const JsonValue& j, const std::string& path) {
   FileOverrideTable out;
-  if (!j.is_object()) {
+  if (!j.IsObject()) {
     r.Error(path, "expected an object, found " + Reader::TypeName(j));
     return out;
   }
-  for (const auto& [key, value] : j.items()) {
+  for (const auto& [key, value] : j.Members()) {
     std::string p = path + "[\"" + Excerpt(key) + "\"]";
     std::wstring device_path = Utf8ToWide(key);
     if (!SplitDevicePath(device_path)) {
@@ -616,10 +621,10 @@ FileOverrideTable ReadFiles(Reader& r, const json& j, const std::string& path) {
     }
     if (!r.Object(value, p, {"attributes", "created"})) continue;
     FileOverride o;
-    if (value.contains("attributes")) {
+    if (value.Contains("attributes")) {
       o.attributes = ReadAttributes(r, value["attributes"], Reader::Child(p, "attributes"));
     }
-    if (value.contains("created"))
+    if (value.Contains("created"))
       o.creation = r.Time(value["created"], Reader::Child(p, "created"));
     if (!out.emplace(NormalizeDevicePath(device_path), o).second) {
       r.Error(p, "the same path is listed twice");
@@ -628,17 +633,17 @@ FileOverrideTable ReadFiles(Reader& r, const json& j, const std::string& path) {
   return out;
 }
 
-SpecialFolderTable ReadShell(Reader& r, const json& j, const std::string& path) {
+SpecialFolderTable ReadShell(Reader& r, const JsonValue& j, const std::string& path) {
   SpecialFolderTable out;
   if (!r.Object(j, path, {"special_folders"})) return out;
-  if (!j.contains("special_folders")) return out;
+  if (!j.Contains("special_folders")) return out;
   std::string sp = Reader::Child(path, "special_folders");
-  const json& f = j["special_folders"];
-  if (!f.is_object()) {
+  const JsonValue& f = j["special_folders"];
+  if (!f.IsObject()) {
     r.Error(sp, "expected an object, found " + Reader::TypeName(f));
     return out;
   }
-  for (const auto& [key, value] : f.items()) {
+  for (const auto& [key, value] : f.Members()) {
     std::string p = Reader::Child(sp, key);
     auto csidl = CsidlFromName(Utf8ToWide(key));
     if (!csidl) {
@@ -656,21 +661,21 @@ SpecialFolderTable ReadShell(Reader& r, const json& j, const std::string& path) 
   return out;
 }
 
-FaultMap ReadFaults(Reader& r, const json& j, const std::string& path) {
+FaultMap ReadFaults(Reader& r, const JsonValue& j, const std::string& path) {
   FaultMap out;
-  if (!j.is_object()) {
+  if (!j.IsObject()) {
     r.Error(path, "expected an object, found " + Reader::TypeName(j));
     return out;
   }
   const auto& known = KnownFaultQueries();
-  for (const auto& [key, value] : j.items()) {
+  for (const auto& [key, value] : j.Members()) {
     std::string p = Reader::Child(path, key);
     if (std::find(known.begin(), known.end(), key) == known.end()) {
       r.Error(p, "not a query that can be made to fail");
       continue;
     }
     FaultDesc f;
-    if (value.is_object()) {
+    if (value.IsObject()) {
       if (!r.Object(value, p, {"error", "after"})) continue;
       if (!r.RequiredNum(value, p, "error", f.error)) continue;
       r.Num(value, p, "after", f.after);
@@ -683,7 +688,7 @@ FaultMap ReadFaults(Reader& r, const json& j, const std::string& path) {
       r.Error(p, "error 0 would be a success");
       continue;
     }
-    out[key] = f;
+    out[std::string(key)] = f;
   }
   return out;
 }
