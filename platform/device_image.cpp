@@ -90,7 +90,8 @@ std::unique_ptr<DeviceImage> DeviceImage::Open(const std::filesystem::path& dir,
     return nullptr;
   }
 
-  image->Build(std::make_unique<HostFileSystem>(fs_fd, fs_root, desc->files), *desc);
+  auto fs = std::make_unique<HostFileSystem>(fs_fd, fs_root, desc->files);
+  image->Build(std::move(fs), std::move(*desc));
   return image;
 }
 
@@ -106,11 +107,13 @@ std::unique_ptr<DeviceImage> DeviceImage::Assemble(const std::filesystem::path& 
   return image;
 }
 
-void DeviceImage::Build(std::unique_ptr<HostFileSystem> fs, const DeviceDescription& desc) {
+// The description is taken by value so that Open can move its process list
+// into the kernel instead of copying it.
+void DeviceImage::Build(std::unique_ptr<HostFileSystem> fs, DeviceDescription desc) {
   faults_.Replace(desc.faults);
   fs_ = std::move(fs);
   shell_ = std::make_unique<Shell>(*fs_, desc.special_folders);
-  kernel_ = std::make_unique<Kernel>(desc, faults_);
+  kernel_ = std::make_unique<Kernel>(desc, faults_, std::move(desc.processes));
   network_ = std::make_unique<Network>(desc.network, kernel_->Clock(), faults_);
   databases_ = std::make_unique<DatabaseStore>(desc.databases, faults_);
   cards_ = std::make_unique<StorageCards>(desc.storage_cards, *fs_, faults_);

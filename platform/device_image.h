@@ -88,7 +88,7 @@ class DeviceImage {
 
  private:
   DeviceImage() = default;
-  void Build(std::unique_ptr<HostFileSystem> fs, const DeviceDescription& desc);
+  void Build(std::unique_ptr<HostFileSystem> fs, DeviceDescription desc);
   void ReloadDescription();
 
   std::filesystem::path dir_;

@@ -182,8 +182,9 @@ std::optional<DeviceDescription> ParseDeviceJson(std::string_view text, const st
     process_reader.emplace(file, &process_errors);
     processes.emplace(*process_reader);
   };
+  static const std::string kProcesses = "processes";
   hooks.element = [&](const JsonValue& element, std::size_t index) {
-    processes->Element(element, Reader::Index("processes", index));
+    processes->Element(element, ValuePath(kProcesses, index));
   };
   JsonReader json(kMaxJsonDepth);
   const JsonScanResult scan = json.Read(text, hooks);

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/device_json.h"
@@ -21,7 +22,45 @@
 
 namespace ce::json_read {
 
+// UTF-8 text as device text; most is ASCII, which widens byte by byte.
+inline std::wstring WideText(std::string_view utf8) {
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? std::wstring(utf8.begin(), utf8.end()) : Utf8ToWide(utf8);
+}
+
 // Walks the parsed JSON, collecting every problem with its path.
+// The path of a value, such as "processes[3].modules[0].path", spelled
+// out only when an error names it: most values have none, and a large file
+// has hundreds of thousands of them. A path made from a std::string refers
+// to it and must not outlive it.
+class ValuePath {
+ public:
+  // NOLINTBEGIN(google-explicit-constructor): a spelled path stands in for one
+  ValuePath(const std::string& spelled) : spelled_(spelled), is_spelled_(true) {}
+  ValuePath(const char* spelled) : spelled_(spelled), is_spelled_(true) {}
+  // NOLINTEND(google-explicit-constructor)
+  ValuePath(const ValuePath& parent, std::size_t index) : parent_(&parent), index_(index) {}
+  ValuePath(const ValuePath& parent, std::string_view key)
+      : parent_(&parent), key_(key), is_key_(true) {}
+
+  // Keys come from the file, so a long one is shortened.
+  std::string Spell() const {
+    if (is_spelled_) return std::string(spelled_);
+    std::string path = parent_->Spell();
+    if (!is_key_) return path + "[" + std::to_string(index_) + "]";
+    return path.empty() ? Excerpt(key_) : path + "." + Excerpt(key_);
+  }
+
+ private:
+  std::string_view spelled_;
+  const ValuePath* parent_ = nullptr;
+  std::size_t index_ = 0;
+  std::string_view key_;
+  bool is_spelled_ = false;
+  bool is_key_ = false;
+};
+
 class Reader {
  public:
   Reader(std::string file, std::vector<ParseError>* errors)
@@ -29,36 +68,36 @@ class Reader {
 
   bool Failed() const { return failed_; }
 
-  void Error(const std::string& path, const std::string& message) {
+  void Error(const ValuePath& path, const std::string& message) {
     failed_ = true;
-    if (errors_) errors_->push_back(ParseError{file_, 0, path, message});
+    if (errors_) errors_->push_back(ParseError{file_, 0, path.Spell(), message});
   }
 
-  // Keys come from the file, so a long one is shortened (paths are only
-  // ever shown in errors).
-  static std::string Child(const std::string& path, std::string_view key) {
-    return path.empty() ? Excerpt(key) : path + "." + Excerpt(key);
+  // Paths are only ever shown in errors.
+  static std::string Child(const ValuePath& path, std::string_view key) {
+    return ValuePath(path, key).Spell();
   }
-  static std::string Index(const std::string& path, std::size_t i) {
-    return path + "[" + std::to_string(i) + "]";
+  static std::string Index(const ValuePath& path, std::size_t i) {
+    return ValuePath(path, i).Spell();
   }
 
   // Checks that `j` is an object whose keys are all in `allowed`.
-  bool Object(const JsonValue& j, const std::string& path,
+  bool Object(const JsonValue& j, const ValuePath& path,
               std::initializer_list<std::string_view> allowed) {
     if (!j.IsObject()) {
       Error(path, "expected an object, found " + TypeName(j));
       return false;
     }
     for (const auto& [key, value] : j.Members()) {
-      if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
-        Error(Child(path, key), "unknown key");
-      }
+      const bool known = std::any_of(allowed.begin(), allowed.end(), [&](std::string_view a) {
+        return a.size() == key.size() && a[0] == key[0] && a == key;
+      });
+      if (!known) Error(Child(path, key), "unknown key");
     }
     return true;
   }
 
-  bool Array(const JsonValue& j, const std::string& path) {
+  bool Array(const JsonValue& j, const ValuePath& path) {
     if (j.IsArray()) return true;
     Error(path, "expected an array, found " + TypeName(j));
     return false;
@@ -79,8 +118,21 @@ class Reader {
     return std::string("a") + (j.IsObject() || j.IsArray() ? "n " : " ") + j.TypeName();
   }
 
+  // "0x" and 1 to 16 hex digits.
+  static std::optional<std::uint64_t> HexValue(std::string_view s) {
+    if (s.size() < 3 || s.size() > 18 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) {
+      return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(s.data() + 2, s.data() + s.size(), value, 16);
+    if (ec != std::errc() || end != s.data() + s.size() || s[2] == '+' || s[2] == '-') {
+      return std::nullopt;
+    }
+    return value;
+  }
+
   // An integer in [min, max], from a JSON integer or a "0x..." string.
-  std::optional<std::int64_t> Integer(const JsonValue& j, const std::string& path, std::int64_t min,
+  std::optional<std::int64_t> Integer(const JsonValue& j, const ValuePath& path, std::int64_t min,
                                       std::uint64_t max) {
     bool negative = false;
     std::uint64_t magnitude = 0;
@@ -92,14 +144,13 @@ class Reader {
       magnitude =
           negative ? static_cast<std::uint64_t>(-(v + 1)) + 1 : static_cast<std::uint64_t>(v);
     } else if (j.IsString()) {
-      const std::string_view s = j.Text();
-      if (s.size() < 3 || s.size() > 18 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X') ||
-          s.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos) {
-        Error(path,
-              "expected a number or a hexadecimal \"0x...\" text, found \"" + Excerpt(s) + "\"");
+      const auto hex = HexValue(j.Text());
+      if (!hex) {
+        Error(path, "expected a number or a hexadecimal \"0x...\" text, found \"" +
+                        Excerpt(j.Text()) + "\"");
         return std::nullopt;
       }
-      std::from_chars(s.data() + 2, s.data() + s.size(), magnitude, 16);
+      magnitude = *hex;
     } else if (IsWholeNumber(j)) {
       return WholeFloat(j.Float(), path, min, max);
     } else {
@@ -120,7 +171,7 @@ class Reader {
 
   // A whole number the parser kept as floating point: beyond 64 bits it is
   // out of every field's range; within, it is refused for its spelling.
-  std::optional<std::int64_t> WholeFloat(double v, const std::string& path, std::int64_t min,
+  std::optional<std::int64_t> WholeFloat(double v, const ValuePath& path, std::int64_t min,
                                          std::uint64_t max) {
     if (v < static_cast<double>(min) || v > static_cast<double>(max) || v >= 0x1p64 ||
         v < -0x1p63) {
@@ -134,16 +185,39 @@ class Reader {
     return std::nullopt;
   }
 
+  // Plain digits within T's range, the common case, are taken without
+  // spelling the path; anything else goes through Integer and its errors.
   template <typename T>
-  void Num(const JsonValue& obj, const std::string& path, const char* key, T& out) {
-    if (!obj.Contains(key)) return;
-    auto v = Integer(obj[key], Child(path, key),
-                     static_cast<std::int64_t>(std::numeric_limits<T>::min()),
-                     static_cast<std::uint64_t>(std::numeric_limits<T>::max()));
+  static bool InRange(const JsonValue& j, T& out) {
+    if (j.IsUnsigned() || j.IsString()) {
+      const std::optional<std::uint64_t> v =
+          j.IsUnsigned() ? std::optional<std::uint64_t>(j.Unsigned()) : HexValue(j.Text());
+      if (!v || *v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return false;
+      out = static_cast<T>(*v);
+      return true;
+    }
+    if (!j.IsInteger() || j.Signed() < static_cast<std::int64_t>(std::numeric_limits<T>::min())) {
+      return false;
+    }
+    if (j.Signed() >= 0 && static_cast<std::uint64_t>(j.Signed()) >
+                               static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+      return false;
+    }
+    out = static_cast<T>(j.Signed());
+    return true;
+  }
+
+  template <typename T>
+  void Num(const JsonValue& obj, const ValuePath& path, const char* key, T& out) {
+    const JsonValue* value = obj.Find(key);
+    if (!value || InRange(*value, out)) return;
+    auto v =
+        Integer(*value, Child(path, key), static_cast<std::int64_t>(std::numeric_limits<T>::min()),
+                static_cast<std::uint64_t>(std::numeric_limits<T>::max()));
     if (v) out = static_cast<T>(*v);
   }
   template <typename T>
-  bool RequiredNum(const JsonValue& obj, const std::string& path, const char* key, T& out) {
+  bool RequiredNum(const JsonValue& obj, const ValuePath& path, const char* key, T& out) {
     if (!obj.Contains(key)) {
       Error(Child(path, key), "required key is missing");
       return false;
@@ -153,35 +227,44 @@ class Reader {
     return ErrorCount() == before;
   }
 
-  void Bool(const JsonValue& obj, const std::string& path, const char* key, bool& out) {
-    if (!obj.Contains(key)) return;
-    if (!obj[key].IsBool()) {
-      Error(Child(path, key), "expected true or false, found " + TypeName(obj[key]));
+  void Bool(const JsonValue& obj, const ValuePath& path, const char* key, bool& out) {
+    const JsonValue* value = obj.Find(key);
+    if (!value) return;
+    if (!value->IsBool()) {
+      Error(Child(path, key), "expected true or false, found " + TypeName(*value));
       return;
     }
-    out = obj[key].Bool();
+    out = value->Bool();
   }
 
-  std::optional<std::wstring> TextValue(const JsonValue& j, const std::string& path,
+  std::optional<std::wstring> TextValue(const JsonValue& j, const ValuePath& path,
                                         std::size_t max_chars = 0) {
     if (!j.IsString()) {
       Error(path, "expected a text, found " + TypeName(j));
       return std::nullopt;
     }
-    std::wstring text = Utf8ToWide(j.Text());
+    std::wstring text = WideText(j.Text());
     if (max_chars && text.size() > max_chars) {
       Error(path, "text longer than " + std::to_string(max_chars) + " characters");
       return std::nullopt;
     }
     return text;
   }
-  void Text(const JsonValue& obj, const std::string& path, const char* key, std::wstring& out,
+  void Text(const JsonValue& obj, const ValuePath& path, const char* key, std::wstring& out,
             std::size_t max_chars = 0) {
-    if (!obj.Contains(key)) return;
-    if (auto t = TextValue(obj[key], Child(path, key), max_chars)) out = *t;
+    const JsonValue* value = obj.Find(key);
+    if (!value) return;
+    if (value->IsString()) {  // the common case, without spelling the path
+      std::wstring text = WideText(value->Text());
+      if (!max_chars || text.size() <= max_chars) {
+        out = std::move(text);
+        return;
+      }
+    }
+    if (auto t = TextValue(*value, Child(path, key), max_chars)) out = std::move(*t);
   }
 
-  std::optional<FILETIME> Time(const JsonValue& j, const std::string& path) {
+  std::optional<FILETIME> Time(const JsonValue& j, const ValuePath& path) {
     if (j.IsString()) {
       auto ft = ParseUtcTime(j.Text());
       if (!ft) Error(path, "expected a UTC time \"YYYY-MM-DDTHH:MM:SSZ\"");
@@ -219,13 +302,13 @@ class ProcessListReader {
  public:
   explicit ProcessListReader(Reader& r) : reader_(r) {}
   // Element i of the list, `path` naming it.
-  void Element(const JsonValue& e, const std::string& path);
+  void Element(const JsonValue& e, const ValuePath& path);
   std::vector<ProcessDesc> Take() { return std::move(processes_); }
 
  private:
   Reader& reader_;
   std::vector<ProcessDesc> processes_;
-  std::set<DWORD> ids_;
+  std::unordered_set<DWORD> ids_;
   bool have_self_ = false;
 };
 std::vector<StorageCardDesc> ReadCards(Reader& r, const JsonValue& j, const std::string& path);

@@ -259,7 +259,7 @@ std::optional<PowerDesc> ReadPower(Reader& r, const JsonValue& j, const std::str
   return p;
 }
 
-void ReadModule(Reader& r, const JsonValue& j, const std::string& path, ModuleDesc& m) {
+void ReadModule(Reader& r, const JsonValue& j, const ValuePath& path, ModuleDesc& m) {
   if (!r.Object(j, path, {"name", "path", "base", "size", "usage", "global_usage", "id"})) return;
   r.Text(j, path, "path", m.path, 259);
   r.Text(j, path, "name", m.name, 255);
@@ -275,7 +275,7 @@ void ReadModule(Reader& r, const JsonValue& j, const std::string& path, ModuleDe
   r.Num(j, path, "id", m.id);
 }
 
-void ReadWindow(Reader& r, const JsonValue& j, const std::string& path, WindowDesc& w) {
+void ReadWindow(Reader& r, const JsonValue& j, const ValuePath& path, WindowDesc& w) {
   if (!r.Object(j, path, {"title", "class", "visible", "closes_on_request", "ends_process"})) {
     return;
   }
@@ -286,7 +286,7 @@ void ReadWindow(Reader& r, const JsonValue& j, const std::string& path, WindowDe
   r.Bool(j, path, "ends_process", w.ends_process);
 }
 
-void ProcessListReader::Element(const JsonValue& e, const std::string& p) {
+void ProcessListReader::Element(const JsonValue& e, const ValuePath& p) {
   Reader& r = reader_;
   if (!r.Object(e, p,
                 {"id", "exe", "path", "threads", "usage", "module_id", "parent_id", "heap_id",
@@ -318,23 +318,21 @@ void ProcessListReader::Element(const JsonValue& e, const std::string& p) {
     if (have_self_) r.Error(Reader::Child(p, "self"), "more than one process is \"self\"");
     have_self_ = true;
   }
-  if (e.Contains("modules")) {
-    std::string mp = Reader::Child(p, "modules");
-    if (r.Array(e["modules"], mp)) {
-      for (std::size_t k = 0; k < e["modules"].Size(); ++k) {
-        ModuleDesc m;
-        ReadModule(r, e["modules"][k], Reader::Index(mp, k), m);
-        d.modules.push_back(std::move(m));
+  if (const JsonValue* modules = e.Find("modules")) {
+    const ValuePath mp(p, std::string_view("modules"));
+    if (r.Array(*modules, mp)) {
+      d.modules.resize(modules->Size());
+      for (std::size_t k = 0; k < modules->Size(); ++k) {
+        ReadModule(r, (*modules)[k], ValuePath(mp, k), d.modules[k]);
       }
     }
   }
-  if (e.Contains("windows")) {
-    std::string wp = Reader::Child(p, "windows");
-    if (r.Array(e["windows"], wp)) {
-      for (std::size_t k = 0; k < e["windows"].Size(); ++k) {
-        WindowDesc w;
-        ReadWindow(r, e["windows"][k], Reader::Index(wp, k), w);
-        d.windows.push_back(std::move(w));
+  if (const JsonValue* windows = e.Find("windows")) {
+    const ValuePath wp(p, std::string_view("windows"));
+    if (r.Array(*windows, wp)) {
+      d.windows.resize(windows->Size());
+      for (std::size_t k = 0; k < windows->Size(); ++k) {
+        ReadWindow(r, (*windows)[k], ValuePath(wp, k), d.windows[k]);
       }
     }
   }
@@ -345,7 +343,7 @@ std::optional<std::vector<ProcessDesc>> ReadProcesses(Reader& r, const JsonValue
                                                       const std::string& path) {
   if (!r.Array(j, path)) return std::nullopt;
   ProcessListReader list(r);
-  for (std::size_t i = 0; i < j.Size(); ++i) list.Element(j[i], Reader::Index(path, i));
+  for (std::size_t i = 0; i < j.Size(); ++i) list.Element(j[i], ValuePath(path, i));
   return list.Take();
 }
 

@@ -78,6 +78,14 @@ std::span<const JsonMember> JsonValue::Members() const {
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
   const auto members = Members();
+  if (members.size() <= 16) {  // most objects: a scan that compares lengths first is quicker
+    for (const JsonMember& m : members) {
+      if (m.key.size() == key.size() && (key.empty() || m.key[0] == key[0]) && m.key == key) {
+        return &m.value;
+      }
+    }
+    return nullptr;
+  }
   const auto it =
       std::lower_bound(members.begin(), members.end(), key,
                        [](const JsonMember& m, std::string_view k) { return m.key < k; });
@@ -342,7 +350,7 @@ class JsonReader::Parse {
         return Token::kParseError;
       }
     }
-    while (pos_ < text_.size() && IsWhitespace(text_[pos_])) ++pos_;
+    SkipWhitespace();
     if (pos_ >= text_.size()) return Token::kEndOfInput;
     switch (text_[pos_++]) {
       case '[':
@@ -382,6 +390,20 @@ class JsonReader::Parse {
       default:
         error_ = "invalid literal";
         return Token::kParseError;
+    }
+  }
+
+  // Indented text has long runs of spaces: those go eight at a time.
+  void SkipWhitespace() {
+    static constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
+    const std::size_t size = text_.size();
+    while (pos_ < size && IsWhitespace(text_[pos_])) {
+      ++pos_;
+      std::uint64_t eight = 0;
+      while (pos_ + 8 <= size &&
+             (std::memcpy(&eight, text_.data() + pos_, 8), eight == kEightSpaces)) {
+        pos_ += 8;
+      }
     }
   }
 
@@ -528,6 +550,24 @@ class JsonReader::Parse {
     return false;
   }
 
+  // Eight bytes at a time while none of them is a quote, a backslash, a
+  // control byte or part of a UTF-8 sequence.
+  void SkipPlainStringBytes() {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto has_zero_byte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    const std::size_t size = text_.size();
+    while (pos_ + 8 <= size) {
+      std::uint64_t x = 0;
+      std::memcpy(&x, text_.data() + pos_, 8);
+      const std::uint64_t special = (x & kHighs) | ((x - kOnes * 0x20) & ~x & kHighs) |
+                                    has_zero_byte(x ^ (kOnes * '"')) |
+                                    has_zero_byte(x ^ (kOnes * '\\'));
+      if (special) return;
+      pos_ += 8;
+    }
+  }
+
   // After the opening quote. The text is str_: a view of the input when
   // there were no escapes, else of buffer_.
   Token ScanString() {
@@ -538,6 +578,7 @@ class JsonReader::Parse {
     const char* const data = text_.data();
     const std::size_t size = text_.size();
     while (true) {
+      SkipPlainStringBytes();
       while (pos_ < size && kPlainStringByte[static_cast<unsigned char>(data[pos_])]) ++pos_;
       if (pos_ >= size) return StringError("invalid string: missing closing quote");
       const auto c = static_cast<unsigned char>(data[pos_++]);
@@ -743,25 +784,50 @@ class JsonReader::Parse {
     Place(JsonValue::OfArray(elements, count));
   }
 
+  // Bytewise key order, as std::string orders the keys of a map; most keys
+  // differ in their first byte.
+  static bool KeyLess(std::string_view a, std::string_view b) {
+    if (!a.empty() && !b.empty() && a[0] != b[0]) {
+      return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+    }
+    return a < b;
+  }
+
+  // Whether the keys are sorted and none is repeated.
+  using MemberIt = std::vector<PendingMember>::iterator;
+  static bool StrictlyAscending(MemberIt first, MemberIt last) {
+    for (MemberIt it = first; it != last && it + 1 != last; ++it) {
+      if (!KeyLess(it->member.key, (it + 1)->member.key)) return false;
+    }
+    return true;
+  }
+
+  // A stable sort; objects are small, so insertion sort does without the
+  // buffer std::stable_sort would allocate.
+  static void SortByKey(MemberIt first, MemberIt last) {
+    const auto by_key = [](const PendingMember& a, const PendingMember& b) {
+      return KeyLess(a.member.key, b.member.key);
+    };
+    if (last - first > 32) {
+      std::stable_sort(first, last, by_key);
+      return;
+    }
+    for (MemberIt it = first + 1; it < last; ++it) {
+      PendingMember moving = *it;
+      MemberIt hole = it;
+      for (; hole != first && by_key(moving, *(hole - 1)); --hole) *hole = *(hole - 1);
+      *hole = moving;
+    }
+  }
+
   // Sorts the members by key; of a key given more than once the last value
   // is kept, and each repeat is told.
   void CloseObject() {
     const auto first = members_.begin() + static_cast<std::ptrdiff_t>(frames_.back().first);
-    const auto by_key = [](const PendingMember& a, const PendingMember& b) {
-      return a.member.key < b.member.key;
-    };
-    if (!std::is_sorted(first, members_.end(), by_key)) {
-      std::stable_sort(first, members_.end(), by_key);
-    }
-    std::size_t kept = 0;
-    for (auto it = first; it != members_.end(); ++it) {
-      if (it + 1 != members_.end() && (it + 1)->member.key == it->member.key) {
-        const std::string_view key = it->member.key;
-        result_.duplicates.push_back(
-            JsonDuplicateKey{(it + 1)->offset, FormatPath(frames_.size() - 1, &key)});
-        continue;
-      }
-      *(first + static_cast<std::ptrdiff_t>(kept++)) = *it;
+    std::size_t kept = static_cast<std::size_t>(members_.end() - first);
+    if (!StrictlyAscending(first, members_.end())) {
+      SortByKey(first, members_.end());
+      kept = DropRepeatedKeys(first);
     }
     JsonMember* members = nullptr;
     if (kept > 0) {
@@ -773,6 +839,22 @@ class JsonReader::Parse {
     members_.erase(first, members_.end());
     frames_.pop_back();
     Place(JsonValue::OfObject(members, kept));
+  }
+
+  // Of sorted members, keeps the last of each key at the front, tells the
+  // others, and returns how many are kept.
+  std::size_t DropRepeatedKeys(std::vector<PendingMember>::iterator first) {
+    std::size_t kept = 0;
+    for (auto it = first; it != members_.end(); ++it) {
+      if (it + 1 != members_.end() && (it + 1)->member.key == it->member.key) {
+        const std::string_view key = it->member.key;
+        result_.duplicates.push_back(
+            JsonDuplicateKey{(it + 1)->offset, FormatPath(frames_.size() - 1, &key)});
+        continue;
+      }
+      *(first + static_cast<std::ptrdiff_t>(kept++)) = *it;
+    }
+    return kept;
   }
 
   // The value starting at the current token, then the rest of the text's

@@ -122,25 +122,30 @@ void ToolhelpSnapshot::Close() {
 // ---- Kernel ----
 
 Kernel::Kernel(const DeviceDescription& desc, FaultTable& faults)
+    : Kernel(desc, faults, desc.processes) {}
+
+Kernel::Kernel(const DeviceDescription& desc, FaultTable& faults,
+               std::optional<std::vector<ProcessDesc>> processes)
     : faults_(faults),
       system_(desc.system),
       locale_(desc.system.locale),
       memory_(desc.memory),
       store_(desc.store),
       power_(desc.power),
-      have_processes_(desc.processes.has_value()),
+      have_processes_(processes.has_value()),
       clock_(desc.system.now ? SystemClock(*desc.system.now, desc.system.clock_runs)
                              : SystemClock()),
       opened_(std::chrono::steady_clock::now()) {
-  if (!desc.processes) return;
-  for (const auto& p : *desc.processes) {
-    processes_.push_back(Process{p, false, 0});
+  if (!processes) return;
+  processes_.reserve(processes->size());
+  for (auto& p : *processes) {
     if (p.self) self_id_ = p.id;
     // Handles are spaced as the device spaces them, so a stale one is not a neighbour's.
     for (const auto& w : p.windows) {
       windows_.push_back(Window{next_hwnd_, p.id, w});
       next_hwnd_ += 0x10;
     }
+    processes_.push_back(Process{std::move(p), false, 0});
   }
 }
 

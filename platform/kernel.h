@@ -226,6 +226,11 @@ class Kernel {
  public:
   // `desc` is the image's description; missing sections make their queries fail.
   Kernel(const DeviceDescription& desc, FaultTable& faults);
+  // The same with the process list handed over apart, so that a caller done
+  // with it can move it in (a large image lists thousands); desc.processes
+  // is not read.
+  Kernel(const DeviceDescription& desc, FaultTable& faults,
+         std::optional<std::vector<ProcessDesc>> processes);
   virtual ~Kernel();
   Kernel(const Kernel&) = delete;
   Kernel& operator=(const Kernel&) = delete;
