@@ -88,7 +88,8 @@ class Reader {
       Error(path, "expected an object, found " + TypeName(j));
       return false;
     }
-    for (const auto& [key, value] : j.Members()) {
+    for (const JsonMember& member : j.Members()) {
+      const std::string_view key = member.key;
       const bool known = std::any_of(allowed.begin(), allowed.end(), [&](std::string_view a) {
         return a.size() == key.size() && a[0] == key[0] && a == key;
       });

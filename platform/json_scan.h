@@ -66,6 +66,10 @@ class JsonValue {
   const JsonValue& operator[](std::string_view key) const;
   const JsonValue& operator[](const char* key) const { return (*this)[std::string_view(key)]; }
   const JsonValue& operator[](std::size_t index) const { return Elements()[index]; }
+  // So that a literal 0 is an index, not a null key.
+  const JsonValue& operator[](int index) const {
+    return Elements()[static_cast<std::size_t>(index)];
+  }
   // "null", "boolean", "number", "string", "array" or "object".
   const char* TypeName() const;
 
