@@ -286,6 +286,19 @@ void ReadWindow(Reader& r, const JsonValue& j, const ValuePath& path, WindowDesc
   r.Bool(j, path, "ends_process", w.ends_process);
 }
 
+// The array `key` of `e`, each element read by `read` into its own slot.
+template <typename Desc>
+void ReadList(Reader& r, const JsonValue& e, const ValuePath& p, std::string_view key,
+              std::vector<Desc>& out,
+              void (*read)(Reader&, const JsonValue&, const ValuePath&, Desc&)) {
+  const JsonValue* list = e.Find(key);
+  if (!list) return;
+  const ValuePath lp(p, key);
+  if (!r.Array(*list, lp)) return;
+  out.resize(list->Size());
+  for (std::size_t k = 0; k < list->Size(); ++k) read(r, (*list)[k], ValuePath(lp, k), out[k]);
+}
+
 void ProcessListReader::Element(const JsonValue& e, const ValuePath& p) {
   Reader& r = reader_;
   if (!r.Object(e, p,
@@ -318,24 +331,8 @@ void ProcessListReader::Element(const JsonValue& e, const ValuePath& p) {
     if (have_self_) r.Error(Reader::Child(p, "self"), "more than one process is \"self\"");
     have_self_ = true;
   }
-  if (const JsonValue* modules = e.Find("modules")) {
-    const ValuePath mp(p, std::string_view("modules"));
-    if (r.Array(*modules, mp)) {
-      d.modules.resize(modules->Size());
-      for (std::size_t k = 0; k < modules->Size(); ++k) {
-        ReadModule(r, (*modules)[k], ValuePath(mp, k), d.modules[k]);
-      }
-    }
-  }
-  if (const JsonValue* windows = e.Find("windows")) {
-    const ValuePath wp(p, std::string_view("windows"));
-    if (r.Array(*windows, wp)) {
-      d.windows.resize(windows->Size());
-      for (std::size_t k = 0; k < windows->Size(); ++k) {
-        ReadWindow(r, (*windows)[k], ValuePath(wp, k), d.windows[k]);
-      }
-    }
-  }
+  ReadList(r, e, p, "modules", d.modules, ReadModule);
+  ReadList(r, e, p, "windows", d.windows, ReadWindow);
   processes_.push_back(std::move(d));
 }
 

@@ -14,54 +14,47 @@ namespace ce {
 
 // ---- values ---------------------------------------------------------------
 
+JsonValue::JsonValue(JsonKind kind, std::size_t count)
+    : kind_(kind), count_(static_cast<std::uint32_t>(count)) {}
+
 JsonValue JsonValue::OfBoolean(bool value) {
-  JsonValue v;
-  v.kind_ = JsonKind::kBool;
+  JsonValue v(JsonKind::kBool);
   v.payload_.boolean = value;
   return v;
 }
 
 JsonValue JsonValue::OfUnsigned(std::uint64_t value) {
-  JsonValue v;
-  v.kind_ = JsonKind::kUnsigned;
+  JsonValue v(JsonKind::kUnsigned);
   v.payload_.unsigned_number = value;
   return v;
 }
 
 JsonValue JsonValue::OfSigned(std::int64_t value) {
-  JsonValue v;
-  v.kind_ = JsonKind::kSigned;
+  JsonValue v(JsonKind::kSigned);
   v.payload_.signed_number = value;
   return v;
 }
 
 JsonValue JsonValue::OfFloat(double value) {
-  JsonValue v;
-  v.kind_ = JsonKind::kFloat;
+  JsonValue v(JsonKind::kFloat);
   v.payload_.float_number = value;
   return v;
 }
 
 JsonValue JsonValue::OfString(std::string_view text) {
-  JsonValue v;
-  v.kind_ = JsonKind::kString;
-  v.count_ = static_cast<std::uint32_t>(text.size());
+  JsonValue v(JsonKind::kString, text.size());
   v.payload_.chars = text.data();
   return v;
 }
 
 JsonValue JsonValue::OfArray(const JsonValue* elements, std::size_t count) {
-  JsonValue v;
-  v.kind_ = JsonKind::kArray;
-  v.count_ = static_cast<std::uint32_t>(count);
+  JsonValue v(JsonKind::kArray, count);
   v.payload_.elements = elements;
   return v;
 }
 
 JsonValue JsonValue::OfObject(const JsonMember* members, std::size_t count) {
-  JsonValue v;
-  v.kind_ = JsonKind::kObject;
-  v.count_ = static_cast<std::uint32_t>(count);
+  JsonValue v(JsonKind::kObject, count);
   v.payload_.members = members;
   return v;
 }
@@ -154,7 +147,7 @@ class JsonReader::Arena {
 
  private:
   static constexpr std::size_t kAlign = alignof(std::max_align_t);
-  static constexpr std::size_t kBlockBytes = 256 * 1024;
+  static constexpr std::size_t kBlockBytes = std::size_t{256} * 1024;
 
   struct Block {
     std::unique_ptr<std::byte[]> data;
@@ -624,7 +617,7 @@ class JsonReader::Parse {
     token_start_ = pos_ - 1;
     const std::size_t begin = pos_ - 1;
     bool is_float = false;
-    int first = text_[begin];
+    int first = static_cast<unsigned char>(text_[begin]);
     if (first == '-') {
       if (!IsDigit(Peek())) return NumberError("invalid number; expected digit after '-'");
       first = Get();

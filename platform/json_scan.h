@@ -83,6 +83,9 @@ class JsonValue {
   static JsonValue OfObject(const JsonMember* members, std::size_t count);
 
  private:
+  // count: of a string's bytes, an array's elements or an object's members.
+  explicit JsonValue(JsonKind kind, std::size_t count = 0);
+
   union Payload {
     bool boolean;
     std::uint64_t unsigned_number = 0;
