@@ -9,6 +9,7 @@
 #include "common/settings_store.h"
 #include "framework/column_set.h"
 #include "modules/hardware/hardware_modules.h"
+#include "modules/hardware/mediafiles_walk.h"
 #include "modules/software/file_properties.h"
 #include "platform/device_image.h"
 #include "platform/file_attributes.h"
@@ -96,20 +97,22 @@ struct MediaFileSearch::PendingRow {
   int icon = 0;
 };
 
-// One pattern over the whole file system through the shared walker (each
-// folder once, regular files and folders only). A folder where the pattern
-// matched is not searched further, except for the matching folders, whose
-// rows follow the row of their folder; a folder without a match is
-// searched into every sub-folder.
+// One pattern over the whole file system (each folder once, regular files
+// and folders only). A folder where the pattern matched is not searched
+// further, except for the matching folders, whose rows follow the row of
+// their folder; a folder without a match is searched into every sub-folder.
+// The walk records the matches; their rows are made once it is over, in the
+// order the folders were searched.
 struct MediaFileSearch::Search {
   Search(MediaFileSearch& owner, const std::wstring& searched) : search(owner), pattern(searched) {}
 
   MediaFileSearch& search;
   const std::wstring& pattern;
-  // What one searched folder gave: its matches in listing order, each a
-  // row (unless hidden) and, for a matching folder, that folder's search;
-  // without a match, the sub-folders searched in listing order.
+  // What one searched folder gave: its matches in listing order, each an
+  // entry to show (unless hidden) and, for a matching folder, that folder's
+  // search; without a match, the sub-folders searched in listing order.
   struct Step {
+    std::optional<ce::WIN32_FIND_DATA> entry;
     std::optional<PendingRow> row;
     std::wstring folder;  // walker path of a folder searched at this place
   };
@@ -118,36 +121,50 @@ struct MediaFileSearch::Search {
     std::vector<Step> steps;
   };
   std::map<std::wstring, Listing> listings;  // by walker path ("" the root)
+  std::vector<std::wstring> searchOrder;     // the walker paths, as searched
   std::set<std::wstring> wanted{std::wstring()};
 
-  bool Visit(const ce::WalkFolder& folder) {
-    if (!wanted.count(folder.path)) return false;
+  PatternWalk Walk() {
+    return {[this](const std::wstring& path) { return wanted.count(path) != 0; },
+            [this](const ce::WalkFolder& folder) { Visit(folder); }};
+  }
+
+  void Visit(const ce::WalkFolder& folder) {
     if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
     const std::wstring dir = folder.path.empty() ? kRoot : folder.path;
+    searchOrder.push_back(folder.path);
     Listing& listing = listings[folder.path];
-    // A failed type lookup keeps the type of the listing's previous entry.
-    std::wstring typeText;
     if (FitsPathBuffer(JoinDevicePath(dir, pattern))) {
       for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
         if (!ce::MatchesPattern(pattern, entry.cFileName)) continue;
         if (!FitsPathBuffer(folder.PathOf(entry))) continue;
         listing.found = true;
         Step step;
-        if (!(search.m_bHideRom && IsRomEntry(entry.dwFileAttributes)))
-          step.row = search.MakeRow(dir, entry, pattern, typeText);
+        if (!(search.m_bHideRom && IsRomEntry(entry.dwFileAttributes))) step.entry = entry;
         if (entry.IsDirectory()) step.folder = Want(folder.PathOf(entry));
         listing.steps.push_back(std::move(step));
       }
     }
-    if (listing.found) return true;
+    if (listing.found) return;
     for (const ce::WIN32_FIND_DATA& entry : folder.entries)
-      if (entry.IsDirectory()) listing.steps.push_back({std::nullopt, Want(folder.PathOf(entry))});
-    return true;
+      if (entry.IsDirectory())
+        listing.steps.push_back({std::nullopt, std::nullopt, Want(folder.PathOf(entry))});
   }
 
   std::wstring Want(const std::wstring& path) {
     wanted.insert(path);
     return path;
+  }
+
+  // The rows of the matches, folder by folder in search order.
+  void MakeRows() {
+    for (const std::wstring& path : searchOrder) {
+      const std::wstring dir = path.empty() ? kRoot : path;
+      // A failed type lookup keeps the type of the listing's previous entry.
+      std::wstring typeText;
+      for (Step& step : listings[path].steps)
+        if (step.entry) step.row = search.MakeRow(dir, *step.entry, pattern, typeText);
+    }
   }
 
   // The rows of `path` and of the folders searched from it, in order.
@@ -176,19 +193,22 @@ void MediaFileSearch::Run(const std::vector<std::wstring>& patterns, bool hideRo
   bool all = false;
   for (const std::wstring& p : patterns) all = all || ce::EqualsNoCase(p, kAllPattern);
   std::vector<std::wstring> searched;
-  // One walk per pattern, each folder listed once for all of them.
-  ce::WalkListings listings;
   if (all)
     searched.emplace_back(kAllPattern);
   else
     searched = patterns;
+  // One search per pattern, all of them in one walk.
+  std::vector<std::unique_ptr<Search>> searches;
+  std::vector<PatternWalk> walks;
   for (const std::wstring& pattern : searched) {
     if (!IsSearchablePattern(pattern)) continue;
-    Search one(*this, pattern);
-    ce::WalkFileSystem(
-        *m_src.fs, L"", [&one](const ce::WalkFolder& folder) { return one.Visit(folder); },
-        ce::FolderLinks::kEnterLast, listings);
-    one.Emit(L"", model);
+    searches.push_back(std::make_unique<Search>(*this, pattern));
+    walks.push_back(searches.back()->Walk());
+  }
+  WalkPatterns(*m_src.fs, walks);
+  for (const auto& one : searches) {
+    one->MakeRows();
+    one->Emit(L"", model);
   }
 }
 

@@ -128,6 +128,23 @@ TEST(MediaSearch, FolderLinksDoNotRepeatOrLoopAndFifosAreLeftOut) {
             (Paths{L"\\Pics", L"\\Pics\\a.jpg", L"\\Pics\\loop", L"\\x", L"\\y"}));
 }
 
+// Each pattern's search enters folders on its own: a link is entered for a
+// pattern whose search has not been in the folder it leads to, and not for
+// one that was (even where it only passed through).
+TEST(MediaSearch, EachPatternFollowsALinkUnlessItHasEnteredItsFolder) {
+  MediaImage image;
+  image.File(L"\\P\\b.mp3");
+  image.File(L"\\P\\X\\a.jpg");
+  image.File(L"\\P\\X\\S\\a2.jpg");
+  image.File(L"\\P\\X\\S\\b2.mp3");
+  image.Link(L"\\L", "P/X/S");
+  MediaFileSearch search(image.Sources());
+  MediaRowModel model;
+  // "*.jpg" passed through \P\X\S (a match in \P\X); "*.mp3" stopped at \P.
+  search.Run({L"*.jpg", L"*.mp3"}, false, model);
+  EXPECT_EQ(RowPaths(search, model), (Paths{L"\\P\\X\\a.jpg", L"\\L\\b2.mp3", L"\\P\\b.mp3"}));
+}
+
 TEST(MediaSearch, PathsLongerThanTheBufferAreNotListed) {
   MediaImage image;
   const std::wstring folder = L"\\" + std::wstring(200, L'F');
