@@ -67,6 +67,23 @@ std::wstring JoinPatterns(const std::vector<std::wstring>& patterns) {
   return text;
 }
 
+NameMatcher::NameMatcher(std::wstring pattern) : m_pattern(std::move(pattern)) {
+  const std::wstring_view tail = std::wstring_view(m_pattern).substr(m_pattern.empty() ? 0 : 1);
+  m_bTailOnly = !m_pattern.empty() && m_pattern.front() == L'*' &&
+                tail.find_first_of(L"*?") == std::wstring_view::npos;
+  if (m_bTailOnly)
+    for (wchar_t c : tail) m_foldedTail += ce::FoldCase(c);
+}
+
+bool NameMatcher::Matches(std::wstring_view name) const {
+  if (!m_bTailOnly) return ce::MatchesPattern(m_pattern, name);
+  if (name.size() < m_foldedTail.size()) return false;
+  const std::size_t start = name.size() - m_foldedTail.size();
+  for (std::size_t i = 0; i < m_foldedTail.size(); ++i)
+    if (ce::FoldCase(name[start + i]) != m_foldedTail[i]) return false;
+  return true;
+}
+
 std::wstring JoinDevicePath(const std::wstring& dir, const std::wstring& name) {
   if (!dir.empty() && dir.back() == L'\\') return dir + name;
   return dir + L"\\" + name;
@@ -104,10 +121,12 @@ struct MediaFileSearch::PendingRow {
 // The walk records the matches; their rows are made once it is over, in the
 // order the folders were searched.
 struct MediaFileSearch::Search {
-  Search(MediaFileSearch& owner, const std::wstring& searched) : search(owner), pattern(searched) {}
+  Search(MediaFileSearch& owner, const std::wstring& searched)
+      : search(owner), pattern(searched), matcher(searched) {}
 
   MediaFileSearch& search;
   const std::wstring& pattern;
+  const NameMatcher matcher;
   // What one searched folder gave: its matches in listing order, each an
   // entry to show (unless hidden) and, for a matching folder, that folder's
   // search; without a match, the sub-folders searched in listing order.
@@ -136,7 +155,7 @@ struct MediaFileSearch::Search {
     Listing& listing = listings[folder.path];
     if (FitsPathBuffer(JoinDevicePath(dir, pattern))) {
       for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
-        if (!ce::MatchesPattern(pattern, entry.cFileName)) continue;
+        if (!matcher.Matches(entry.cFileName)) continue;
         if (!FitsPathBuffer(folder.PathOf(entry))) continue;
         listing.found = true;
         Step step;

@@ -62,6 +62,19 @@ using MediaRowModel = RecordRowModel<MediaFileRow>;
 std::vector<std::wstring> SplitPatterns(std::wstring_view text);
 std::wstring JoinPatterns(const std::vector<std::wstring>& patterns);
 
+// ce::MatchesPattern of one pattern, with its commonest form ("*" and a
+// plain tail, such as "*.jpg") told by the tail alone.
+class NameMatcher {
+ public:
+  explicit NameMatcher(std::wstring pattern);
+  bool Matches(std::wstring_view name) const;
+
+ private:
+  std::wstring m_pattern;
+  std::wstring m_foldedTail;  // folded text after the "*" of a "*tail" pattern
+  bool m_bTailOnly = false;
+};
+
 // What the search asks of the device: its files, the shell's type name and
 // small-icon index of a path (nothing when the shell fails), and the
 // locale and time zone of the Modified texts.

@@ -171,6 +171,23 @@ TEST(MediaPatterns, SplitKeepsEveryNonEmptyPieceUnchanged) {
   EXPECT_EQ(JoinPatterns({L"*.jpg", L"*.gif"}), L"*.jpg;*.gif");
 }
 
+// The search's matcher answers as the file system's wildcard match does,
+// for the tail-only patterns it tells by their tail and for the others.
+TEST(MediaPatterns, MatcherAgreesWithTheFileSystemsMatch) {
+  const wchar_t* patterns[] = {L"*.jpg", L"*.JPG", L"*",   L"*.",  L"*jpg",   L"*.j?g",
+                               L"*.*",   L"a*",    L"*a*", L"x.*", L"*.mpeg", L"\u00c9*.jpg"};
+  const wchar_t* names[] = {
+      L"a.jpg", L"A.JPG",  L"jpg",    L".jpg",  L"a.jpg.txt",         L"x",
+      L"x.y",   L"a.jpgg", L"b.mpeg", L"peg",   L"\u00e9t\u00e9.JPG", L"a.j\u00e9g",
+      L"",      L"no dot", L"x.",     L"a..jpg"};
+  for (const wchar_t* pattern : patterns) {
+    const NameMatcher matcher(pattern);
+    for (const wchar_t* name : names)
+      EXPECT_EQ(matcher.Matches(name), ce::MatchesPattern(pattern, name))
+          << ce::WideToUtf8(pattern) << " " << ce::WideToUtf8(name);
+  }
+}
+
 // The shell's answers by name, counting the questions.
 struct ScriptedShell {
   std::map<std::wstring, ce::ShellFileInfo> answers;  // by full path; others fail
