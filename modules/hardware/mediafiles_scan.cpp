@@ -144,7 +144,7 @@ struct MediaFileSearch::Search {
   std::set<std::wstring> wanted{std::wstring()};
 
   PatternWalk Walk() {
-    return {[this](const std::wstring& path) { return wanted.count(path) != 0; },
+    return {pattern, [this](const std::wstring& path) { return wanted.count(path) != 0; },
             [this](const ce::WalkFolder& folder) { Visit(folder); }};
   }
 

@@ -1,6 +1,7 @@
 // Several walks of the whole device file system made in one pass, for the
 // media search that walks once per pattern: each folder is opened once for
-// all the walks that enter it and listed once for them.
+// all the walks that enter it, and listed once for them or, when only a few
+// walks enter it, once for each with only the files it asks for.
 //
 // Each walk keeps the rules of ce::WalkFileSystem on its own, as if it ran
 // alone: depth first in listing order, a folder entered once (by host
@@ -19,6 +20,9 @@
 namespace korvane {
 
 struct PatternWalk {
+  // The files the walk looks at besides the folders ("*.jpg"); its visits
+  // may be handed more (the whole listing), never fewer.
+  std::wstring files;
   // Whether the walk's visit of the folder at `path` would go on into its
   // subfolders. A folder it does not want is entered (and so not entered
   // again through a link) but neither listed for it nor visited.
