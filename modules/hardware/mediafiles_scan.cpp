@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <set>
+#include <unordered_set>
 
 #include "common/format_helpers.h"
 #include "common/module_ids.h"
@@ -139,9 +139,9 @@ struct MediaFileSearch::Search {
     bool found = false;
     std::vector<Step> steps;
   };
-  std::map<std::wstring, Listing> listings;  // by walker path ("" the root)
-  std::vector<std::wstring> searchOrder;     // the walker paths, as searched
-  std::set<std::wstring> wanted{std::wstring()};
+  std::unordered_map<std::wstring, Listing> listings;  // by walker path ("" the root)
+  std::vector<std::wstring> searchOrder;               // the walker paths, as searched
+  std::unordered_set<std::wstring> wanted{std::wstring()};
 
   PatternWalk Walk() {
     return {pattern, [this](const std::wstring& path) { return wanted.count(path) != 0; },
@@ -208,6 +208,7 @@ void MediaFileSearch::Run(const std::vector<std::wstring>& patterns, bool hideRo
   m_locationIds.clear();
   m_typeIds.clear();
   m_icons.clear();
+  m_modifiedTexts.clear();
   if (!m_src.fs) return;
   bool all = false;
   for (const std::wstring& p : patterns) all = all || ce::EqualsNoCase(p, kAllPattern);
@@ -254,7 +255,7 @@ MediaFileSearch::PendingRow MediaFileSearch::MakeRow(const std::wstring& dir,
   row.record->type = Intern(m_types, m_typeIds, typeText);
   row.record->modified = entry.ftLastWriteTime;
   m_nTotal += row.record->size;
-  row.cells = CellTexts(*row.record);
+  row.cells = CellTextsWith(*row.record, ModifiedText(row.record->modified));
   return row;
 }
 
@@ -276,8 +277,18 @@ std::wstring MediaFileSearch::FullPath(const MediaFileRow& r) const {
 }
 
 std::vector<std::wstring> MediaFileSearch::CellTexts(const MediaFileRow& r) const {
-  return {r.name, Location(r), Type(r), FormatSize(r.size, 1),
-          FormatFileTime(m_src.locale, m_src.timeZone, r.modified)};
+  return CellTextsWith(r, FormatFileTime(m_src.locale, m_src.timeZone, r.modified));
+}
+
+std::vector<std::wstring> MediaFileSearch::CellTextsWith(const MediaFileRow& r,
+                                                         std::wstring modified) const {
+  return {r.name, Location(r), Type(r), FormatSize(r.size, 1), std::move(modified)};
+}
+
+const std::wstring& MediaFileSearch::ModifiedText(const ce::FILETIME& time) {
+  const auto [it, added] = m_modifiedTexts.try_emplace(time.Value());
+  if (added) it->second = FormatFileTime(m_src.locale, m_src.timeZone, time);
+  return it->second;
 }
 
 int MediaFileSearch::Compare(int field, const MediaFileRow& a, const MediaFileRow& b) const {

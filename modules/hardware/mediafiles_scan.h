@@ -135,6 +135,9 @@ class MediaFileSearch {
   PendingRow MakeRow(const std::wstring& dir, const ce::WIN32_FIND_DATA& entry,
                      const std::wstring& pattern, std::wstring& typeText);
   int IconFor(const std::wstring& key, int shellIcon);
+  // The Modified text of a time, formatted once per time of the search.
+  const std::wstring& ModifiedText(const ce::FILETIME& time);
+  std::vector<std::wstring> CellTextsWith(const MediaFileRow& r, std::wstring modified) const;
   using TextIds = std::unordered_map<std::wstring, int>;  // text -> index into its table
   static int Intern(std::vector<std::wstring>& table, TextIds& ids, const std::wstring& text);
   static const std::wstring& Lookup(const std::vector<std::wstring>& table, int id);
@@ -147,6 +150,7 @@ class MediaFileSearch {
   TextIds m_locationIds;
   TextIds m_typeIds;
   std::map<std::wstring, int> m_icons;
+  std::unordered_map<std::uint64_t, std::wstring> m_modifiedTexts;  // by FILETIME value
 };
 
 // Joins a folder and a name or pattern with one "\" ("\" + name at the root).
