@@ -98,8 +98,8 @@ class MediaFileSearch {
 
   // Empties `model`, the tables and the icon cache, then searches the
   // whole file system: once with "*.*" when any pattern is "*.*" (in any
-  // case), otherwise once per pattern in list order. The model's fields
-  // and column map are left alone.
+  // case), otherwise once per pattern in list order, all the patterns in
+  // one walk. The model's fields and column map are left alone.
   void Run(const std::vector<std::wstring>& patterns, bool hideRom, MediaRowModel& model);
 
   // The sum of the listed sizes of the last Run (32-bit, wrapping).

@@ -58,9 +58,9 @@ class MultiWalk {
     for (std::size_t w = 0; w < walks_.size(); ++w) {
       auto& links = pending_links_[w];
       while (!links.empty()) {
-        auto [path, target] = std::move(links.front());
+        const auto [path, target] = std::move(links.front());
         links.pop_front();
-        Enter(std::move(path), target, nullptr, nullptr, {w});
+        Enter(path, target, nullptr, nullptr, {w});
       }
     }
   }
@@ -68,7 +68,7 @@ class MultiWalk {
  private:
   using HostId = std::pair<std::uint64_t, std::uint64_t>;
 
-  void Enter(std::wstring path, const ce::HostEntry& host, ce::WalkDirectory* parent,
+  void Enter(const std::wstring& path, const ce::HostEntry& host, ce::WalkDirectory* parent,
              const ce::WIN32_FIND_DATA* entry, const std::vector<std::size_t>& active) {
     if (path.size() > ce::kMaxWalkPath) return;
     std::vector<std::size_t> visiting;
