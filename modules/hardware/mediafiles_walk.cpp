@@ -106,8 +106,9 @@ class MultiWalk {
     std::vector<const ce::WalkFolder*> of_walk;  // by position in `visiting`
   };
 
-  Listings List(ce::WalkDirectory* directory, const std::wstring& path, ce::DWORD open_error,
-                const std::vector<std::size_t>& visiting) {
+  // The file patterns of the visiting walks, each once, or "*.*" alone
+  // when the folder is better listed whole.
+  std::vector<std::wstring_view> ListingPatterns(const std::vector<std::size_t>& visiting) const {
     std::vector<std::wstring_view> patterns;
     for (std::size_t w : visiting) {
       const std::wstring_view files = walks_[w].files;
@@ -117,6 +118,13 @@ class MultiWalk {
     const bool whole = patterns.size() > kMostListingsPerFolder ||
                        std::find(patterns.begin(), patterns.end(), kAllFiles) != patterns.end();
     if (whole) patterns.assign(1, kAllFiles);
+    return patterns;
+  }
+
+  Listings List(ce::WalkDirectory* directory, const std::wstring& path, ce::DWORD open_error,
+                const std::vector<std::size_t>& visiting) {
+    const std::vector<std::wstring_view> patterns = ListingPatterns(visiting);
+    const bool whole = patterns.front() == kAllFiles;
     Listings listings;
     for (std::wstring_view files : patterns)
       listings.owned.push_back(
