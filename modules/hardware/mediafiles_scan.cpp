@@ -2,13 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <set>
+#include <unordered_set>
 
 #include "common/format_helpers.h"
 #include "common/module_ids.h"
 #include "common/settings_store.h"
 #include "framework/column_set.h"
 #include "modules/hardware/hardware_modules.h"
+#include "modules/hardware/mediafiles_walk.h"
 #include "modules/software/file_properties.h"
 #include "platform/device_image.h"
 #include "platform/file_attributes.h"
@@ -66,6 +67,23 @@ std::wstring JoinPatterns(const std::vector<std::wstring>& patterns) {
   return text;
 }
 
+NameMatcher::NameMatcher(std::wstring pattern) : m_pattern(std::move(pattern)) {
+  const std::wstring_view tail = std::wstring_view(m_pattern).substr(m_pattern.empty() ? 0 : 1);
+  m_bTailOnly = !m_pattern.empty() && m_pattern.front() == L'*' &&
+                tail.find_first_of(L"*?") == std::wstring_view::npos;
+  if (m_bTailOnly)
+    for (wchar_t c : tail) m_foldedTail += ce::FoldCase(c);
+}
+
+bool NameMatcher::Matches(std::wstring_view name) const {
+  if (!m_bTailOnly) return ce::MatchesPattern(m_pattern, name);
+  if (name.size() < m_foldedTail.size()) return false;
+  const std::size_t start = name.size() - m_foldedTail.size();
+  for (std::size_t i = 0; i < m_foldedTail.size(); ++i)
+    if (ce::FoldCase(name[start + i]) != m_foldedTail[i]) return false;
+  return true;
+}
+
 std::wstring JoinDevicePath(const std::wstring& dir, const std::wstring& name) {
   if (!dir.empty() && dir.back() == L'\\') return dir + name;
   return dir + L"\\" + name;
@@ -96,20 +114,24 @@ struct MediaFileSearch::PendingRow {
   int icon = 0;
 };
 
-// One pattern over the whole file system through the shared walker (each
-// folder once, regular files and folders only). A folder where the pattern
-// matched is not searched further, except for the matching folders, whose
-// rows follow the row of their folder; a folder without a match is
-// searched into every sub-folder.
+// One pattern over the whole file system (each folder once, regular files
+// and folders only). A folder where the pattern matched is not searched
+// further, except for the matching folders, whose rows follow the row of
+// their folder; a folder without a match is searched into every sub-folder.
+// The walk records the matches; their rows are made once it is over, in the
+// order the folders were searched.
 struct MediaFileSearch::Search {
-  Search(MediaFileSearch& owner, const std::wstring& searched) : search(owner), pattern(searched) {}
+  Search(MediaFileSearch& owner, const std::wstring& searched)
+      : search(owner), pattern(searched), matcher(searched) {}
 
   MediaFileSearch& search;
   const std::wstring& pattern;
-  // What one searched folder gave: its matches in listing order, each a
-  // row (unless hidden) and, for a matching folder, that folder's search;
-  // without a match, the sub-folders searched in listing order.
+  const NameMatcher matcher;
+  // What one searched folder gave: its matches in listing order, each an
+  // entry to show (unless hidden) and, for a matching folder, that folder's
+  // search; without a match, the sub-folders searched in listing order.
   struct Step {
+    std::optional<ce::WIN32_FIND_DATA> entry;
     std::optional<PendingRow> row;
     std::wstring folder;  // walker path of a folder searched at this place
   };
@@ -117,37 +139,51 @@ struct MediaFileSearch::Search {
     bool found = false;
     std::vector<Step> steps;
   };
-  std::map<std::wstring, Listing> listings;  // by walker path ("" the root)
-  std::set<std::wstring> wanted{std::wstring()};
+  std::unordered_map<std::wstring, Listing> listings;  // by walker path ("" the root)
+  std::vector<std::wstring> searchOrder;               // the walker paths, as searched
+  std::unordered_set<std::wstring> wanted{std::wstring()};
 
-  bool Visit(const ce::WalkFolder& folder) {
-    if (!wanted.count(folder.path)) return false;
+  PatternWalk Walk() {
+    return {pattern, [this](const std::wstring& path) { return wanted.count(path) != 0; },
+            [this](const ce::WalkFolder& folder) { Visit(folder); }};
+  }
+
+  void Visit(const ce::WalkFolder& folder) {
     if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
     const std::wstring dir = folder.path.empty() ? kRoot : folder.path;
+    searchOrder.push_back(folder.path);
     Listing& listing = listings[folder.path];
-    // A failed type lookup keeps the type of the listing's previous entry.
-    std::wstring typeText;
     if (FitsPathBuffer(JoinDevicePath(dir, pattern))) {
       for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
-        if (!ce::MatchesPattern(pattern, entry.cFileName)) continue;
+        if (!matcher.Matches(entry.cFileName)) continue;
         if (!FitsPathBuffer(folder.PathOf(entry))) continue;
         listing.found = true;
         Step step;
-        if (!(search.m_bHideRom && IsRomEntry(entry.dwFileAttributes)))
-          step.row = search.MakeRow(dir, entry, pattern, typeText);
+        if (!(search.m_bHideRom && IsRomEntry(entry.dwFileAttributes))) step.entry = entry;
         if (entry.IsDirectory()) step.folder = Want(folder.PathOf(entry));
         listing.steps.push_back(std::move(step));
       }
     }
-    if (listing.found) return true;
+    if (listing.found) return;
     for (const ce::WIN32_FIND_DATA& entry : folder.entries)
-      if (entry.IsDirectory()) listing.steps.push_back({std::nullopt, Want(folder.PathOf(entry))});
-    return true;
+      if (entry.IsDirectory())
+        listing.steps.push_back({std::nullopt, std::nullopt, Want(folder.PathOf(entry))});
   }
 
   std::wstring Want(const std::wstring& path) {
     wanted.insert(path);
     return path;
+  }
+
+  // The rows of the matches, folder by folder in search order.
+  void MakeRows() {
+    for (const std::wstring& path : searchOrder) {
+      const std::wstring dir = path.empty() ? kRoot : path;
+      // A failed type lookup keeps the type of the listing's previous entry.
+      std::wstring typeText;
+      for (Step& step : listings[path].steps)
+        if (step.entry) step.row = search.MakeRow(dir, *step.entry, pattern, typeText);
+    }
   }
 
   // The rows of `path` and of the folders searched from it, in order.
@@ -172,23 +208,27 @@ void MediaFileSearch::Run(const std::vector<std::wstring>& patterns, bool hideRo
   m_locationIds.clear();
   m_typeIds.clear();
   m_icons.clear();
+  m_modifiedTexts.clear();
   if (!m_src.fs) return;
   bool all = false;
   for (const std::wstring& p : patterns) all = all || ce::EqualsNoCase(p, kAllPattern);
   std::vector<std::wstring> searched;
-  // One walk per pattern, each folder listed once for all of them.
-  ce::WalkListings listings;
   if (all)
     searched.emplace_back(kAllPattern);
   else
     searched = patterns;
+  // One search per pattern, all of them in one walk.
+  std::vector<std::unique_ptr<Search>> searches;
+  std::vector<PatternWalk> walks;
   for (const std::wstring& pattern : searched) {
     if (!IsSearchablePattern(pattern)) continue;
-    Search one(*this, pattern);
-    ce::WalkFileSystem(
-        *m_src.fs, L"", [&one](const ce::WalkFolder& folder) { return one.Visit(folder); },
-        ce::FolderLinks::kEnterLast, listings);
-    one.Emit(L"", model);
+    searches.push_back(std::make_unique<Search>(*this, pattern));
+    walks.push_back(searches.back()->Walk());
+  }
+  WalkPatterns(*m_src.fs, walks);
+  for (const auto& one : searches) {
+    one->MakeRows();
+    one->Emit(L"", model);
   }
 }
 
@@ -215,7 +255,7 @@ MediaFileSearch::PendingRow MediaFileSearch::MakeRow(const std::wstring& dir,
   row.record->type = Intern(m_types, m_typeIds, typeText);
   row.record->modified = entry.ftLastWriteTime;
   m_nTotal += row.record->size;
-  row.cells = CellTexts(*row.record);
+  row.cells = CellTextsWith(*row.record, ModifiedText(row.record->modified));
   return row;
 }
 
@@ -237,8 +277,18 @@ std::wstring MediaFileSearch::FullPath(const MediaFileRow& r) const {
 }
 
 std::vector<std::wstring> MediaFileSearch::CellTexts(const MediaFileRow& r) const {
-  return {r.name, Location(r), Type(r), FormatSize(r.size, 1),
-          FormatFileTime(m_src.locale, m_src.timeZone, r.modified)};
+  return CellTextsWith(r, FormatFileTime(m_src.locale, m_src.timeZone, r.modified));
+}
+
+std::vector<std::wstring> MediaFileSearch::CellTextsWith(const MediaFileRow& r,
+                                                         std::wstring modified) const {
+  return {r.name, Location(r), Type(r), FormatSize(r.size, 1), std::move(modified)};
+}
+
+const std::wstring& MediaFileSearch::ModifiedText(const ce::FILETIME& time) {
+  const auto [it, added] = m_modifiedTexts.try_emplace(time.Value());
+  if (added) it->second = FormatFileTime(m_src.locale, m_src.timeZone, time);
+  return it->second;
 }
 
 int MediaFileSearch::Compare(int field, const MediaFileRow& a, const MediaFileRow& b) const {

@@ -62,6 +62,19 @@ using MediaRowModel = RecordRowModel<MediaFileRow>;
 std::vector<std::wstring> SplitPatterns(std::wstring_view text);
 std::wstring JoinPatterns(const std::vector<std::wstring>& patterns);
 
+// ce::MatchesPattern of one pattern, with its commonest form ("*" and a
+// plain tail, such as "*.jpg") told by the tail alone.
+class NameMatcher {
+ public:
+  explicit NameMatcher(std::wstring pattern);
+  bool Matches(std::wstring_view name) const;
+
+ private:
+  std::wstring m_pattern;
+  std::wstring m_foldedTail;  // folded text after the "*" of a "*tail" pattern
+  bool m_bTailOnly = false;
+};
+
 // What the search asks of the device: its files, the shell's type name and
 // small-icon index of a path (nothing when the shell fails), and the
 // locale and time zone of the Modified texts.
@@ -85,8 +98,8 @@ class MediaFileSearch {
 
   // Empties `model`, the tables and the icon cache, then searches the
   // whole file system: once with "*.*" when any pattern is "*.*" (in any
-  // case), otherwise once per pattern in list order. The model's fields
-  // and column map are left alone.
+  // case), otherwise once per pattern in list order, all the patterns in
+  // one walk. The model's fields and column map are left alone.
   void Run(const std::vector<std::wstring>& patterns, bool hideRom, MediaRowModel& model);
 
   // The sum of the listed sizes of the last Run (32-bit, wrapping).
@@ -122,6 +135,9 @@ class MediaFileSearch {
   PendingRow MakeRow(const std::wstring& dir, const ce::WIN32_FIND_DATA& entry,
                      const std::wstring& pattern, std::wstring& typeText);
   int IconFor(const std::wstring& key, int shellIcon);
+  // The Modified text of a time, formatted once per time of the search.
+  const std::wstring& ModifiedText(const ce::FILETIME& time);
+  std::vector<std::wstring> CellTextsWith(const MediaFileRow& r, std::wstring modified) const;
   using TextIds = std::unordered_map<std::wstring, int>;  // text -> index into its table
   static int Intern(std::vector<std::wstring>& table, TextIds& ids, const std::wstring& text);
   static const std::wstring& Lookup(const std::vector<std::wstring>& table, int id);
@@ -134,6 +150,7 @@ class MediaFileSearch {
   TextIds m_locationIds;
   TextIds m_typeIds;
   std::map<std::wstring, int> m_icons;
+  std::unordered_map<std::uint64_t, std::wstring> m_modifiedTexts;  // by FILETIME value
 };
 
 // Joins a folder and a name or pattern with one "\" ("\" + name at the root).

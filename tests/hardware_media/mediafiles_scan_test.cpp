@@ -128,6 +128,23 @@ TEST(MediaSearch, FolderLinksDoNotRepeatOrLoopAndFifosAreLeftOut) {
             (Paths{L"\\Pics", L"\\Pics\\a.jpg", L"\\Pics\\loop", L"\\x", L"\\y"}));
 }
 
+// Each pattern's search enters folders on its own: a link is entered for a
+// pattern whose search has not been in the folder it leads to, and not for
+// one that was (even where it only passed through).
+TEST(MediaSearch, EachPatternFollowsALinkUnlessItHasEnteredItsFolder) {
+  MediaImage image;
+  image.File(L"\\P\\b.mp3");
+  image.File(L"\\P\\X\\a.jpg");
+  image.File(L"\\P\\X\\S\\a2.jpg");
+  image.File(L"\\P\\X\\S\\b2.mp3");
+  image.Link(L"\\L", "P/X/S");
+  MediaFileSearch search(image.Sources());
+  MediaRowModel model;
+  // "*.jpg" passed through \P\X\S (a match in \P\X); "*.mp3" stopped at \P.
+  search.Run({L"*.jpg", L"*.mp3"}, false, model);
+  EXPECT_EQ(RowPaths(search, model), (Paths{L"\\P\\X\\a.jpg", L"\\L\\b2.mp3", L"\\P\\b.mp3"}));
+}
+
 TEST(MediaSearch, PathsLongerThanTheBufferAreNotListed) {
   MediaImage image;
   const std::wstring folder = L"\\" + std::wstring(200, L'F');
@@ -152,6 +169,23 @@ TEST(MediaPatterns, SplitKeepsEveryNonEmptyPieceUnchanged) {
   };
   for (const auto& [text, pieces] : cases) EXPECT_EQ(SplitPatterns(text), pieces) << text;
   EXPECT_EQ(JoinPatterns({L"*.jpg", L"*.gif"}), L"*.jpg;*.gif");
+}
+
+// The search's matcher answers as the file system's wildcard match does,
+// for the tail-only patterns it tells by their tail and for the others.
+TEST(MediaPatterns, MatcherAgreesWithTheFileSystemsMatch) {
+  const wchar_t* patterns[] = {L"*.jpg", L"*.JPG", L"*",   L"*.",  L"*jpg",   L"*.j?g",
+                               L"*.*",   L"a*",    L"*a*", L"x.*", L"*.mpeg", L"\u00c9*.jpg"};
+  const wchar_t* names[] = {
+      L"a.jpg", L"A.JPG",  L"jpg",    L".jpg",  L"a.jpg.txt",         L"x",
+      L"x.y",   L"a.jpgg", L"b.mpeg", L"peg",   L"\u00e9t\u00e9.JPG", L"a.j\u00e9g",
+      L"",      L"no dot", L"x.",     L"a..jpg"};
+  for (const wchar_t* pattern : patterns) {
+    const NameMatcher matcher(pattern);
+    for (const wchar_t* name : names)
+      EXPECT_EQ(matcher.Matches(name), ce::MatchesPattern(pattern, name))
+          << ce::WideToUtf8(pattern) << " " << ce::WideToUtf8(name);
+  }
 }
 
 // The shell's answers by name, counting the questions.
