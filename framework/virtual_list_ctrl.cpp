@@ -4,7 +4,6 @@
 #include <wx/settings.h>
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "common/format_helpers.h"
 #include "common/suite_services.h"
@@ -225,7 +224,14 @@ void CVirtualListCtrl::BuildColumns() {
 }
 
 int CVirtualListCtrl::MeasureText(std::wstring_view text) const {
-  return GetTextExtent(wxString(std::wstring(text))).x;
+  // Widths measured in another font say nothing about this one.
+  const wxFont font = GetFont();
+  if (!(font == m_widthsFont)) {
+    m_widths.Clear();
+    m_widthsFont = font;
+  }
+  return m_widths.Width(
+      text, [this](std::wstring_view t) { return GetTextExtent(wxString(t.data(), t.size())).x; });
 }
 
 void CVirtualListCtrl::RefreshHeader() {
@@ -317,18 +323,24 @@ void CVirtualListCtrl::AutoSizeColumn(int column) {
 }
 
 int CVirtualListCtrl::ContentWidth(int c) const {
-  const std::size_t rows = m_pModel->RowCount();
+  std::size_t rows = m_pModel->RowCount();
   const std::size_t col = std::size_t(c);
   // The title is shown whole when its text area holds it with the header's
   // allowance (see FitTitle).
   const int margin = m_header.Margin();
   int width = MeasureText(m_pModel->ColumnTitle(col)) + 2 * margin + 3 * margin + 3 +
               (m_header.ArrowFor(c) != SortArrow::None ? 3 * margin : 0);
+  const int field = m_pModel->ColumnField(col);
+  if (field < 0) rows = 0;  // a column past the model's shows no texts
+  auto text = [this, field](std::size_t row) -> const std::wstring& {
+    return m_pModel->FieldText(row, std::size_t(field));
+  };
   // The longest texts by length are the widest in practice; measuring
   // every cell of a long list would cost more than the list itself.
   std::vector<std::pair<std::size_t, std::size_t>> longest;  // (length, row)
+  longest.reserve(std::min(rows, kSizingSamples));
   for (std::size_t r = 0; r < rows; ++r) {
-    const std::size_t len = m_pModel->CellText(r, col).size();
+    const std::size_t len = text(r).size();
     if (longest.size() < kSizingSamples) {
       longest.emplace_back(len, r);
       std::push_heap(longest.begin(), longest.end(), std::greater<>());
@@ -339,11 +351,7 @@ int CVirtualListCtrl::ContentWidth(int c) const {
     }
   }
   int cells = 0;
-  std::unordered_set<std::wstring> measured;  // a folder repeats on many rows
-  for (const auto& [len, r] : longest) {
-    std::wstring text = m_pModel->CellText(r, col);
-    if (measured.insert(text).second) cells = std::max(cells, MeasureText(text));
-  }
+  for (const auto& sample : longest) cells = std::max(cells, MeasureText(text(sample.second)));
   if (c == 0 && GetImageList(wxIMAGE_LIST_SMALL)) cells += ui::Scaled(kImageSize + 4);
   return std::max(width, cells + ui::Scaled(kCellPadding));
 }

@@ -17,6 +17,7 @@
 
 #include "framework/row_model.h"
 #include "framework/sort_header.h"
+#include "framework/text_width_cache.h"
 
 namespace korvane {
 
@@ -112,6 +113,7 @@ class CVirtualListCtrl : public wxListCtrl {
   void DrawTitle(wxDC& dc, int column, const wxRect& rect) const;
   void DrawSortArrow(wxDC& dc, const wxRect& rect, bool up) const;
   int HeaderScrollOffset() const;
+  // The width of `text` in the list's font (kept: see TextWidthCache).
   int MeasureText(std::wstring_view text) const;
   // What the texts of `column` and its title need.
   int ContentWidth(int column) const;
@@ -124,6 +126,8 @@ class CVirtualListCtrl : public wxListCtrl {
   wxWindow* m_pHeaderWindow = nullptr;
   int m_nPressedColumn = -1;
   bool m_bShowingSelection = false;
+  mutable TextWidthCache m_widths;
+  mutable wxFont m_widthsFont;  // the font m_widths were measured in
 };
 
 }  // namespace korvane
