@@ -21,7 +21,27 @@ constexpr std::size_t kSizingSamples = 256;
 // Space the list keeps around a cell's text and a title's text.
 constexpr int kCellPadding = 12;
 
+// Columns this far outside the rows' window still count as shown.
+constexpr int kShownColumnSlack = 16;
+
 }  // namespace
+
+// First on the rows' window: brackets the toolkit's painting of the rows,
+// which draws every column of a row, shown or not.
+class CVirtualListCtrl::RowsPaintWatch : public wxEvtHandler {
+ public:
+  explicit RowsPaintWatch(CVirtualListCtrl& list) : m_list(list) {}
+  bool ProcessEvent(wxEvent& event) override {
+    if (event.GetEventType() != wxEVT_PAINT) return wxEvtHandler::ProcessEvent(event);
+    m_list.BeginRowsPaint();
+    const bool done = wxEvtHandler::ProcessEvent(event);
+    m_list.m_shownColumns.clear();
+    return done;
+  }
+
+ private:
+  CVirtualListCtrl& m_list;
+};
 
 CVirtualListCtrl::CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                    const wxSize& size, long style)
@@ -36,6 +56,10 @@ CVirtualListCtrl::CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoin
   Bind(wxEVT_LIST_COL_END_DRAG, &CVirtualListCtrl::OnColumnResized, this);
   HookHeaderWindow();
   ui::EnableTapAndHold(this, RowsWindow());
+  if (wxWindow* rows = RowsWindow()) {
+    m_pRowsPaintWatch = std::make_unique<RowsPaintWatch>(*this);
+    rows->PushEventHandler(m_pRowsPaintWatch.get());
+  }
 }
 
 CVirtualListCtrl::~CVirtualListCtrl() {
@@ -45,6 +69,8 @@ CVirtualListCtrl::~CVirtualListCtrl() {
   Unbind(wxEVT_LIST_ITEM_DESELECTED, &CVirtualListCtrl::OnSelectionChange, this);
   Unbind(wxEVT_LIST_ITEM_FOCUSED, &CVirtualListCtrl::OnSelectionChange, this);
   m_pModel = nullptr;
+  if (wxWindow* rows = RowsWindow(); rows && m_pRowsPaintWatch)
+    rows->RemoveEventHandler(m_pRowsPaintWatch.get());
   // The image list goes after the control, which no longer refers to it.
   SetImageList(nullptr, wxIMAGE_LIST_SMALL);
 }
@@ -114,7 +140,10 @@ void CVirtualListCtrl::PaintHeader(wxDC& dc, const wxSize& size) const {
   const std::vector<int> widths = ColumnWidths();
   int x = -HeaderScrollOffset();
   for (std::size_t c = 0; c < widths.size(); ++c) {
-    DrawTitle(dc, static_cast<int>(c), wxRect(x, 0, widths[c], size.y));
+    // A title draws only inside its own rectangle: those outside the bar
+    // are not laid out.
+    if (x < size.x && x + widths[c] > 0)
+      DrawTitle(dc, static_cast<int>(c), wxRect(x, 0, widths[c], size.y));
     x += widths[c];
   }
   // The raised frame between the titles.
@@ -391,8 +420,26 @@ void CVirtualListCtrl::SelectRow(int row) {
   ShowModelSelection();
 }
 
+// Only while the toolkit paints the rows: which columns lie, wholly or in
+// part, in the rows' window. The toolkit clips each cell to its column, so
+// the texts of the others never show and need not be laid out.
+void CVirtualListCtrl::BeginRowsPaint() {
+  m_shownColumns.clear();
+  wxWindow* rows = RowsWindow();
+  if (!m_bLeavesOutHiddenColumns || !rows) return;
+  const int left = HeaderScrollOffset() - kShownColumnSlack;
+  const int right = HeaderScrollOffset() + rows->GetClientSize().x + kShownColumnSlack;
+  int x = 0;
+  for (const int width : ColumnWidths()) {
+    m_shownColumns.push_back(x < right && x + width > left);
+    x += width;
+  }
+}
+
 wxString CVirtualListCtrl::OnGetItemText(long item, long column) const {
   if (!m_pModel || item < 0 || column < 0) return wxString();
+  if (std::size_t(column) < m_shownColumns.size() && !m_shownColumns[std::size_t(column)])
+    return wxString();
   return wxString(m_pModel->CellText(std::size_t(item), std::size_t(column)));
 }
 

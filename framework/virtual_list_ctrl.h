@@ -97,12 +97,19 @@ class CVirtualListCtrl : public wxListCtrl {
   wxItemAttr* OnGetItemAttr(long item) const override;
 
  protected:
+  // A list that paints its rows itself (and so lays out only what shows)
+  // clears this: the toolkit's painting gets no texts for columns outside
+  // the rows' window.
+  bool m_bLeavesOutHiddenColumns = true;
+
   // Installs an image list the list then owns (the icon list fills its own).
   void InstallImages(std::unique_ptr<wxImageList> images);
   // The column titles fitted to their widths, and a repaint of the bar.
   void RefreshHeader();
 
  private:
+  class RowsPaintWatch;
+  void BeginRowsPaint();
   void OnColumnClick(wxListEvent& event);
   void OnSelectionChange(wxListEvent& event);
   void OnColumnResized(wxListEvent& event);
@@ -126,6 +133,8 @@ class CVirtualListCtrl : public wxListCtrl {
   wxWindow* m_pHeaderWindow = nullptr;
   int m_nPressedColumn = -1;
   bool m_bShowingSelection = false;
+  std::unique_ptr<RowsPaintWatch> m_pRowsPaintWatch;
+  std::vector<bool> m_shownColumns;  // by column, while the rows are painted
   mutable TextWidthCache m_widths;
   mutable wxFont m_widthsFont;  // the font m_widths were measured in
 };
