@@ -371,6 +371,7 @@ struct LabelFit {
   int width;
   wxFont parentFont, ownFont;  // what it was fitted from
   wxFont fitted;               // and the font that came out
+  bool newFont;                // whether that is another than ownFont
   int needed;
 };
 
@@ -399,8 +400,7 @@ LabelFits& KeptLabelFits() {
   return fits;
 }
 
-void TakeFittedFont(wxWindow* control, const wxFont& own, const wxFont& fitted) {
-  if (fitted == own) return;
+void TakeFont(wxWindow* control, const wxFont& fitted) {
   control->SetFont(fitted);
   control->InvalidateBestSize();
 }
@@ -420,7 +420,7 @@ int FitTextToWidth(wxWindow* control, int width) {
   const wxString labelText = control->GetLabel();
   if (label)
     if (const LabelFit* fit = KeptLabelFits().Find(labelText, width, parentFont, own)) {
-      TakeFittedFont(control, own, fit->fitted);
+      if (fit->newFont) TakeFont(control, fit->fitted);
       return fit->needed;
     }
   font.SetWeight(own.GetWeight());
@@ -439,8 +439,9 @@ int FitTextToWidth(wxWindow* control, int width) {
     font.SetFractionalPointSize(font.GetFractionalPointSize() * 0.94);
     needed = need();
   }
-  if (label) KeptLabelFits().Keep({labelText, width, parentFont, own, font, needed});
-  TakeFittedFont(control, own, font);
+  const bool newFont = font != own;
+  if (label) KeptLabelFits().Keep({labelText, width, parentFont, own, font, newFont, needed});
+  if (newFont) TakeFont(control, font);
   return needed;
 }
 
