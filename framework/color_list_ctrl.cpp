@@ -14,6 +14,7 @@ CColorListCtrl::CColorListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& p
       m_clrBack(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)),
       m_clrSelText(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)),
       m_clrSelBack(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)) {
+  m_bLeavesOutHiddenColumns = false;
   wxWindow* rows = RowsWindow();
   if (!rows) return;
   // The rows are drawn here, not by the toolkit.
@@ -143,17 +144,22 @@ void CColorListCtrl::DrawCells(wxDC& dc, long row, const wxRect& bounds,
   }
   // The further columns: inset on both sides, aligned as the column is,
   // not clipped.
+  const int shownRight = dc.GetSize().x;
   int left = bounds.x + GetColumnWidth(0);
   for (int c = 1; c < GetColumnCount(); ++c) {
     const int width = GetColumnWidth(c);
     wxRect cell(left, bounds.y, width, bounds.height);
     left += width;
     cell.Deflate(kCellInset, 0);
-    const wxString textOfCell = OnGetItemText(row, c).Left(1000);
-    if (textOfCell.empty()) continue;
     wxListItem column;
     column.SetMask(wxLIST_MASK_FORMAT);
     GetColumn(c, column);
+    // A left-aligned text starting right of the window cannot show.
+    const bool leftAligned =
+        column.GetAlign() != wxLIST_FORMAT_RIGHT && column.GetAlign() != wxLIST_FORMAT_CENTRE;
+    if (leftAligned && cell.x >= shownRight) continue;
+    const wxString textOfCell = OnGetItemText(row, c).Left(1000);
+    if (textOfCell.empty()) continue;
     const int extent = dc.GetTextExtent(textOfCell).x;
     int x = cell.x;
     if (column.GetAlign() == wxLIST_FORMAT_RIGHT)

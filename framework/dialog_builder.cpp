@@ -360,17 +360,73 @@ wxSize TextNeed(wxWindow* control) {
   return wxSize(text.x + std::max(0, parts.x), text.y + std::max(0, parts.y));
 }
 
+namespace {
+
+// A label's fit depends on nothing but its text, the width, its parent's
+// font and its own: the fits of the labels a page sets again and again
+// (its counts and totals on every refresh, on every resize) are kept, as
+// measuring them takes the toolkit a drawing context each time.
+struct LabelFit {
+  wxString text;
+  int width;
+  wxFont parentFont, ownFont;  // what it was fitted from
+  wxFont fitted;               // and the font that came out
+  bool newFont;                // whether that is another than ownFont
+  int needed;
+};
+
+class LabelFits {
+ public:
+  const LabelFit* Find(const wxString& text, int width, const wxFont& parentFont,
+                       const wxFont& ownFont) const {
+    for (const LabelFit& fit : m_fits)
+      if (fit.width == width && fit.text == text && fit.parentFont == parentFont &&
+          fit.ownFont == ownFont)
+        return &fit;
+    return nullptr;
+  }
+  void Keep(LabelFit fit) {
+    if (m_fits.size() >= kKept) m_fits.erase(m_fits.begin());
+    m_fits.push_back(std::move(fit));
+  }
+
+ private:
+  static constexpr std::size_t kKept = 64;
+  std::vector<LabelFit> m_fits;
+};
+
+LabelFits& KeptLabelFits() {
+  static LabelFits fits;
+  return fits;
+}
+
+void TakeFont(wxWindow* control, const wxFont& fitted) {
+  control->SetFont(fitted);
+  control->InvalidateBestSize();
+}
+
+}  // namespace
+
 int FitTextToWidth(wxWindow* control, int width) {
   if (!control || !control->GetParent()) return 0;
   // From the font the control would have by itself, so a text that became
   // shorter gets its size back.
-  wxFont font = control->GetParent()->GetFont();
+  const wxFont parentFont = control->GetParent()->GetFont();
+  wxFont font = parentFont;
   const wxFont own = control->GetFont();
   if (!font.IsOk() || !own.IsOk()) return control->GetBestSize().x;
+  // Only a label's need is its text's alone (see TextNeed).
+  const bool label = dynamic_cast<wxStaticText*>(control) != nullptr;
+  const wxString labelText = control->GetLabel();
+  if (label)
+    if (const LabelFit* fit = KeptLabelFits().Find(labelText, width, parentFont, own)) {
+      if (fit->newFont) TakeFont(control, fit->fitted);
+      return fit->needed;
+    }
   font.SetWeight(own.GetWeight());
   font.SetUnderlined(own.GetUnderlined());
   if (own.GetFractionalPointSize() > font.GetFractionalPointSize()) font = own;
-  const wxString text = control->GetLabel();
+  const wxString& text = labelText;
   const int chrome = std::max(0, TextNeed(control).x - control->GetTextExtent(text).x);
   auto need = [&] {
     int w = 0, h = 0;
@@ -383,10 +439,9 @@ int FitTextToWidth(wxWindow* control, int width) {
     font.SetFractionalPointSize(font.GetFractionalPointSize() * 0.94);
     needed = need();
   }
-  if (font != own) {
-    control->SetFont(font);
-    control->InvalidateBestSize();
-  }
+  const bool newFont = font != own;
+  if (label) KeptLabelFits().Keep({labelText, width, parentFont, own, font, newFont, needed});
+  if (newFont) TakeFont(control, font);
   return needed;
 }
 

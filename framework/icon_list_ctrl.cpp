@@ -104,15 +104,41 @@ int CIconListCtrl::AddIconFromLocation(const std::wstring& serverPath,
   const std::wstring file = IconLocationFile(serverPath, iconLocation);
   ce::FileSystem* fs = FileSystem();
   if (!fs || !RowImages()) return 0;
-  const auto bytes = fs->ReadFile(file, kMaxServerFileBytes);
-  if (!bytes) return 0;
+  const wxBitmap icon = IconOf(*fs, file, n);
+  if (!icon.IsOk()) return 0;
+  const int index = RowImages()->Add(icon);
+  return index < 0 ? 0 : index;
+}
+
+// The same file unchanged (its size and time of writing) gives the same
+// icon: kept, so that a refresh does not read every server file again.
+wxBitmap CIconListCtrl::IconOf(ce::FileSystem& fs, const std::wstring& file, long long n) {
+  // Another file system, or one over another folder, has other files.
+  const auto* host = dynamic_cast<const ce::HostFileSystem*>(&fs);
+  const std::filesystem::path root = host ? host->Root() : std::filesystem::path();
+  if (&fs != m_pIconsFileSystem || root != m_iconsRoot) {
+    m_icons.clear();
+    m_pIconsFileSystem = &fs;
+    m_iconsRoot = root;
+  }
+  const std::optional<ce::WIN32_FIND_DATA> data = fs.GetFileData(file);
+  if (!data) return ReadIcon(fs, file, n);
+  const IconKey key{file, n, (std::uint64_t{data->nFileSizeHigh} << 32) | data->nFileSizeLow,
+                    data->ftLastWriteTime.Value()};
+  if (auto kept = m_icons.find(key); kept != m_icons.end()) return kept->second;
+  if (m_icons.size() >= kKeptIcons) m_icons.clear();
+  return m_icons[key] = ReadIcon(fs, file, n);
+}
+
+// Invalid when the file or the icon cannot be had.
+wxBitmap CIconListCtrl::ReadIcon(ce::FileSystem& fs, const std::wstring& file, long long n) {
+  const auto bytes = fs.ReadFile(file, kMaxServerFileBytes);
+  if (!bytes) return wxBitmap();
   auto icon = ExtractSmallIcon(*bytes, -n);
   // "x.dll,-101" mostly names the icon group with resource id 101, which
   // the index taken above rarely reaches: look that group up as well.
   if (!icon && n < 0) icon = ExtractSmallIcon(*bytes, n);
-  if (!icon) return 0;
-  const int index = RowImages()->Add(ToBitmap(*icon));
-  return index < 0 ? 0 : index;
+  return icon ? ToBitmap(*icon) : wxBitmap();
 }
 
 }  // namespace korvane

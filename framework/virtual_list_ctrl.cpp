@@ -4,7 +4,6 @@
 #include <wx/settings.h>
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "common/format_helpers.h"
 #include "common/suite_services.h"
@@ -22,7 +21,27 @@ constexpr std::size_t kSizingSamples = 256;
 // Space the list keeps around a cell's text and a title's text.
 constexpr int kCellPadding = 12;
 
+// Columns this far outside the rows' window still count as shown.
+constexpr int kShownColumnSlack = 16;
+
 }  // namespace
+
+// First on the rows' window: brackets the toolkit's painting of the rows,
+// which draws every column of a row, shown or not.
+class CVirtualListCtrl::RowsPaintWatch : public wxEvtHandler {
+ public:
+  explicit RowsPaintWatch(CVirtualListCtrl& list) : m_list(list) {}
+  bool ProcessEvent(wxEvent& event) override {
+    if (event.GetEventType() != wxEVT_PAINT) return wxEvtHandler::ProcessEvent(event);
+    m_list.BeginRowsPaint();
+    const bool done = wxEvtHandler::ProcessEvent(event);
+    m_list.m_shownColumns.clear();
+    return done;
+  }
+
+ private:
+  CVirtualListCtrl& m_list;
+};
 
 CVirtualListCtrl::CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                    const wxSize& size, long style)
@@ -37,6 +56,10 @@ CVirtualListCtrl::CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoin
   Bind(wxEVT_LIST_COL_END_DRAG, &CVirtualListCtrl::OnColumnResized, this);
   HookHeaderWindow();
   ui::EnableTapAndHold(this, RowsWindow());
+  if (wxWindow* rows = RowsWindow()) {
+    m_pRowsPaintWatch = std::make_unique<RowsPaintWatch>(*this);
+    rows->PushEventHandler(m_pRowsPaintWatch.get());
+  }
 }
 
 CVirtualListCtrl::~CVirtualListCtrl() {
@@ -46,6 +69,8 @@ CVirtualListCtrl::~CVirtualListCtrl() {
   Unbind(wxEVT_LIST_ITEM_DESELECTED, &CVirtualListCtrl::OnSelectionChange, this);
   Unbind(wxEVT_LIST_ITEM_FOCUSED, &CVirtualListCtrl::OnSelectionChange, this);
   m_pModel = nullptr;
+  if (wxWindow* rows = RowsWindow(); rows && m_pRowsPaintWatch)
+    rows->RemoveEventHandler(m_pRowsPaintWatch.get());
   // The image list goes after the control, which no longer refers to it.
   SetImageList(nullptr, wxIMAGE_LIST_SMALL);
 }
@@ -115,7 +140,10 @@ void CVirtualListCtrl::PaintHeader(wxDC& dc, const wxSize& size) const {
   const std::vector<int> widths = ColumnWidths();
   int x = -HeaderScrollOffset();
   for (std::size_t c = 0; c < widths.size(); ++c) {
-    DrawTitle(dc, static_cast<int>(c), wxRect(x, 0, widths[c], size.y));
+    // A title draws only inside its own rectangle: those outside the bar
+    // are not laid out.
+    if (x < size.x && x + widths[c] > 0)
+      DrawTitle(dc, static_cast<int>(c), wxRect(x, 0, widths[c], size.y));
     x += widths[c];
   }
   // The raised frame between the titles.
@@ -225,7 +253,14 @@ void CVirtualListCtrl::BuildColumns() {
 }
 
 int CVirtualListCtrl::MeasureText(std::wstring_view text) const {
-  return GetTextExtent(wxString(std::wstring(text))).x;
+  // Widths measured in another font say nothing about this one.
+  const wxFont font = GetFont();
+  if (!(font == m_widthsFont)) {
+    m_widths.Clear();
+    m_widthsFont = font;
+  }
+  return m_widths.Width(
+      text, [this](std::wstring_view t) { return GetTextExtent(wxString(t.data(), t.size())).x; });
 }
 
 void CVirtualListCtrl::RefreshHeader() {
@@ -317,18 +352,24 @@ void CVirtualListCtrl::AutoSizeColumn(int column) {
 }
 
 int CVirtualListCtrl::ContentWidth(int c) const {
-  const std::size_t rows = m_pModel->RowCount();
+  std::size_t rows = m_pModel->RowCount();
   const std::size_t col = std::size_t(c);
   // The title is shown whole when its text area holds it with the header's
   // allowance (see FitTitle).
   const int margin = m_header.Margin();
   int width = MeasureText(m_pModel->ColumnTitle(col)) + 2 * margin + 3 * margin + 3 +
               (m_header.ArrowFor(c) != SortArrow::None ? 3 * margin : 0);
+  const int field = m_pModel->ColumnField(col);
+  if (field < 0) rows = 0;  // a column past the model's shows no texts
+  auto text = [this, field](std::size_t row) -> const std::wstring& {
+    return m_pModel->FieldText(row, std::size_t(field));
+  };
   // The longest texts by length are the widest in practice; measuring
   // every cell of a long list would cost more than the list itself.
   std::vector<std::pair<std::size_t, std::size_t>> longest;  // (length, row)
+  longest.reserve(std::min(rows, kSizingSamples));
   for (std::size_t r = 0; r < rows; ++r) {
-    const std::size_t len = m_pModel->CellText(r, col).size();
+    const std::size_t len = text(r).size();
     if (longest.size() < kSizingSamples) {
       longest.emplace_back(len, r);
       std::push_heap(longest.begin(), longest.end(), std::greater<>());
@@ -339,11 +380,7 @@ int CVirtualListCtrl::ContentWidth(int c) const {
     }
   }
   int cells = 0;
-  std::unordered_set<std::wstring> measured;  // a folder repeats on many rows
-  for (const auto& [len, r] : longest) {
-    std::wstring text = m_pModel->CellText(r, col);
-    if (measured.insert(text).second) cells = std::max(cells, MeasureText(text));
-  }
+  for (const auto& sample : longest) cells = std::max(cells, MeasureText(text(sample.second)));
   if (c == 0 && GetImageList(wxIMAGE_LIST_SMALL)) cells += ui::Scaled(kImageSize + 4);
   return std::max(width, cells + ui::Scaled(kCellPadding));
 }
@@ -383,8 +420,26 @@ void CVirtualListCtrl::SelectRow(int row) {
   ShowModelSelection();
 }
 
+// Only while the toolkit paints the rows: which columns lie, wholly or in
+// part, in the rows' window. The toolkit clips each cell to its column, so
+// the texts of the others never show and need not be laid out.
+void CVirtualListCtrl::BeginRowsPaint() {
+  m_shownColumns.clear();
+  wxWindow* rows = RowsWindow();
+  if (!m_bLeavesOutHiddenColumns || !rows) return;
+  const int left = HeaderScrollOffset() - kShownColumnSlack;
+  const int right = HeaderScrollOffset() + rows->GetClientSize().x + kShownColumnSlack;
+  int x = 0;
+  for (const int width : ColumnWidths()) {
+    m_shownColumns.push_back(x < right && x + width > left);
+    x += width;
+  }
+}
+
 wxString CVirtualListCtrl::OnGetItemText(long item, long column) const {
   if (!m_pModel || item < 0 || column < 0) return wxString();
+  if (std::size_t(column) < m_shownColumns.size() && !m_shownColumns[std::size_t(column)])
+    return wxString();
   return wxString(m_pModel->CellText(std::size_t(item), std::size_t(column)));
 }
 

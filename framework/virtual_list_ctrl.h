@@ -17,6 +17,7 @@
 
 #include "framework/row_model.h"
 #include "framework/sort_header.h"
+#include "framework/text_width_cache.h"
 
 namespace korvane {
 
@@ -96,12 +97,19 @@ class CVirtualListCtrl : public wxListCtrl {
   wxItemAttr* OnGetItemAttr(long item) const override;
 
  protected:
+  // A list that paints its rows itself (and so lays out only what shows)
+  // clears this: the toolkit's painting gets no texts for columns outside
+  // the rows' window.
+  bool m_bLeavesOutHiddenColumns = true;
+
   // Installs an image list the list then owns (the icon list fills its own).
   void InstallImages(std::unique_ptr<wxImageList> images);
   // The column titles fitted to their widths, and a repaint of the bar.
   void RefreshHeader();
 
  private:
+  class RowsPaintWatch;
+  void BeginRowsPaint();
   void OnColumnClick(wxListEvent& event);
   void OnSelectionChange(wxListEvent& event);
   void OnColumnResized(wxListEvent& event);
@@ -112,6 +120,7 @@ class CVirtualListCtrl : public wxListCtrl {
   void DrawTitle(wxDC& dc, int column, const wxRect& rect) const;
   void DrawSortArrow(wxDC& dc, const wxRect& rect, bool up) const;
   int HeaderScrollOffset() const;
+  // The width of `text` in the list's font (kept: see TextWidthCache).
   int MeasureText(std::wstring_view text) const;
   // What the texts of `column` and its title need.
   int ContentWidth(int column) const;
@@ -124,6 +133,10 @@ class CVirtualListCtrl : public wxListCtrl {
   wxWindow* m_pHeaderWindow = nullptr;
   int m_nPressedColumn = -1;
   bool m_bShowingSelection = false;
+  std::unique_ptr<RowsPaintWatch> m_pRowsPaintWatch;
+  std::vector<bool> m_shownColumns;  // by column, while the rows are painted
+  mutable TextWidthCache m_widths;
+  mutable wxFont m_widthsFont;  // the font m_widths were measured in
 };
 
 }  // namespace korvane

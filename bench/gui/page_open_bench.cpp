@@ -5,7 +5,11 @@
 //   bench_page_open --device DIR [--runs N] MODULE...   (MODULE: a report name)
 // Prints one line per module: the page's first open, the median and range
 // of its refreshes, the median and range of the report, and the ratio of
-// the medians. Needs a display (scripts/bench runs it under Xvfb).
+// the medians; then the refresh split in two: the page's own call (collect,
+// fill, size) with its ratio to the report, and the event pump after it,
+// where the toolkit paints when its frame clock is due (in some runs only,
+// so its median and its highest). Needs a display (scripts/bench runs it
+// under Xvfb).
 #include <wx/wx.h>
 
 #include <algorithm>
@@ -74,15 +78,16 @@ void Measure(korvane::CMainFrame& frame, ce::DeviceImage& image,
     std::printf("%s\tno page\n", ce::WideToUtf8(module.report.cliName).c_str());
     return;
   }
-  std::vector<double> refreshes, reports;
+  std::vector<double> refreshes, fills, pumps, reports;
   std::size_t chars = 0;
   for (int r = 0; r < runs; ++r) {
     // Alternated, so that a change of load falls on both alike.
     auto refresh = [&] {
-      refreshes.push_back(MillisecondsOf([&] {
-        page->Refresh(true);
-        Pump();
-      }));
+      const double fill = MillisecondsOf([&] { page->Refresh(true); });
+      const double pump = MillisecondsOf(Pump);
+      fills.push_back(fill);
+      pumps.push_back(pump);
+      refreshes.push_back(fill + pump);
     };
     auto report = [&] {
       reports.push_back(MillisecondsOf([&] {
@@ -98,10 +103,12 @@ void Measure(korvane::CMainFrame& frame, ce::DeviceImage& image,
     }
   }
   const Spread page_ms = SpreadOf(refreshes), report_ms = SpreadOf(reports);
-  std::printf("%s\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.2f\t%zu\n",
+  const Spread fill_ms = SpreadOf(fills), pump_ms = SpreadOf(pumps);
+  std::printf("%s\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.2f\t%zu\t%.1f\t%.2f\t%.1f\t%.1f\n",
               ce::WideToUtf8(module.report.cliName).c_str(), first, page_ms.median, page_ms.low,
               page_ms.high, report_ms.median, report_ms.low, report_ms.high,
-              page_ms.median / report_ms.median, chars);
+              page_ms.median / report_ms.median, chars, fill_ms.median,
+              fill_ms.median / report_ms.median, pump_ms.median, pump_ms.high);
 }
 
 }  // namespace
@@ -143,7 +150,7 @@ int main(int argc, char** argv) {
   Pump();
   std::printf(
       "module\tfirst_open_ms\tpage_ms\tpage_low\tpage_high\treport_ms\treport_low\treport_high\t"
-      "page_over_report\treport_chars\n");
+      "page_over_report\treport_chars\tfill_ms\tfill_over_report\tpump_ms\tpump_high\n");
   for (const std::string& name : modules) {
     const korvane::ModuleDescriptor* module = korvane::FindModuleByCliName(ce::Utf8ToWide(name));
     if (!module || !module->HasReport()) {

@@ -3,6 +3,7 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -116,6 +117,42 @@ TEST_F(IconListTest, ResetImagesKeepsOnlyTheDefaultIcon) {
   EXPECT_EQ(IconLocationFile(L"", L"bar.dll,0"), L"\\Windows\\bar.dll");
   EXPECT_EQ(IconLocationFile(L"\\x.dll", L"bar.dll,0"), L"\\x.dll");
   EXPECT_EQ(IconLocationFile(L"\\x.dll", L"bar.dll"), L"");
+}
+
+// Icons read once are kept for the refreshes after, but a server file
+// written since, or another device's file at the same path, is read again.
+TEST_F(IconListTest, AChangedServerFileGivesItsNewIcon) {
+  auto* list = new CIconListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
+  list->SetFileSystem(device.get());
+  auto iconOf = [&](const wchar_t* location) {
+    list->ResetImages();
+    const int index = list->AddIconFromLocation(L"", location);
+    return index > 0 ? CentreColour(*list->RowImages(), index) : 0u;
+  };
+  EXPECT_EQ(iconOf(L"bar.dll,0"), 0xFF0000u);
+  EXPECT_EQ(iconOf(L"bar.dll,0"), 0xFF0000u);
+  EXPECT_EQ(iconOf(L"bar.dll,-7"), 0u);
+
+  // Rewritten, with a later time of writing.
+  const fs::path bar = root / "Windows" / "bar.dll";
+  const auto written = fs::last_write_time(bar);
+  WritePe(bar, {Group(1, 0x00FFFF), Group(7, 0xFFFF00)});
+  fs::last_write_time(bar, written + std::chrono::seconds(2));
+  EXPECT_EQ(iconOf(L"bar.dll,0"), 0x00FFFFu);
+  EXPECT_EQ(iconOf(L"bar.dll,-7"), 0xFFFF00u);
+  fs::remove(bar);
+  EXPECT_EQ(iconOf(L"bar.dll,0"), 0u);
+
+  // Another folder holding a file of the same path, size and time.
+  kvtest::TempDir other{"korvane-icons-other"};
+  WritePe(other.Path() / "Windows" / "bar.dll", {Group(1, 0xFF00FF)});
+  WritePe(root / "Windows" / "bar.dll", {Group(1, 0x808080)});
+  fs::last_write_time(other.Path() / "Windows" / "bar.dll", written);
+  fs::last_write_time(root / "Windows" / "bar.dll", written);
+  EXPECT_EQ(iconOf(L"bar.dll,0"), 0x808080u);
+  device = std::make_unique<ce::HostFileSystem>(other.Path());
+  list->SetFileSystem(device.get());
+  EXPECT_EQ(iconOf(L"bar.dll,0"), 0xFF00FFu);
 }
 
 // A colour list of three columns (Name 100, Size 80 right-aligned, Note

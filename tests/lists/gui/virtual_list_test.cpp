@@ -2,9 +2,12 @@
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 
+#include <set>
+
 #include "framework/virtual_list_ctrl.h"
 #include "lists_fixture.h"
 #include "pixels.h"
+#include "wait_until.h"
 
 namespace korvane {
 namespace {
@@ -24,6 +27,37 @@ void FillLibraries(RecordRowModel<Lib>& model, int rows) {
     model.AddRecord(std::make_unique<Lib>(Lib{i, size}),
                     {L"lib" + std::to_wstring(i) + L".dll", L"\\Windows", std::to_wstring(size)});
   }
+}
+
+// Notes the columns whose texts a list asks for.
+class AskedColumnsModel : public RecordRowModel<Lib> {
+ public:
+  std::wstring CellText(std::size_t row, std::size_t column) const override {
+    asked.insert(static_cast<int>(column));
+    return RecordRowModel<Lib>::CellText(row, column);
+  }
+  mutable std::set<int> asked;
+};
+
+// Paints the rows of `list` once more and waits until they were; the
+// model's asked columns are then those of that paint.
+bool Repaint(CVirtualListCtrl& list, AskedColumnsModel& model) {
+  int paints = 0;
+  auto count = [&paints](wxPaintEvent& e) {
+    ++paints;
+    e.Skip();
+  };
+  list.RowsWindow()->Bind(wxEVT_PAINT, count);
+  model.asked.clear();
+  list.Refresh();
+  list.Update();
+  const bool painted = kvtest::WaitUntil([&] {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    return paints > 0;
+  });
+  list.RowsWindow()->Unbind(wxEVT_PAINT, count);
+  return painted;
 }
 
 int ColumnImage(wxListCtrl& list, int column) {
@@ -225,6 +259,39 @@ TEST_F(ListsGui, ReplaceTakesThePlaceholdersPlaceAndId) {
   EXPECT_EQ(list->GetRect(), placeholder->GetRect());
   EXPECT_FALSE(placeholder->IsShown());
   EXPECT_NE(placeholder->GetId(), 1000);  // still alive for whoever kept it
+}
+
+// Columns right of the window are not laid out while the rows paint; the
+// texts are all there outside the paint, and scrolling brings them back.
+TEST_F(ListsGui, RowsPaintTheTextsOfTheColumnsThatShowOnly) {
+  AskedColumnsModel model;
+  // Wider than the frame the list fills: the last two columns are out of sight.
+  model.SetFields({L"Name", L"Location", L"Size", L"Vendor"}, {300, 300, 300, 300});
+  model.SetColumnMap({0, 1, 2, 3});
+  for (int i = 0; i < 5; ++i)
+    model.AddRecord(std::make_unique<Lib>(Lib{i, 1}),
+                    {L"lib" + std::to_wstring(i), L"\\Windows", L"1 KB", L"Nobody"});
+  auto* list = new CVirtualListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(460, 300));
+  list->SetModel(&model);
+  list->BuildColumns();
+
+  ASSERT_TRUE(Repaint(*list, model));
+  EXPECT_EQ(model.asked, (std::set<int>{0, 1}));
+  EXPECT_EQ(list->OnGetItemText(2, 3), "Nobody");
+  EXPECT_EQ(list->OnGetItemText(2, 2), "1 KB");
+
+  // Scrolled to the right end (once the list knows how wide it is), the
+  // first column is out of sight.
+  ASSERT_TRUE(kvtest::WaitUntil([&] {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    return list->GetScrollRange(wxHORIZONTAL) > 0;
+  }));
+  list->Scroll(80, -1);
+  ASSERT_TRUE(Repaint(*list, model));
+  EXPECT_TRUE(model.asked.count(3));
+  EXPECT_FALSE(model.asked.count(0));
+  EXPECT_EQ(list->OnGetItemText(1, 0), "lib1");
 }
 
 }  // namespace
