@@ -53,6 +53,9 @@ struct WalkFolder {
   // The folder as the walk holds it open, during the visit only; nullptr
   // when it could not be opened.
   WalkDirectory* directory = nullptr;
+  // The same folder for work that outlives the visit (its files read on
+  // other threads): it stays open while a copy is held.
+  std::shared_ptr<WalkDirectory> held;
   // A file of `entries`, opened relative to the folder (no path look-up);
   // nullptr and the last error when it does not open.
   std::unique_ptr<FileReader> OpenFile(const WIN32_FIND_DATA& entry) const;

@@ -157,24 +157,43 @@ int OpenBeneath(int root_fd, const std::string& rel, int flags) {
   return -1;
 }
 
+// Calls `fn(name, d_type)` for every name of the folder `dir_fd` but "."
+// and ".."; false (errno set) when it cannot be read. The entries are read
+// straight into one buffer on the stack: no stream is set up per folder.
+template <typename Fn>
+bool ForEachName(int dir_fd, Fn fn) {
+  UniqueFd fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid()) return false;
+  alignas(struct dirent64) char buffer[32768];
+  for (;;) {
+    const ssize_t got = ::getdents64(fd.Get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += e->d_reclen;
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      fn(e->d_name, e->d_type);
+    }
+  }
+}
+
 // The host names of the folder `dir_fd` by their case-folded device names,
 // each the one a look-up without regard to case picks: the first in byte
 // order. Nothing when the folder cannot be read.
 using FoldedNames = std::unordered_map<std::wstring, std::string>;
 std::optional<FoldedNames> ReadFoldedNames(int dir_fd) {
-  UniqueFd fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.Valid()) return std::nullopt;
-  DIR* dir = ::fdopendir(fd.Get());
-  if (dir == nullptr) return std::nullopt;
-  fd.Release();
   FoldedNames names;
-  while (const dirent* e = ::readdir(dir)) {
-    const auto device = DeviceNameOf(e->d_name);
-    if (!device) continue;
-    auto [it, added] = names.try_emplace(ToUpper(*device), e->d_name);
-    if (!added && std::strcmp(e->d_name, it->second.c_str()) < 0) it->second = e->d_name;
-  }
-  ::closedir(dir);
+  const bool listed = ForEachName(dir_fd, [&names](const char* name, unsigned char) {
+    const auto device = DeviceNameOf(name);
+    if (!device) return;
+    auto [it, added] = names.try_emplace(ToUpper(*device), name);
+    if (!added && std::strcmp(name, it->second.c_str()) < 0) it->second = name;
+  });
+  if (!listed) return std::nullopt;
   return names;
 }
 
@@ -197,16 +216,10 @@ struct HostName {
 // that an unreadable folder is not taken for an empty one.
 std::optional<std::vector<HostName>> ListNames(int dir_fd) {
   std::vector<HostName> names;
-  UniqueFd fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.Valid()) return std::nullopt;
-  DIR* dir = ::fdopendir(fd.Get());
-  if (dir == nullptr) return std::nullopt;
-  fd.Release();
-  while (const dirent* e = ::readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.push_back({e->d_name, e->d_type});
-  }
-  ::closedir(dir);
+  const bool listed = ForEachName(dir_fd, [&names](const char* name, unsigned char type) {
+    names.push_back({name, type});
+  });
+  if (!listed) return std::nullopt;
   return names;
 }
 
@@ -996,6 +1009,9 @@ class HostFileSystem::Directory : public WalkDirectory {
     return std::make_unique<Directory>(fs_, std::move(fd), JoinHost(rel_, host),
                                        JoinDevice(device_, entry.cFileName));
   }
+
+  // Its listing and opens go through descriptors and guarded tables only.
+  bool ListsFromAnyThread() const override { return true; }
 
   std::unique_ptr<FileReader> OpenFile(const WIN32_FIND_DATA& entry) override {
     // A FIFO or device is never opened; O_NONBLOCK keeps one swapped in

@@ -151,6 +151,10 @@ class WalkDirectory {
   virtual std::unique_ptr<WalkDirectory> OpenFolder(const WIN32_FIND_DATA& entry) = 0;
   // A file of the listing, opened for reading under OpenForReading's rules.
   virtual std::unique_ptr<FileReader> OpenFile(const WIN32_FIND_DATA& entry) = 0;
+  // Whether its folders may be opened and listed on another thread than
+  // the walk's (a walk then lists ahead); not for a file system whose
+  // listings tell anyone else (a progress window).
+  virtual bool ListsFromAnyThread() const { return false; }
 };
 
 class FileSystem {
@@ -207,6 +211,11 @@ class FileSystem {
   // and the last error when it is not a folder. This one goes by device
   // paths through the functions above.
   virtual std::unique_ptr<WalkDirectory> OpenWalkDirectory(std::wstring_view path);
+
+  // Whether files may be opened and read (OpenForReading, a walk folder's
+  // OpenFile and the readers they give) on several threads at once, while
+  // the walk lists on its own. Not unless a file system says so.
+  virtual bool ReadsFromAnyThread() const { return false; }
 };
 
 // FindNextFile/FindClose spelled as the device's functions.
@@ -254,6 +263,8 @@ class HostFileSystem : public FileSystem {
   std::optional<std::filesystem::path> HostPath(std::wstring_view path) override;
   // Folders and files held by descriptors, opened relative to their folder.
   std::unique_ptr<WalkDirectory> OpenWalkDirectory(std::wstring_view path) override;
+  // Its tables and caches are guarded, and each reader owns its descriptor.
+  bool ReadsFromAnyThread() const override { return true; }
 
  private:
   class Directory;

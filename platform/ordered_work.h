@@ -1,0 +1,195 @@
+// Work on many small items (files a walk lists, files named on a command
+// line) done on a few worker threads while the caller goes on producing
+// items, with each finished item handed back on the caller's thread in the
+// order it was added. The caller never waits for more than the oldest
+// item: up to `window` items are in flight, so memory and open files stay
+// bounded however long the walk is. With no workers every item is worked
+// and handed back inside Add, on the caller's thread.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace ce {
+
+// Workers for reading files beside a walk: a few, since each file is a
+// handful of system calls and the walk itself keeps one thread busy.
+inline unsigned DefaultReadWorkers() {
+  return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+}
+
+template <typename Item>
+class OrderedWork {
+ public:
+  using Work = std::function<void(Item&)>;  // on a worker
+  using Take = std::function<void(Item&)>;  // on the caller's thread, in order
+
+  static constexpr std::size_t kDefaultWindow = 512;
+  // Items a worker claims at once, at most: fewer lock round trips, while
+  // a short queue is still shared out among the workers.
+  static constexpr std::size_t kMaxBatch = 32;
+
+  OrderedWork(Work work, Take take, unsigned workers, std::size_t window = kDefaultWindow)
+      : work_(std::move(work)),
+        take_(std::move(take)),
+        worker_count_(workers),
+        window_(std::max<std::size_t>(window, 1)) {}
+  ~OrderedWork() { Stop(); }
+  OrderedWork(const OrderedWork&) = delete;
+  OrderedWork& operator=(const OrderedWork&) = delete;
+
+  void Add(Item item) {
+    if (worker_count_ == 0) {
+      work_(item);
+      take_(item);
+      return;
+    }
+    StartWorkers();
+    bool wake = false;
+    {
+      std::unique_lock lock(mutex_);
+      if (slots_.size() >= window_ && !slots_.front().done) {
+        queued_.notify_all();  // a full window must not wait on sleeping workers
+        taken_.wait(lock, [&] { return slots_.size() < window_ || slots_.front().done; });
+      }
+      slots_.emplace_back(std::move(item));
+      // Waking a worker is a system call: worth it for a batch, not an item.
+      wake = Unclaimed() % kMaxBatch == 0;
+    }
+    if (wake) queued_.notify_one();
+    TakeDone(false);
+  }
+
+  // Sets the workers on the items added since the last batch (say after
+  // each folder), so that they are not left waiting for more.
+  void Flush() {
+    bool any = false;
+    {
+      std::lock_guard lock(mutex_);
+      any = Unclaimed() > 0;
+    }
+    if (any) queued_.notify_all();
+    TakeDone(false);
+  }
+
+  // Waits for every item added and hands back those not yet handed back.
+  void Finish() {
+    queued_.notify_all();
+    TakeDone(true);
+    Stop();
+  }
+
+ private:
+  struct Slot {
+    explicit Slot(Item i) : item(std::move(i)) {}
+    Item item;
+    bool done = false;
+    std::exception_ptr error;
+  };
+
+  void StartWorkers() {
+    if (!threads_.empty()) return;
+    for (unsigned i = 0; i < worker_count_; ++i) threads_.emplace_back([this] { RunWorker(); });
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    queued_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+  // Hands back the finished items at the front; with `all`, waits for
+  // every item. An item whose work threw rethrows here, after the rest
+  // are done, so no worker is left touching an item.
+  void TakeDone(bool all) {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      if (all) finished_.wait(lock, [&] { return slots_.empty() || slots_.front().done; });
+      if (slots_.empty() || !slots_.front().done) return;
+      Slot slot = std::move(slots_.front());
+      slots_.pop_front();
+      ++first_index_;
+      lock.unlock();
+      taken_.notify_all();
+      if (slot.error) {
+        Drain();
+        std::rethrow_exception(slot.error);
+      }
+      take_(slot.item);
+    }
+  }
+
+  void Drain() {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] {
+      return std::all_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.done; });
+    });
+    slots_.clear();
+    first_index_ = next_index_;
+  }
+
+  std::size_t Unclaimed() const { return slots_.size() - (next_index_ - first_index_); }
+
+  // The unclaimed items from `next_`: a share of them, between 1 and kMaxBatch.
+  std::size_t ClaimCount() const {
+    const std::size_t waiting = Unclaimed();
+    return std::clamp<std::size_t>(waiting / worker_count_, 1, std::min(waiting, kMaxBatch));
+  }
+
+  void RunWorker() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      queued_.wait(lock, [&] { return stopping_ || Unclaimed() > 0; });
+      if (Unclaimed() == 0) return;  // stopping, nothing left
+      const std::size_t begin = next_index_;
+      const std::size_t count = ClaimCount();
+      next_index_ += count;
+      // Slots are only popped once done, so these stay where they are.
+      std::vector<Slot*> batch;
+      for (std::size_t i = 0; i < count; ++i) batch.push_back(&slots_[begin - first_index_ + i]);
+      lock.unlock();
+      for (Slot* slot : batch) {
+        try {
+          work_(slot->item);
+        } catch (...) {
+          slot->error = std::current_exception();
+        }
+      }
+      lock.lock();
+      for (Slot* slot : batch) slot->done = true;
+      finished_.notify_all();
+      taken_.notify_all();
+    }
+  }
+
+  const Work work_;
+  const Take take_;
+  const unsigned worker_count_;
+  const std::size_t window_;
+  std::mutex mutex_;
+  std::condition_variable queued_;    // an item was added, or stopping
+  std::condition_variable finished_;  // a batch is done
+  std::condition_variable taken_;     // room in the window, or the front is done
+  // Items in order, from the oldest not yet handed back. A deque keeps its
+  // elements in place while items are pushed at the back and popped at the
+  // front, so workers may hold pointers to claimed slots.
+  std::deque<Slot> slots_;
+  std::size_t first_index_ = 0;  // the index of slots_.front()
+  std::size_t next_index_ = 0;   // the first item no worker has claimed
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace ce
