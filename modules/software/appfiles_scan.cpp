@@ -13,6 +13,7 @@
 #include "platform/file_attributes.h"
 #include "platform/file_walker.h"
 #include "platform/format.h"
+#include "platform/ordered_work.h"
 #include "platform/text.h"
 #include "platform/version_info.h"
 #include "report/report_writer.h"
@@ -129,51 +130,64 @@ std::wstring Sep(const std::wstring& folder) {
   return !folder.empty() && folder.back() == L'\\' ? L"" : L"\\";
 }
 
-std::wstring HtmlProgram(const AppFilesTree& tree, int node) {
+// A program's block appended to `text` (reports of large trees build no
+// temporary per string); nothing for a program without a record.
+void AppendHtmlProgram(const AppFilesTree& tree, int node, std::wstring& text) {
   const AppFileRecord* found = tree.RecordOf(node);
-  if (!found) return {};
+  if (!found) return;
   const AppFileRecord& record = *found;
   const std::wstring& folder = tree.FolderText(record.folder);
-  std::wstring text = L"\r\n<tr><td>FileName</td><td>" + Esc(folder, kReportHtml) + Sep(folder) +
-                      Esc(tree.Node(node).text, kReportHtml) + L"</td></tr>";
-  for (const auto& [name, value] : record.pairs)
-    text += L"\r\n<tr><td>" + name + L"</td><td>" + Esc(value, kReportHtml) + L"</td></tr>";
-  return text;
+  text += L"\r\n<tr><td>FileName</td><td>";
+  text += Esc(folder, kReportHtml);
+  text += Sep(folder);
+  text += Esc(tree.Node(node).text, kReportHtml);
+  text += L"</td></tr>";
+  for (const auto& [name, value] : record.pairs) {
+    text += L"\r\n<tr><td>";
+    text += name;
+    text += L"</td><td>";
+    text += Esc(value, kReportHtml);
+    text += L"</td></tr>";
+  }
 }
 
-std::wstring XmlProgram(const AppFilesTree& tree, int node) {
+void AppendXmlProgram(const AppFilesTree& tree, int node, std::wstring& text) {
   const AppFileRecord* found = tree.RecordOf(node);
-  if (!found) return {};
+  if (!found) return;
   const AppFileRecord& record = *found;
   const std::wstring& folder = tree.FolderText(record.folder);
-  std::wstring text = L"\r\n<item name=\"" + Esc(folder, kReportXml) + Sep(folder) +
-                      Esc(tree.Node(node).text, kReportXml) + L"\"";
-  for (const auto& [name, value] : record.pairs)
-    text += L" " + name + L"=\"" + Esc(value, kReportXml) + L"\"";
-  return text + L"/>";
+  text += L"\r\n<item name=\"";
+  text += Esc(folder, kReportXml);
+  text += Sep(folder);
+  text += Esc(tree.Node(node).text, kReportXml);
+  text += L'"';
+  for (const auto& [name, value] : record.pairs) {
+    text += L' ';
+    text += name;
+    text += L"=\"";
+    text += Esc(value, kReportXml);
+    text += L'"';
+  }
+  text += L"/>";
 }
 
 constexpr const wchar_t* kBlankRow = L"\r\n<tr><td colspan=\"2\">&nbsp;</td></tr>";
 
 // The program blocks of a group or company: those with a record, a blank
 // row between two of them.
-std::wstring HtmlPrograms(const AppFilesTree& tree, int parent) {
-  std::wstring text;
+void AppendHtmlPrograms(const AppFilesTree& tree, int parent, std::wstring& text) {
   bool first = true;
   for (int child : tree.Node(parent).children) {
     if (!tree.RecordOf(child)) continue;
     if (!first) text += kBlankRow;
     first = false;
-    text += HtmlProgram(tree, child);
+    AppendHtmlProgram(tree, child, text);
   }
-  return text;
 }
 
-std::wstring XmlPrograms(const AppFilesTree& tree, int parent) {
-  std::wstring text;
+void AppendXmlPrograms(const AppFilesTree& tree, int parent, std::wstring& text) {
   for (int child : tree.Node(parent).children)
-    if (tree.RecordOf(child)) text += XmlProgram(tree, child);
-  return text;
+    if (tree.RecordOf(child)) AppendXmlProgram(tree, child, text);
 }
 
 std::wstring HtmlReport(const AppFilesTree& tree, const std::wstring& title) {
@@ -190,12 +204,12 @@ std::wstring HtmlReport(const AppFilesTree& tree, const std::wstring& title) {
   for (int company : tree.Node(AppFilesTree::kRecognized).children) {
     text += L"\r\n<tr><td colspan=\"2\" bgColor=\"#ffffcc\"><b><i>" +
             Esc(tree.Node(company).text, kReportHtml) + L"</i></b></td></tr>";
-    text += HtmlPrograms(tree, company);
+    AppendHtmlPrograms(tree, company, text);
   }
   text += kBlankRow;
   if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
     text += L"\r\n<tr><td colspan=\"2\"><b>UnRegconsized software</b></td></tr>";
-    text += HtmlPrograms(tree, AppFilesTree::kUnrecognized);
+    AppendHtmlPrograms(tree, AppFilesTree::kUnrecognized, text);
   }
   return text + L"\r\n</table>\r\n</font>\r\n</body>\r\n</html>";
 }
@@ -205,11 +219,13 @@ std::wstring XmlReport(const AppFilesTree& tree) {
   XmlHeader(text);
   for (int company : tree.Node(AppFilesTree::kRecognized).children) {
     text += L"\r\n<row companyname=\"" + Esc(tree.Node(company).text, kReportXml) + L"\">";
-    text += XmlPrograms(tree, company) + L"\r\n</row>";
+    AppendXmlPrograms(tree, company, text);
+    text += L"\r\n</row>";
   }
   if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
     text += L"\r\n<row companyname=\"UnRegconsized\">";
-    text += XmlPrograms(tree, AppFilesTree::kUnrecognized) + L"\r\n</row>";
+    AppendXmlPrograms(tree, AppFilesTree::kUnrecognized, text);
+    text += L"\r\n</row>";
   }
   XmlFooter(text);
   return text;
@@ -298,8 +314,15 @@ int AppFilesTree::CompanyNode(const std::wstring& company) {
 void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& folder, int icon,
                                const std::optional<std::vector<std::uint8_t>>& block,
                                bool versionOnly) {
+  if (!block) return FileProgram(name, folder, icon, nullptr, versionOnly);
+  const std::vector<VersionBlockEvent> events = WalkVersionBlock(*block);
+  FileProgram(name, folder, icon, &events, versionOnly);
+}
+
+void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& folder, int icon,
+                               const std::vector<VersionBlockEvent>* events, bool versionOnly) {
   const int folderId = FolderId(folder);
-  if (!block) {
+  if (!events) {
     if (versionOnly) return;
     m_records.push_back({icon, folderId, -1, {}});
     const int node =
@@ -314,7 +337,7 @@ void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& fol
     node = n;
     m_nodes[static_cast<std::size_t>(n)].record = record;
   };
-  for (const VersionBlockEvent& event : WalkVersionBlock(*block)) {
+  for (const VersionBlockEvent& event : *events) {
     if (event.endOfChild) {
       if (node < 0) attach(AddProgramNode(kUnrecognized, name, icon, record));
       continue;
@@ -352,13 +375,14 @@ struct AppFilesTree::Walker {
   const AppFilesOptions& options;
   const std::wstring& pattern;
 
-  std::optional<ce::ShellFileInfo> InfoOf(const ce::WalkFolder& folder,
+  // `folder` as the walk names it ("" for the root).
+  std::optional<ce::ShellFileInfo> InfoOf(const std::wstring& folder,
                                           const ce::WIN32_FIND_DATA& entry) const {
     if (src.entryInfo) return src.entryInfo(entry);
-    return src.fileInfo(folder.PathOf(entry));
+    return src.fileInfo(folder + L"\\" + entry.cFileName);
   }
 
-  int IconOf(const ce::WalkFolder& folder, const ce::WIN32_FIND_DATA& entry) const {
+  int IconOf(const std::wstring& folder, const ce::WIN32_FIND_DATA& entry) const {
     const auto valid = [](const std::optional<ce::ShellFileInfo>& info) {
       return info && info->icon_index >= 0 && info->icon_index < ce::SystemSmallIconCount();
     };
@@ -368,10 +392,20 @@ struct AppFilesTree::Walker {
     return kFallbackIcon;
   }
 
-  // The whole file, read through the folder the walk holds open.
-  static std::optional<std::vector<std::uint8_t>> ReadWhole(const ce::WalkFolder& folder,
-                                                            const ce::WIN32_FIND_DATA& entry) {
-    const std::unique_ptr<ce::FileReader> file = folder.OpenFile(entry);
+  // A program the walk listed: read on a worker, filed on the walk's thread.
+  struct Pending {
+    std::shared_ptr<ce::WalkDirectory> folder;  // held open until the file is
+    std::wstring folderPath;                    // the walk's, "" for the root
+    ce::WIN32_FIND_DATA entry;
+    // The block's strings, when the file has a block.
+    std::optional<std::vector<VersionBlockEvent>> events;
+  };
+
+  // The whole file, read through the folder the walk listed it in.
+  static std::optional<std::vector<std::uint8_t>> ReadWhole(Pending& program) {
+    const std::unique_ptr<ce::FileReader> file =
+        program.folder ? program.folder->OpenFile(program.entry) : nullptr;
+    program.folder.reset();
     if (!file) return std::nullopt;
     if (file->Size() > ce::kMaxVersionFileSize) {
       ce::SetLastError(ce::ERROR_NOT_ENOUGH_MEMORY);
@@ -380,31 +414,33 @@ struct AppFilesTree::Walker {
     return file->ReadAt(0, static_cast<std::size_t>(file->Size()));
   }
 
-  std::optional<std::vector<std::uint8_t>> VersionBlock(const ce::WalkFolder& folder,
-                                                        const ce::WIN32_FIND_DATA& entry) const {
-    const auto bytes = ReadWhole(folder, entry);
-    if (!bytes || ce::GetFileVersionInfoSize(*bytes) == 0) {
-      DebugLine("GetFileVersionInfoSize - size return 0");
-      return std::nullopt;
-    }
-    auto block = ce::GetFileVersionInfo(*bytes);
-    if (!block) DebugLine("GetFileVersionInfoSize function failed.");
-    return block;
+  // On a worker: the file read, its version block taken out (one parse)
+  // and its strings walked.
+  static void ReadVersionBlock(Pending& program) {
+    const auto bytes = ReadWhole(program);
+    if (!bytes) return;
+    if (const auto block = ce::GetFileVersionInfo(*bytes)) program.events = WalkVersionBlock(*block);
+  }
+
+  void File(Pending& program) {
+    const bool hasBlock = program.events.has_value();
+    if (!hasBlock) DebugLine("GetFileVersionInfoSize - size return 0");
+    const std::wstring folderText = program.folderPath.empty() ? L"\\" : program.folderPath;
+    tree.FileProgram(program.entry.cFileName, folderText, IconOf(program.folderPath, program.entry),
+                     hasBlock ? &*program.events : nullptr, options.versionOnly);
+    if (hasBlock) tree.m_nTotal += program.entry.nFileSizeLow;
   }
 
   // The walker's root is "", so that every path is folder + "\" + name.
-  bool Visit(const ce::WalkFolder& folder) {
+  bool Visit(const ce::WalkFolder& folder, ce::OrderedWork<Pending>& reads) {
     if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
-    const std::wstring folderText = folder.path.empty() ? L"\\" : folder.path;
     for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
       // A folder that happens to match is searched by the walk, not filed.
       if (entry.IsDirectory() || !ce::MatchesPattern(pattern, entry.cFileName)) continue;
       if (options.hideRom && IsRomEntry(entry.dwFileAttributes)) continue;
-      const auto block = VersionBlock(folder, entry);
-      tree.FileProgram(entry.cFileName, folderText, IconOf(folder, entry), block,
-                       options.versionOnly);
-      if (block) tree.m_nTotal += entry.nFileSizeLow;
+      reads.Add(Pending{folder.held, folder.path, entry, std::nullopt});
     }
+    reads.Flush();
     return true;
   }
 };
@@ -415,8 +451,15 @@ void AppFilesTree::Search(const AppFilesSources& sources, const AppFilesOptions&
   // the one its rows name.
   if (pattern.find(L'\\') != std::wstring::npos) return;
   Walker walker{*this, sources, options, pattern};
-  ce::WalkFileSystem(*sources.fs, L"", pattern,
-                     [&walker](const ce::WalkFolder& folder) { return walker.Visit(folder); });
+  // Files are read on workers while the walk lists, and filed in its order.
+  const unsigned workers = sources.fs->ReadsFromAnyThread() ? ce::DefaultReadWorkers() : 0;
+  ce::OrderedWork<Walker::Pending> reads(
+      Walker::ReadVersionBlock, [&walker](Walker::Pending& program) { walker.File(program); },
+      workers);
+  ce::WalkFileSystem(*sources.fs, L"", pattern, [&](const ce::WalkFolder& folder) {
+    return walker.Visit(folder, reads);
+  });
+  reads.Finish();
 }
 
 void AppFilesTree::SortChildren(int node) {

@@ -84,6 +84,8 @@ struct AppFilesOptions {
   bool versionOnly = false;  // leave out programs without a version block
 };
 
+struct VersionBlockEvent;
+
 class AppFilesTree {
  public:
   static constexpr int kRoot = 0;
@@ -102,6 +104,10 @@ class AppFilesTree {
   // from its version block (nothing for a program without one).
   void FileProgram(const std::wstring& name, const std::wstring& folder, int icon,
                    const std::optional<std::vector<std::uint8_t>>& block, bool versionOnly);
+  // The same from the block's strings as WalkVersionBlock gives them
+  // (nullptr for a program without a block).
+  void FileProgram(const std::wstring& name, const std::wstring& folder, int icon,
+                   const std::vector<VersionBlockEvent>* events, bool versionOnly);
 
   const AppNode& Node(int id) const { return m_nodes[static_cast<std::size_t>(id)]; }
   std::size_t NodeCount() const { return m_nodes.size(); }

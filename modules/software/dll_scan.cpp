@@ -13,6 +13,7 @@
 #include "platform/file_walker.h"
 #include "platform/filesystem.h"
 #include "platform/format.h"
+#include "platform/ordered_work.h"
 #include "platform/text.h"
 
 namespace korvane {
@@ -29,6 +30,47 @@ bool IsRomEntry(ce::DWORD attributes) {
 }
 
 int CompareText(const std::wstring& a, const std::wstring& b) { return ce::CompareNoCase(a, b); }
+
+}  // namespace
+
+// A library the walk listed, on its way to a row: its folder held open
+// until the file is opened, and what its version block gave.
+struct PendingLibrary {
+  std::shared_ptr<ce::WalkDirectory> folder;
+  std::shared_ptr<const std::wstring> folderText;  // as the Location column shows it
+  ce::WIN32_FIND_DATA entry;
+  std::unique_ptr<DllRecord> record;
+  bool loaded = false;  // a version block was found and its strings read
+  std::wstring description, vendor, version;
+  std::vector<std::wstring> cells;  // the row's texts, made beside the read
+};
+
+namespace {
+
+// The six cell texts of a library, by field.
+std::vector<std::wstring> LibraryCells(const std::wstring& name, const std::wstring& folder,
+                                       const std::wstring& description, const std::wstring& version,
+                                       const std::wstring& vendor, std::uint32_t size) {
+  return {name, folder, description, version, vendor, FormatSize(size, 1)};
+}
+
+// On a worker: the library opened relative to the folder the walk listed
+// it in (no path look-up), its three strings read and its cells made; the
+// folder is let go as soon as the file is open.
+void ReadVersionStrings(PendingLibrary& library) {
+  const std::unique_ptr<ce::FileReader> file =
+      library.folder ? library.folder->OpenFile(library.entry) : nullptr;
+  library.folder.reset();
+  VersionInfo info;
+  if (file && info.LoadFromFile(*file)) {
+    library.loaded = true;
+    library.description = info.GetString(L"FileDescription");
+    library.vendor = info.GetString(L"CompanyName");
+    library.version = info.GetString(L"FileVersion");
+  }
+  library.cells = LibraryCells(library.record->name, *library.folderText, library.description,
+                               library.version, library.vendor, library.record->size);
+}
 
 }  // namespace
 
@@ -50,20 +92,42 @@ void DllInventory::Refresh(DllRowModel& model) {
 }
 
 // Each folder's libraries, then its subfolders, depth first; the walker's
-// root is "", so that every path is folder + "\" + name.
+// root is "", so that every path is folder + "\" + name. The version
+// blocks are read on worker threads while the walk goes on listing, and
+// the rows are added in the walk's order.
 void DllInventory::SearchFolders(DllRowModel& model) {
+  const unsigned workers = m_fs.ReadsFromAnyThread() ? ce::DefaultReadWorkers() : 0;
+  ce::OrderedWork<PendingLibrary> reads(
+      ReadVersionStrings, [&](PendingLibrary& library) { AddRow(library, model); }, workers);
   ce::WalkFileSystem(m_fs, L"", kLibraryPattern, [&](const ce::WalkFolder& folder) {
     if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
+    // The folder's text and id, once it has a library.
+    std::shared_ptr<const std::wstring> folderText;
+    int folderId = -1;
     for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
       // A folder that happens to match is searched by the walk, not listed.
       if (entry.IsDirectory() || !ce::MatchesPattern(kLibraryPattern, entry.cFileName)) continue;
       if (m_bHideRom && IsRomEntry(entry.dwFileAttributes)) continue;
       ++m_nCount;
       m_nTotal += entry.nFileSizeLow;
-      AddRow(folder, entry, model);
+      if (!folderText) {
+        folderText = std::make_shared<const std::wstring>(DllFolderText(folder.path));
+        folderId = FolderId(*folderText);
+      }
+      PendingLibrary library;
+      library.folder = folder.held;
+      library.folderText = folderText;
+      library.entry = entry;
+      library.record = std::make_unique<DllRecord>();
+      library.record->name = entry.cFileName;
+      library.record->folderId = folderId;
+      library.record->size = entry.nFileSizeLow;
+      reads.Add(std::move(library));
     }
+    reads.Flush();
     return true;
   });
+  reads.Finish();
 }
 
 int DllInventory::FolderId(const std::wstring& text) {
@@ -72,28 +136,18 @@ int DllInventory::FolderId(const std::wstring& text) {
   return it->second;
 }
 
-void DllInventory::AddRow(const ce::WalkFolder& folder, const ce::WIN32_FIND_DATA& entry,
-                          DllRowModel& model) {
-  auto record = std::make_unique<DllRecord>();
-  record->name = entry.cFileName;
-  record->folderId = FolderId(DllFolderText(folder.path));
-  record->size = entry.nFileSizeLow;
-
-  // Opened relative to the folder the walk holds: no path look-up.
-  VersionInfo info(&m_fs);
-  const std::unique_ptr<ce::FileReader> file = folder.OpenFile(entry);
-  if (file && info.LoadFromFile(*file)) {
-    auto keep = [](std::vector<std::wstring>& table, std::wstring text) {
+void DllInventory::AddRow(PendingLibrary& library, DllRowModel& model) {
+  if (library.loaded) {
+    auto keep = [](std::vector<std::wstring>& table, std::wstring& text) {
       if (text.empty()) return -1;
       table.push_back(std::move(text));
       return static_cast<int>(table.size() - 1);
     };
-    record->descriptionId = keep(m_descriptions, info.GetString(L"FileDescription"));
-    record->vendorId = keep(m_vendors, info.GetString(L"CompanyName"));
-    record->versionId = keep(m_versions, info.GetString(L"FileVersion"));
+    library.record->descriptionId = keep(m_descriptions, library.description);
+    library.record->vendorId = keep(m_vendors, library.vendor);
+    library.record->versionId = keep(m_versions, library.version);
   }
-  std::vector<std::wstring> cells = CellTexts(*record);
-  model.AddRecord(std::move(record), std::move(cells));
+  model.AddRecord(std::move(library.record), std::move(library.cells));
 }
 
 const std::wstring& DllInventory::FolderText(int id) const {
@@ -114,8 +168,8 @@ std::wstring DllInventory::FullPath(const DllRecord& r) const {
 }
 
 std::vector<std::wstring> DllInventory::CellTexts(const DllRecord& r) const {
-  return {r.name,    FolderText(r.folderId), Description(r), Version(r),
-          Vendor(r), FormatSize(r.size, 1)};
+  return LibraryCells(r.name, FolderText(r.folderId), Description(r), Version(r), Vendor(r),
+                      r.size);
 }
 
 int DllInventory::Compare(int field, const DllRecord& a, const DllRecord& b) const {

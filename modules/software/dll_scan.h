@@ -51,6 +51,9 @@ struct DllRecord {
 
 using DllRowModel = RecordRowModel<DllRecord>;
 
+// A library the walk listed, on its way to a row (dll_scan.cpp).
+struct PendingLibrary;
+
 class DllInventory {
  public:
   explicit DllInventory(ce::FileSystem& fs) : m_fs(fs) {}
@@ -97,7 +100,7 @@ class DllInventory {
 
  private:
   void SearchFolders(DllRowModel& model);
-  void AddRow(const ce::WalkFolder& folder, const ce::WIN32_FIND_DATA& entry, DllRowModel& model);
+  void AddRow(PendingLibrary& library, DllRowModel& model);
   int FolderId(const std::wstring& text);
   static std::wstring Lookup(const std::vector<std::wstring>& table, int id);
 
