@@ -137,7 +137,9 @@ std::wstring HtmlReport(const ReportTable& table, const std::wstring& title, boo
         cell = L"&nbsp;";
       else
         EscapeHtml(cell);
-      text += L"\r\n<td>" + cell + L"</td>";
+      text += L"\r\n<td>";
+      text += cell;
+      text += L"</td>";
     }
     text += L"\r\n</tr>\r\n";
   }
@@ -156,11 +158,17 @@ std::wstring XmlReport(const ReportTable& table, const std::wstring& rowElement,
 
   std::wstring text = L"<" + root + L">\r\n";
   const std::size_t rows = table.RowCount();
+  // Appended piece by piece: a large list makes no temporary per cell.
   for (std::size_t r = 0; r < rows; ++r) {
-    text += L"<" + row + L" ";
+    text += L'<';
+    text += row;
+    text += L' ';
     for (std::size_t c = 0; c < columns; ++c) {
-      text += names[c] + L"=\"" + Escaped(table.CellText(r, c), EscapeXml) + L"\"";
-      if (c + 1 < columns) text += L" ";
+      text += names[c];
+      text += L"=\"";
+      text += Escaped(table.CellText(r, c), EscapeXml);
+      text += L'"';
+      if (c + 1 < columns) text += L' ';
     }
     text += L"/>\r\n";
   }
