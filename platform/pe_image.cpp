@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 
 #include "platform/error.h"
 #include "platform/text.h"
@@ -268,7 +266,10 @@ std::uint32_t HostErrorCode(int err) {
 
 }  // namespace
 
-int OpenHostFile(const std::string& path, std::uint32_t* error) {
+namespace {
+
+// OpenHostFile, with the file's size from the same look at it.
+int OpenHostFileSized(const std::string& path, std::uint32_t* error, std::uint64_t* size) {
   // Non-blocking, so that a FIFO is refused rather than waited on.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -282,31 +283,61 @@ int OpenHostFile(const std::string& path, std::uint32_t* error) {
     return -1;
   }
   if (error) *error = ERROR_SUCCESS;
+  if (size) *size = static_cast<std::uint64_t>(st.st_size);
   return fd;
+}
+
+// Reads `fd` to its end into `bytes`, sized for `expected` bytes and grown
+// should the file have grown; false (errno set) on a read error, or with
+// ENOMEM past kMaxHostFileSize.
+bool ReadToEnd(int fd, std::uint64_t expected, std::vector<std::uint8_t>& bytes) {
+  // One byte more than expected, so that the end shows in the first read.
+  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(expected, kMaxHostFileSize)) + 1);
+  std::size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      if (bytes.size() > kMaxHostFileSize) {
+        errno = ENOMEM;
+        return false;
+      }
+      bytes.resize(std::min(bytes.size() * 2, kMaxHostFileSize + 1));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got > kMaxHostFileSize) {
+    errno = ENOMEM;
+    return false;
+  }
+  bytes.resize(got);
+  return true;
+}
+
+}  // namespace
+
+int OpenHostFile(const std::string& path, std::uint32_t* error) {
+  return OpenHostFileSized(path, error, nullptr);
 }
 
 std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::string& path,
                                                       std::uint32_t* error) {
-  auto fail = [&](std::uint32_t code) -> std::optional<std::vector<std::uint8_t>> {
-    if (error) *error = code;
-    return std::nullopt;
-  };
-  const int fd = OpenHostFile(path, error);
+  std::uint64_t size = 0;
+  const int fd = OpenHostFileSized(path, error, &size);
   if (fd < 0) return std::nullopt;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
-  if (!file) {
-    ::close(fd);
-    return fail(HostErrorCode(errno));
-  }
   std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  for (;;) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-    if (bytes.size() + n > kMaxHostFileSize) return fail(ERROR_NOT_ENOUGH_MEMORY);
-    bytes.insert(bytes.end(), chunk, chunk + n);
-    if (n < sizeof chunk) break;
+  const bool read = ReadToEnd(fd, size, bytes);
+  const int read_errno = errno;
+  ::close(fd);
+  if (!read) {
+    if (error)
+      *error = read_errno == ENOMEM ? std::uint32_t{ERROR_NOT_ENOUGH_MEMORY} : HostErrorCode(read_errno);
+    return std::nullopt;
   }
-  if (std::ferror(file.get())) return fail(HostErrorCode(errno));
   if (error) *error = ERROR_SUCCESS;
   return bytes;
 }

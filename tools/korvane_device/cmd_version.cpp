@@ -1,11 +1,14 @@
 // korvane-device version FILE...: the version resources of host files, one
 // tab-separated line per string, for scripts and for comparing with other
 // PE tools.
+#include <functional>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/ordered_work.h"
 #include "platform/pe_image.h"
 #include "platform/text.h"
 #include "platform/version_info.h"
@@ -14,34 +17,65 @@
 namespace kvtool {
 namespace {
 
-void PrintFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void AddLine(std::string& out, const std::string& path, std::string_view rest) {
+  out += path;
+  out += '\t';
+  out += rest;
+  out += '\n';
+}
+
+void FileLines(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& out) {
   std::vector<ce::VersionData> versions;
   if (std::optional<ce::PeImage> image = ce::PeImage::Parse(bytes))
     versions = ce::ReadVersionResources(*image);
   if (versions.empty()) {
-    std::cout << path << "\t-\t(no StringFileInfo)\n";
+    AddLine(out, path, "-\t(no StringFileInfo)");
     return;
   }
   for (const ce::VersionData& v : versions) {
     bool any = false;
     for (const auto& table : v.string_tables) {
+      const std::string language = EscapeField(table.key);
       for (const auto& [key, value] : table.strings) {
-        std::cout << path << '\t' << EscapeField(table.key) << '\t' << EscapeField(key) << '\t'
-                  << EscapeField(value) << '\n';
+        AddLine(out, path, language + '\t' + EscapeField(key) + '\t' + EscapeField(value));
         any = true;
       }
     }
-    if (!any) std::cout << path << "\t-\t(no StringFileInfo)\n";
+    if (!any) AddLine(out, path, "-\t(no StringFileInfo)");
     if (v.fixed)
-      std::cout << path << "\tFIXED\tFileVersion\t" << ce::WideToUtf8(v.fixed->FileVersionText())
-                << '\n';
+      AddLine(out, path, "FIXED\tFileVersion\t" + ce::WideToUtf8(v.fixed->FileVersionText()));
   }
+}
+
+void ReadLines(FileOutput& file) {
+  const auto bytes = ce::ReadHostFile(file.path, &file.error);
+  if (bytes) FileLines(file.path, *bytes, file.out);
 }
 
 }  // namespace
 
 // cmd_version_raw.cpp: the same lines from the suite's raw reader.
 int RunVersionRaw(const std::vector<std::string>& files);
+
+int PrintInOrder(const std::vector<std::string>& files, const std::string& command,
+                 const std::function<void(FileOutput&)>& read) {
+  int rc = 0;
+  const unsigned workers = files.size() > 1 ? ce::DefaultReadWorkers() : 0;
+  ce::OrderedWork<FileOutput> work(
+      read,
+      [&](FileOutput& file) {
+        if (file.error != 0) {
+          std::cerr << command << ": " << file.path << ": " << SystemErrorText(file.error) << "\n";
+          rc = 1;
+          return;
+        }
+        std::cout.write(file.out.data(), static_cast<std::streamsize>(file.out.size()));
+      },
+      workers);
+  for (const std::string& path : files) work.Add(FileOutput{path, {}, 0});
+  work.Finish();
+  return rc;
+}
 
 namespace {
 
@@ -52,18 +86,7 @@ int RunVersion(const std::vector<std::string>& args) {
         << "korvane-device version: no FILE given\nusage: korvane-device version [--raw] FILE...\n";
     return kUsageError;
   }
-  int rc = 0;
-  for (const std::string& path : args) {
-    ce::DWORD error = 0;
-    const auto bytes = ce::ReadHostFile(path, &error);
-    if (!bytes) {
-      std::cerr << "korvane-device version: " << path << ": " << SystemErrorText(error) << "\n";
-      rc = 1;
-      continue;
-    }
-    PrintFile(path, *bytes);
-  }
-  return rc;
+  return PrintInOrder(args, "korvane-device version", ReadLines);
 }
 
 const DeviceCommand kVersion(

@@ -3,6 +3,7 @@
 // the string table's 0-based index in the LANGID column, so the raw
 // scanner can be compared with the platform's parser.
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,21 +16,27 @@
 namespace kvtool {
 namespace {
 
-// Reads through the open file: its windows come from large reads of it.
-void PrintStrings(const std::string& path, ce::FileReader* file) {
+// On a worker: the file opened as the plain listing reads it (the same
+// refusals, the same words) and its strings read through the one open
+// file, whose windows come from large reads of it.
+void ReadStrings(FileOutput& file) {
+  const int fd = ce::OpenHostFile(file.path, &file.error);
+  if (fd < 0) return;
+  // OpenHostFile gives regular files only, so the reader takes it.
+  const std::unique_ptr<ce::FileReader> reader = ce::ReaderOfDescriptor(fd);
   korvane::VersionInfo info;
   bool any = false;
-  if (file && info.LoadFromFile(*file)) {
+  if (reader && info.LoadFromFile(*reader)) {
     const auto& tables = info.Tables();
     for (std::size_t t = 0; t < tables.size(); ++t) {
       for (const auto& [key, value] : tables[t].pairs) {
-        std::cout << path << '\t' << t << '\t' << EscapeField(key) << '\t' << EscapeField(value)
-                  << '\n';
+        file.out += file.path + '\t' + std::to_string(t) + '\t' + EscapeField(key) + '\t' +
+                    EscapeField(value) + '\n';
         any = true;
       }
     }
   }
-  if (!any) std::cout << path << "\t-\t(no StringFileInfo)\n";
+  if (!any) file.out += file.path + "\t-\t(no StringFileInfo)\n";
 }
 
 }  // namespace
@@ -40,21 +47,7 @@ int RunVersionRaw(const std::vector<std::string>& files) {
                  "usage: korvane-device version [--raw] FILE...\n";
     return kUsageError;
   }
-  int rc = 0;
-  for (const std::string& path : files) {
-    // Opened as the plain listing reads: the same refusals, the same words.
-    std::uint32_t error = 0;
-    const int fd = ce::OpenHostFile(path, &error);
-    if (fd < 0) {
-      std::cerr << "korvane-device version --raw: " << path << ": " << SystemErrorText(error)
-                << "\n";
-      rc = 1;
-      continue;
-    }
-    // OpenHostFile gives regular files only, so the reader takes it.
-    PrintStrings(path, ce::ReaderOfDescriptor(fd).get());
-  }
-  return rc;
+  return PrintInOrder(files, "korvane-device version --raw", ReadStrings);
 }
 
 }  // namespace kvtool

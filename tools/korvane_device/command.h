@@ -2,6 +2,7 @@
 // it with a static DeviceCommand object.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,18 @@ const std::vector<CommandEntry>& Commands();
 // split the line, and the backslash is escaped too so the output reads back
 // unambiguously (\t, \n, \r, \\).
 std::string EscapeField(const std::wstring& text);
+
+// What one named file gives a command, made on a worker thread.
+struct FileOutput {
+  std::string path;
+  std::string out;          // its lines for stdout
+  std::uint32_t error = 0;  // why it could not be read (then no lines)
+};
+// Runs `read` for each file on a few threads and prints each file's lines
+// whole, or "COMMAND: PATH: error" on stderr, in the order of `files`.
+// Returns 1 when a file could not be read, else 0.
+int PrintInOrder(const std::vector<std::string>& files, const std::string& command,
+                 const std::function<void(FileOutput&)>& read);
 
 // The system's message for a device error code, without its line break
 // ("Access is denied."), or "error N" when there is none.
