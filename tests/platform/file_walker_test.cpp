@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,64 @@ TEST_F(FileWalkerTest, FilesOpenThroughTheFolderTheWalkHolds) {
   EXPECT_EQ(read, (Lines{"\\a.dll=x", "\\Temp\\e.tmp=x", "\\Windows\\b.dll=x",
                          "\\Windows\\Fonts\\c.ttf=x", "\\Windows\\Start Menu\\d.lnk=x",
                          "\\Windows\\alias\\f.txt=x"}));
+}
+
+// A folder's hold keeps it open past its visit: files listed during the
+// walk still open through it once the walk is over.
+TEST_F(FileWalkerTest, AHeldFolderOpensItsFilesAfterTheWalk) {
+  HostFileSystem files(root_);
+  std::vector<std::pair<std::shared_ptr<WalkDirectory>, WIN32_FIND_DATA>> kept;
+  WalkFileSystem(files, L"", [&](const WalkFolder& folder) {
+    for (const WIN32_FIND_DATA& e : folder.entries)
+      if (!e.IsDirectory()) kept.emplace_back(folder.held, e);
+    return true;
+  });
+  ASSERT_EQ(kept.size(), 5u);
+  for (const auto& [folder, entry] : kept) {
+    ASSERT_NE(folder, nullptr);
+    const auto file = folder->OpenFile(entry);
+    ASSERT_NE(file, nullptr) << WideToUtf8(entry.cFileName);
+    EXPECT_EQ(file->ReadAt(0, 10), (std::vector<std::uint8_t>{'x'}));
+  }
+}
+
+// The host walk lists the next subfolders ahead on other threads; what the
+// visitor sees, and in which order, is what a walk listing one folder at a
+// time by path gives, for wide and deep trees, links and folders too long
+// to enter included.
+TEST_F(FileWalkerTest, ListingAheadKeepsTheOrderOfAWalkThatListsOneAtATime) {
+  // The base class's by-path walk, as file systems without descriptors walk.
+  class ByPath : public HostFileSystem {
+   public:
+    using HostFileSystem::HostFileSystem;
+    std::unique_ptr<WalkDirectory> OpenWalkDirectory(std::wstring_view path) override {
+      return FileSystem::OpenWalkDirectory(path);  // NOLINT(bugprone-parent-virtual-call)
+    }
+  };
+  for (int i = 0; i < 40; ++i) {
+    const std::string top = "Wide/f" + std::to_string(i);
+    File(top + "/x.dll");
+    for (int j = 0; j < i % 4; ++j) File(top + "/s" + std::to_string(j) + "/y.dll");
+  }
+  std::string deep = "Deep";
+  for (int i = 0; i < 36; ++i) deep += "/level" + std::to_string(i);
+  File(deep + "/z.dll");
+  Link("Wide/f3/back", "../../Windows");
+  HostFileSystem ahead(root_);
+  ByPath one_at_a_time(root_);
+  for (const wchar_t* files : {L"*.*", L"*.dll"}) {
+    auto walk = [&](FileSystem& fs) {
+      Lines lines;
+      WalkFileSystem(fs, L"", files, [&](const WalkFolder& folder) {
+        lines.push_back(LineOf(folder));
+        return folder.path != L"\\Wide\\f5";  // the visitor still decides
+      });
+      return lines;
+    };
+    const Lines expected = walk(one_at_a_time);
+    EXPECT_GT(expected.size(), 100u);
+    EXPECT_EQ(walk(ahead), expected) << WideToUtf8(files);
+  }
 }
 
 // A walk that names its files lists every folder and only those files; a
