@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -52,15 +51,24 @@ class OrderedWork {
       take_(item);
       return;
     }
-    StartWorkers();
+    Start();
     bool wake = false;
     {
       std::unique_lock lock(mutex_);
-      if (slots_.size() >= window_ && !slots_.front().done) {
+      while (InFlight() == window_) {
+        if (At(first_index_).done) {
+          lock.unlock();
+          TakeDone(false);
+          lock.lock();
+          continue;
+        }
         queued_.notify_all();  // a full window must not wait on sleeping workers
-        taken_.wait(lock, [&] { return slots_.size() < window_ || slots_.front().done; });
+        taken_.wait(lock, [&] { return At(first_index_).done; });
       }
-      slots_.emplace_back(std::move(item));
+      Slot& slot = At(end_index_++);
+      slot.item = std::move(item);
+      slot.done = false;
+      slot.error = nullptr;
       // Waking a worker is a system call: worth it for a batch, not an item.
       wake = Unclaimed() % kMaxBatch == 0;
     }
@@ -89,14 +97,21 @@ class OrderedWork {
 
  private:
   struct Slot {
-    explicit Slot(Item i) : item(std::move(i)) {}
     Item item;
     bool done = false;
     std::exception_ptr error;
   };
 
-  void StartWorkers() {
+  // The slots form a ring of `window_`, indexed by the item's number: a
+  // slot is reused only once its item was handed back, so a worker's
+  // pointers into it stay good.
+  Slot& At(std::size_t index) { return ring_[index % window_]; }
+  std::size_t InFlight() const { return end_index_ - first_index_; }
+  std::size_t Unclaimed() const { return end_index_ - next_index_; }
+
+  void Start() {
     if (!threads_.empty()) return;
+    ring_.resize(window_);
     for (unsigned i = 0; i < worker_count_; ++i) threads_.emplace_back([this] { RunWorker(); });
   }
 
@@ -116,49 +131,49 @@ class OrderedWork {
   void TakeDone(bool all) {
     for (;;) {
       std::unique_lock lock(mutex_);
-      if (all) finished_.wait(lock, [&] { return slots_.empty() || slots_.front().done; });
-      if (slots_.empty() || !slots_.front().done) return;
-      Slot slot = std::move(slots_.front());
-      slots_.pop_front();
+      if (all) finished_.wait(lock, [&] { return InFlight() == 0 || At(first_index_).done; });
+      if (InFlight() == 0 || !At(first_index_).done) return;
+      Slot& slot = At(first_index_);
+      Item item = std::move(slot.item);
+      const std::exception_ptr error = std::exchange(slot.error, nullptr);
       ++first_index_;
       lock.unlock();
       taken_.notify_all();
-      if (slot.error) {
+      if (error) {
         Drain();
-        std::rethrow_exception(slot.error);
+        std::rethrow_exception(error);
       }
-      take_(slot.item);
+      take_(item);
     }
   }
 
+  // Lets the workers finish every item left, which are then dropped.
   void Drain() {
+    queued_.notify_all();
     std::unique_lock lock(mutex_);
     finished_.wait(lock, [&] {
-      return std::all_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.done; });
+      for (std::size_t i = first_index_; i < end_index_; ++i)
+        if (!At(i).done) return false;
+      return true;
     });
-    slots_.clear();
-    first_index_ = next_index_;
+    for (; first_index_ < end_index_; ++first_index_) At(first_index_).item = Item();
   }
 
-  std::size_t Unclaimed() const { return slots_.size() - (next_index_ - first_index_); }
-
-  // The unclaimed items from `next_`: a share of them, between 1 and kMaxBatch.
+  // A share of the unclaimed items, between 1 and kMaxBatch.
   std::size_t ClaimCount() const {
     const std::size_t waiting = Unclaimed();
     return std::clamp<std::size_t>(waiting / worker_count_, 1, std::min(waiting, kMaxBatch));
   }
 
   void RunWorker() {
+    std::vector<Slot*> batch;
     std::unique_lock lock(mutex_);
     for (;;) {
       queued_.wait(lock, [&] { return stopping_ || Unclaimed() > 0; });
       if (Unclaimed() == 0) return;  // stopping, nothing left
-      const std::size_t begin = next_index_;
       const std::size_t count = ClaimCount();
-      next_index_ += count;
-      // Slots are only popped once done, so these stay where they are.
-      std::vector<Slot*> batch;
-      for (std::size_t i = 0; i < count; ++i) batch.push_back(&slots_[begin - first_index_ + i]);
+      batch.clear();
+      for (std::size_t i = 0; i < count; ++i) batch.push_back(&At(next_index_++));
       lock.unlock();
       for (Slot* slot : batch) {
         try {
@@ -182,12 +197,10 @@ class OrderedWork {
   std::condition_variable queued_;    // an item was added, or stopping
   std::condition_variable finished_;  // a batch is done
   std::condition_variable taken_;     // room in the window, or the front is done
-  // Items in order, from the oldest not yet handed back. A deque keeps its
-  // elements in place while items are pushed at the back and popped at the
-  // front, so workers may hold pointers to claimed slots.
-  std::deque<Slot> slots_;
-  std::size_t first_index_ = 0;  // the index of slots_.front()
+  std::vector<Slot> ring_;
+  std::size_t first_index_ = 0;  // the oldest item not yet handed back
   std::size_t next_index_ = 0;   // the first item no worker has claimed
+  std::size_t end_index_ = 0;    // the number of items added
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

@@ -435,8 +435,9 @@ struct AppFilesTree::Walker {
   bool Visit(const ce::WalkFolder& folder, ce::OrderedWork<Pending>& reads) {
     if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
     for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
-      // A folder that happens to match is searched by the walk, not filed.
-      if (entry.IsDirectory() || !ce::MatchesPattern(pattern, entry.cFileName)) continue;
+      // The listing's files all match; a folder that happens to match is
+      // searched by the walk, not filed.
+      if (entry.IsDirectory()) continue;
       if (options.hideRom && IsRomEntry(entry.dwFileAttributes)) continue;
       reads.Add(Pending{folder.held, folder.path, entry, std::nullopt});
     }

@@ -105,8 +105,9 @@ void DllInventory::SearchFolders(DllRowModel& model) {
     std::shared_ptr<const std::wstring> folderText;
     int folderId = -1;
     for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
-      // A folder that happens to match is searched by the walk, not listed.
-      if (entry.IsDirectory() || !ce::MatchesPattern(kLibraryPattern, entry.cFileName)) continue;
+      // The listing's files all match; a folder that happens to match is
+      // searched by the walk, not listed.
+      if (entry.IsDirectory()) continue;
       if (m_bHideRom && IsRomEntry(entry.dwFileAttributes)) continue;
       ++m_nCount;
       m_nTotal += entry.nFileSizeLow;
