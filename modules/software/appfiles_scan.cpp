@@ -48,14 +48,15 @@ const std::wstring* FixedName(const std::wstring& key) {
   return nullptr;
 }
 
-void SetPair(AppFileRecord& record, const std::wstring& name, const std::wstring& value) {
+void SetPair(AppFileRecord& record, const std::wstring& name, std::wstring value) {
   for (auto& pair : record.pairs) {
     if (pair.first == name) {
-      pair.second = value;
+      pair.second = std::move(value);
       return;
     }
   }
-  record.pairs.emplace_back(name, value);
+  if (record.pairs.empty()) record.pairs.reserve(AppFileVersionNames().size());
+  record.pairs.emplace_back(name, std::move(value));
 }
 
 // ---- The version block ----
@@ -190,13 +191,31 @@ void AppendXmlPrograms(const AppFilesTree& tree, int parent, std::wstring& text)
     if (tree.RecordOf(child)) AppendXmlProgram(tree, child, text);
 }
 
+// About what the report of `tree` holds, so that its text is allocated
+// once: a large tree's report is tens of megabytes.
+std::size_t ReportSizeHint(const AppFilesTree& tree) {
+  constexpr std::size_t kMarkupPerString = 16, kMarkupPerProgram = 64;
+  std::size_t size = 0;
+  for (std::size_t node = 0; node < tree.NodeCount(); ++node) {
+    const int id = static_cast<int>(node);
+    const AppFileRecord* record = tree.RecordOf(id);
+    if (!record) continue;
+    size += kMarkupPerProgram + tree.FolderText(record->folder).size() + tree.Node(id).text.size();
+    for (const auto& [name, value] : record->pairs)
+      size += kMarkupPerString + name.size() + value.size();
+  }
+  return size + size / 8;  // room for escapes
+}
+
 std::wstring HtmlReport(const AppFilesTree& tree, const std::wstring& title) {
   std::wstring device = DeviceName(), pageTitle = title;
   EscapeHtmlEntities(device);
   EscapeHtmlEntities(pageTitle);
-  std::wstring text = L"<html>\r\n<head>\r\n<title>" + device + L" - " + pageTitle +
-                      L"</title>\r\n</head>\r\n<body bgcolor=\"#FFFFFF\">\r\n"
-                      L"<font face=\"Tahoma\" size=\"1\">\r\n";
+  std::wstring text;
+  text.reserve(ReportSizeHint(tree));
+  text += L"<html>\r\n<head>\r\n<title>" + device + L" - " + pageTitle +
+          L"</title>\r\n</head>\r\n<body bgcolor=\"#FFFFFF\">\r\n"
+          L"<font face=\"Tahoma\" size=\"1\">\r\n";
   text += L"<h3>" + Esc(DeviceName(), kReportHtml) + L" - " + Esc(title, kReportHtml) +
           L"</h3>\r\n<table width=\"100%\" bordercolor=\"#003399\" cellspacing=\"0\" "
           L"cellpadding=\"2\" border=\"1\">\r\n<tr><td colspan=\"2\"><b>Recognized "
@@ -216,6 +235,7 @@ std::wstring HtmlReport(const AppFilesTree& tree, const std::wstring& title) {
 
 std::wstring XmlReport(const AppFilesTree& tree) {
   std::wstring text;
+  text.reserve(ReportSizeHint(tree));
   XmlHeader(text);
   for (int company : tree.Node(AppFilesTree::kRecognized).children) {
     text += L"\r\n<row companyname=\"" + Esc(tree.Node(company).text, kReportXml) + L"\">";
@@ -315,12 +335,12 @@ void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& fol
                                const std::optional<std::vector<std::uint8_t>>& block,
                                bool versionOnly) {
   if (!block) return FileProgram(name, folder, icon, nullptr, versionOnly);
-  const std::vector<VersionBlockEvent> events = WalkVersionBlock(*block);
+  std::vector<VersionBlockEvent> events = WalkVersionBlock(*block);
   FileProgram(name, folder, icon, &events, versionOnly);
 }
 
 void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& folder, int icon,
-                               const std::vector<VersionBlockEvent>* events, bool versionOnly) {
+                               std::vector<VersionBlockEvent>* events, bool versionOnly) {
   const int folderId = FolderId(folder);
   if (!events) {
     if (versionOnly) return;
@@ -337,7 +357,7 @@ void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& fol
     node = n;
     m_nodes[static_cast<std::size_t>(n)].record = record;
   };
-  for (const VersionBlockEvent& event : *events) {
+  for (VersionBlockEvent& event : *events) {
     if (event.endOfChild) {
       if (node < 0) attach(AddProgramNode(kUnrecognized, name, icon, record));
       continue;
@@ -359,7 +379,7 @@ void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& fol
       if (node >= 0) m_nodes[static_cast<std::size_t>(node)].record = record;
     }
     if (const std::wstring* fixed = FixedName(event.key))
-      SetPair(m_records[static_cast<std::size_t>(record)], *fixed, event.value);
+      SetPair(m_records[static_cast<std::size_t>(record)], *fixed, std::move(event.value));
   }
   // A block without any child still files the program.
   if (node < 0) attach(AddProgramNode(kUnrecognized, name, icon, record));

@@ -105,9 +105,9 @@ class AppFilesTree {
   void FileProgram(const std::wstring& name, const std::wstring& folder, int icon,
                    const std::optional<std::vector<std::uint8_t>>& block, bool versionOnly);
   // The same from the block's strings as WalkVersionBlock gives them
-  // (nullptr for a program without a block).
+  // (nullptr for a program without a block); the values are moved out.
   void FileProgram(const std::wstring& name, const std::wstring& folder, int icon,
-                   const std::vector<VersionBlockEvent>* events, bool versionOnly);
+                   std::vector<VersionBlockEvent>* events, bool versionOnly);
 
   const AppNode& Node(int id) const { return m_nodes[static_cast<std::size_t>(id)]; }
   std::size_t NodeCount() const { return m_nodes.size(); }
