@@ -17,8 +17,8 @@ namespace {
 
 // Regular files and folders of `directory`'s "*.*" listing, in listing
 // order; with no directory, the error it failed to open with.
-WalkFolder ListFolder(std::shared_ptr<WalkDirectory> directory, std::wstring path,
-                      DWORD open_error, std::wstring_view files) {
+WalkFolder ListFolder(std::shared_ptr<WalkDirectory> directory, std::wstring path, DWORD open_error,
+                      std::wstring_view files) {
   WalkFolder folder;
   folder.path = std::move(path);
   folder.directory = directory.get();
@@ -225,7 +225,8 @@ class Walk {
 
   bool ListsAhead(const WalkDirectory& directory) {
     if (!directory.ListsFromAnyThread()) return false;
-    if (!listing_threads_) listing_threads_ = std::make_unique<ListingThreads>(DefaultReadWorkers());
+    if (!listing_threads_)
+      listing_threads_ = std::make_unique<ListingThreads>(DefaultReadWorkers());
     return true;
   }
 

@@ -335,7 +335,8 @@ std::optional<std::vector<std::uint8_t>> ReadHostFile(const std::string& path,
   ::close(fd);
   if (!read) {
     if (error)
-      *error = read_errno == ENOMEM ? std::uint32_t{ERROR_NOT_ENOUGH_MEMORY} : HostErrorCode(read_errno);
+      *error =
+          read_errno == ENOMEM ? std::uint32_t{ERROR_NOT_ENOUGH_MEMORY} : HostErrorCode(read_errno);
     return std::nullopt;
   }
   if (error) *error = ERROR_SUCCESS;

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
+#include <initializer_list>
 #include <memory>
+#include <string_view>
 
 #include "common/format_helpers.h"
 #include "common/module_ids.h"
@@ -131,44 +133,30 @@ std::wstring Sep(const std::wstring& folder) {
   return !folder.empty() && folder.back() == L'\\' ? L"" : L"\\";
 }
 
+void AppendAll(std::wstring& text, std::initializer_list<std::wstring_view> pieces) {
+  for (const std::wstring_view piece : pieces) text += piece;
+}
+
 // A program's block appended to `text` (reports of large trees build no
 // temporary per string); nothing for a program without a record.
 void AppendHtmlProgram(const AppFilesTree& tree, int node, std::wstring& text) {
-  const AppFileRecord* found = tree.RecordOf(node);
-  if (!found) return;
-  const AppFileRecord& record = *found;
-  const std::wstring& folder = tree.FolderText(record.folder);
-  text += L"\r\n<tr><td>FileName</td><td>";
-  text += Esc(folder, kReportHtml);
-  text += Sep(folder);
-  text += Esc(tree.Node(node).text, kReportHtml);
-  text += L"</td></tr>";
-  for (const auto& [name, value] : record.pairs) {
-    text += L"\r\n<tr><td>";
-    text += name;
-    text += L"</td><td>";
-    text += Esc(value, kReportHtml);
-    text += L"</td></tr>";
-  }
+  const AppFileRecord* record = tree.RecordOf(node);
+  if (!record) return;
+  const std::wstring& folder = tree.FolderText(record->folder);
+  AppendAll(text, {L"\r\n<tr><td>FileName</td><td>", Esc(folder, kReportHtml), Sep(folder),
+                   Esc(tree.Node(node).text, kReportHtml), L"</td></tr>"});
+  for (const auto& [name, value] : record->pairs)
+    AppendAll(text, {L"\r\n<tr><td>", name, L"</td><td>", Esc(value, kReportHtml), L"</td></tr>"});
 }
 
 void AppendXmlProgram(const AppFilesTree& tree, int node, std::wstring& text) {
-  const AppFileRecord* found = tree.RecordOf(node);
-  if (!found) return;
-  const AppFileRecord& record = *found;
-  const std::wstring& folder = tree.FolderText(record.folder);
-  text += L"\r\n<item name=\"";
-  text += Esc(folder, kReportXml);
-  text += Sep(folder);
-  text += Esc(tree.Node(node).text, kReportXml);
-  text += L'"';
-  for (const auto& [name, value] : record.pairs) {
-    text += L' ';
-    text += name;
-    text += L"=\"";
-    text += Esc(value, kReportXml);
-    text += L'"';
-  }
+  const AppFileRecord* record = tree.RecordOf(node);
+  if (!record) return;
+  const std::wstring& folder = tree.FolderText(record->folder);
+  AppendAll(text, {L"\r\n<item name=\"", Esc(folder, kReportXml), Sep(folder),
+                   Esc(tree.Node(node).text, kReportXml), L"\""});
+  for (const auto& [name, value] : record->pairs)
+    AppendAll(text, {L" ", name, L"=\"", Esc(value, kReportXml), L"\""});
   text += L"/>";
 }
 
@@ -439,7 +427,8 @@ struct AppFilesTree::Walker {
   static void ReadVersionBlock(Pending& program) {
     const auto bytes = ReadWhole(program);
     if (!bytes) return;
-    if (const auto block = ce::GetFileVersionInfo(*bytes)) program.events = WalkVersionBlock(*block);
+    if (const auto block = ce::GetFileVersionInfo(*bytes))
+      program.events = WalkVersionBlock(*block);
   }
 
   void File(Pending& program) {
@@ -477,9 +466,8 @@ void AppFilesTree::Search(const AppFilesSources& sources, const AppFilesOptions&
   ce::OrderedWork<Walker::Pending> reads(
       Walker::ReadVersionBlock, [&walker](Walker::Pending& program) { walker.File(program); },
       workers);
-  ce::WalkFileSystem(*sources.fs, L"", pattern, [&](const ce::WalkFolder& folder) {
-    return walker.Visit(folder, reads);
-  });
+  ce::WalkFileSystem(*sources.fs, L"", pattern,
+                     [&](const ce::WalkFolder& folder) { return walker.Visit(folder, reads); });
   reads.Finish();
 }
 
