@@ -17,8 +17,8 @@ namespace {
 
 // Regular files and folders of `directory`'s "*.*" listing, in listing
 // order; with no directory, the error it failed to open with.
-WalkFolder ListFolder(std::shared_ptr<WalkDirectory> directory, std::wstring path, DWORD open_error,
-                      std::wstring_view files) {
+WalkFolder ListFolder(const std::shared_ptr<WalkDirectory>& directory, std::wstring path,
+                      DWORD open_error, std::wstring_view files) {
   WalkFolder folder;
   folder.path = std::move(path);
   folder.directory = directory.get();
