@@ -4,14 +4,37 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/ansi.h"
 #include "platform/image_file.h"
+#include "platform/reg_store.h"
 #include "platform/reg_text.h"
 #include "platform/text.h"
 
 namespace ce {
+namespace detail {
+
+// What a piece of a file deleted, to be done again on the keys of the
+// pieces before it when the pieces are put together.
+struct RegPieceLog {
+  std::vector<std::pair<RootKey, std::wstring>> deleted_keys;
+  std::unordered_multimap<const RegNode*, std::wstring> deleted_values;
+};
+
+struct RegAccess {
+  static RegNode* Node(const RegKey& key) { return key.node_.get(); }
+  static RegStore& Store(Registry& reg) { return *reg.store_; }
+  static std::unique_ptr<Registry> PieceOf(const Registry& owner) {
+    return std::unique_ptr<Registry>(new Registry(&owner));
+  }
+};
+
+}  // namespace detail
+
 namespace {
 
 constexpr std::wstring_view kHeader5 = L"Windows Registry Editor Version 5.00";
@@ -55,6 +78,15 @@ bool IsAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
+// A file with lines that are not UTF-8 is Windows-1252, or mixed when
+// other lines are UTF-8 beyond ASCII or it starts with a UTF-8 mark.
+void SettleEncoding(RegTextEncoding& encoding, bool utf8_beyond_ascii) {
+  if (encoding.ansi_lines == 0) return;
+  const bool bom = encoding.kind == RegTextEncoding::Kind::Utf8Bom;
+  encoding.kind = utf8_beyond_ascii || bom ? RegTextEncoding::Kind::Mixed
+                                           : RegTextEncoding::Kind::Windows1252;
+}
+
 // The lines of a .reg file, decoded one at a time into one reused buffer.
 // UTF-8 (or ANSI) text is decoded line by line: a line that is not UTF-8
 // is read as Windows-1252 and counted, so a file written by an ANSI editor
@@ -95,14 +127,17 @@ class RegLines {
 
   // Classifies the lines not read yet and settles the encoding.
   void Finish() {
+    ClassifyRest();
+    SettleEncoding(encoding_, utf8_beyond_ascii_);
+  }
+  // Classifies the lines not read yet, leaving the encoding's kind as it
+  // started: for a piece of a file, whose kinds are settled together.
+  void ClassifyRest() {
     std::string_view raw;
     while (!utf16_ && NextRaw(raw)) Classify(raw);
-    if (encoding_.ansi_lines > 0) {
-      const bool bom = encoding_.kind == RegTextEncoding::Kind::Utf8Bom;
-      encoding_.kind = utf8_beyond_ascii_ || bom ? RegTextEncoding::Kind::Mixed
-                                                 : RegTextEncoding::Kind::Windows1252;
-    }
   }
+  // Whether a line seen so far was UTF-8 beyond ASCII.
+  bool BeyondAscii() const { return utf8_beyond_ascii_; }
 
  private:
   static constexpr std::size_t kPieceBytes = 1 << 20;
@@ -315,6 +350,15 @@ class RegTextParser {
   RegTextParser(RegLines& lines, const std::string& name, Registry& reg, ParseError* error)
       : reg_(reg), name_(name), error_(error), lines_(lines) {}
 
+  // For a piece of a file after its header: the lines start at a key, and
+  // the deletions, which reach keys and values of the pieces before, are
+  // noted in `log` too.
+  void StartAfterHeader(bool single_byte_strings, detail::RegPieceLog* log) {
+    have_header_ = true;
+    single_byte_strings_ = single_byte_strings;
+    log_ = log;
+  }
+
   bool Run() {
     std::wstring_view raw;
     while (lines_.Next(raw)) {
@@ -372,6 +416,7 @@ class RegTextParser {
       if (subkey.empty()) return Fail("a root key cannot be deleted");
       const LONG rc = reg_.DeleteKey(reg_.Root(*root), subkey);
       if (rc == ERROR_INVALID_PARAMETER) return BadKeyName(path);
+      if (log_ != nullptr) log_->deleted_keys.emplace_back(*root, subkey);
       return true;
     }
     if (!CreateKey(path, *root, subkey)) return BadKeyName(path);
@@ -421,6 +466,7 @@ class RegTextParser {
     const std::wstring_view data = Trim(line.substr(pos + 1));
     if (data == L"-") {
       reg_.DeleteValue(key_, name);  // deleting a missing value is fine
+      if (log_ != nullptr) log_->deleted_values.emplace(detail::RegAccess::Node(key_), name);
       return true;
     }
     DWORD type = REG_NONE;
@@ -492,6 +538,7 @@ class RegTextParser {
   const std::string& name_;
   ParseError* error_;
   RegLines& lines_;
+  detail::RegPieceLog* log_ = nullptr;
   int line_no_ = 0;
   bool have_header_ = false;
   bool single_byte_strings_ = false;
@@ -505,6 +552,168 @@ class RegTextParser {
 };
 
 }  // namespace
+
+namespace {
+
+// Pieces are cut only where a file is large, and into at most this many.
+constexpr std::size_t kMaxPieces = 8;
+// How far back a cut looks for the line before it.
+constexpr std::size_t kMaxLookBack = 1 << 16;
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
+
+// The line [begin, end) as the parser compares it: one '\r' and the
+// blanks around it gone.
+std::string_view TrimmedLine(std::string_view bytes, std::size_t begin, std::size_t end) {
+  if (end > begin && bytes[end - 1] == '\r') --end;
+  while (end > begin && IsBlankByte(bytes[end - 1])) --end;
+  while (begin < end && IsBlankByte(bytes[begin])) ++begin;
+  return bytes.substr(begin, end - begin);
+}
+
+// Whether the line starting at `at` is read as a line of its own: the
+// nearest line before it that is not blank does not end in '\', so it
+// cannot be the continuation of a hex list.
+bool StartsOwnLine(std::string_view bytes, std::size_t at, std::size_t floor) {
+  std::size_t end = at - 1;  // the '\n' ending the line before
+  while (end > floor && at - end < kMaxLookBack) {
+    std::size_t begin = bytes.rfind('\n', end - 1);
+    begin = begin == std::string_view::npos || begin < floor ? floor : begin + 1;
+    const std::string_view line = TrimmedLine(bytes, begin, end);
+    if (!line.empty()) return line.back() != '\\';
+    if (begin == floor) return true;
+    end = begin - 1;
+  }
+  return end <= floor;
+}
+
+// Where the text after its header starts, and whether the header is the
+// REGEDIT4 one; nullopt for text the pieces are not for (UTF-16, or no
+// header: the single parse says what is wrong).
+std::optional<std::pair<std::size_t, bool>> FindBody(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return std::nullopt;
+  std::size_t begin = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  while (begin < bytes.size()) {
+    std::size_t end = bytes.find('\n', begin);
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view line = TrimmedLine(bytes, begin, end);
+    if (!line.empty()) {
+      if (line == "Windows Registry Editor Version 5.00") return std::pair{end + 1, false};
+      if (line == "REGEDIT4") return std::pair{end + 1, true};
+      return std::nullopt;
+    }
+    begin = end + 1;
+  }
+  return std::nullopt;
+}
+
+// The offsets where pieces after the first start: each a '[' at the start
+// of a line that is read as a line of its own.
+std::vector<std::size_t> FindCuts(std::string_view bytes, std::size_t body, std::size_t pieces) {
+  std::vector<std::size_t> cuts;
+  std::size_t from = body;
+  for (std::size_t k = 1; k < pieces; ++k) {
+    std::size_t at = std::max(from, body + (bytes.size() - body) / pieces * k);
+    while (true) {
+      at = bytes.find("\n[", at == 0 ? 0 : at - 1);
+      if (at == std::string_view::npos) return cuts;
+      ++at;  // the '['
+      if (at > from && StartsOwnLine(bytes, at, body)) break;
+      ++at;
+    }
+    cuts.push_back(at);
+    from = at + 1;
+  }
+  return cuts;
+}
+
+struct Piece {
+  std::string_view text;
+  std::unique_ptr<Registry> reg;
+  detail::RegPieceLog log;
+  RegTextEncoding encoding;
+  bool beyond_ascii = false;
+  bool ok = false;
+};
+
+void ParsePiece(Piece& piece, const std::string& name, bool single_byte_strings) {
+  RegLines lines(piece.text, piece.encoding);
+  ParseError error;
+  RegTextParser parser(lines, name, *piece.reg, &error);
+  parser.StartAfterHeader(single_byte_strings, &piece.log);
+  piece.ok = parser.Run();
+  lines.ClassifyRest();
+  piece.beyond_ascii = lines.BeyondAscii();
+}
+
+// Puts `piece` after what `reg` holds, as if its text had followed.
+void MergePiece(Registry& reg, Piece& piece) {
+  for (const auto& [root, subkey] : piece.log.deleted_keys) reg.DeleteKey(reg.Root(root), subkey);
+  detail::RegStore& store = detail::RegAccess::Store(reg);
+  const auto& deleted_values = piece.log.deleted_values;
+  store.MergeFrom(detail::RegAccess::Store(*piece.reg),
+                  [&](detail::RegNode* into, const detail::RegNode* from) {
+                    if (deleted_values.empty()) return;
+                    auto [first, last] = deleted_values.equal_range(from);
+                    for (auto it = first; it != last; ++it) store.DeleteValue(into, it->second);
+                  });
+}
+
+// The encoding of the whole text from that of its first piece (as read
+// from the start of the file) and the others.
+void CombineEncodings(RegTextEncoding& whole, bool beyond_ascii, const std::vector<Piece>& pieces,
+                      std::string_view bytes) {
+  for (const Piece& piece : pieces) {
+    beyond_ascii = beyond_ascii || piece.beyond_ascii;
+    if (piece.encoding.ansi_lines == 0) continue;
+    if (whole.ansi_lines == 0) {
+      const auto start = static_cast<std::size_t>(piece.text.data() - bytes.data());
+      const auto lines_before = std::count(bytes.begin(), bytes.begin() + start, '\n');
+      whole.first_ansi_line = static_cast<int>(lines_before) + piece.encoding.first_ansi_line;
+    }
+    whole.ansi_lines += piece.encoding.ansi_lines;
+  }
+  SettleEncoding(whole, beyond_ascii);
+}
+
+}  // namespace
+
+bool ParseRegTextInPieces(std::string_view bytes, const std::string& name, Registry& reg,
+                          ParseError* error, RegTextEncoding* encoding, std::size_t piece_bytes) {
+  RegTextEncoding local;
+  RegTextEncoding& whole = encoding != nullptr ? *encoding : local;
+  const std::size_t wanted = std::min(kMaxPieces, bytes.size() / std::max<std::size_t>(piece_bytes, 1));
+  const auto body = wanted > 1 ? FindBody(bytes) : std::nullopt;
+  const std::vector<std::size_t> cuts =
+      body ? FindCuts(bytes, body->first, wanted) : std::vector<std::size_t>{};
+  if (cuts.empty()) return ParseRegText(bytes, name, reg, error, encoding);
+
+  std::vector<Piece> pieces(cuts.size());
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < cuts.size(); ++k) {
+    const std::size_t end = k + 1 < cuts.size() ? cuts[k + 1] : bytes.size();
+    pieces[k].text = bytes.substr(cuts[k], end - cuts[k]);
+    pieces[k].reg = detail::RegAccess::PieceOf(reg);
+    threads.emplace_back(ParsePiece, std::ref(pieces[k]), std::cref(name), body->second);
+  }
+  // The first piece, with the header, goes straight into `reg`.
+  RegLines lines(bytes.substr(0, cuts[0]), whole);
+  ParseError first_error;
+  bool ok = RegTextParser(lines, name, reg, &first_error).Run();
+  lines.ClassifyRest();
+  for (auto& thread : threads) thread.join();
+  ok = ok && std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.ok; });
+  if (!ok) {
+    // The single parse of the whole text says which error comes first.
+    Registry scratch;
+    ParseError local_error;
+    ParseRegText(bytes, name, scratch, error != nullptr ? error : &local_error, encoding);
+    return false;
+  }
+  for (Piece& piece : pieces) MergePiece(reg, piece);
+  CombineEncodings(whole, lines.BeyondAscii(), pieces, bytes);
+  return true;
+}
 
 bool ParseRegText(std::string_view bytes, const std::string& name, Registry& reg, ParseError* error,
                   RegTextEncoding* encoding) {

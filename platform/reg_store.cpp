@@ -83,6 +83,12 @@ void* RegArena::Allocate(std::size_t bytes, std::size_t align) {
   return at;
 }
 
+void RegArena::TakeBlocks(RegArena& other) {
+  for (auto& block : other.blocks_) blocks_.push_back(std::move(block));
+  other.blocks_.clear();
+  other.next_ = other.end_ = nullptr;
+}
+
 RegName RegName::Store(RegArena& arena, std::wstring_view text) {
   RegName name;
   name.size_ = static_cast<std::uint32_t>(text.size());
@@ -166,6 +172,26 @@ RegNode* RegStore::FindOrAddChild(RegNode* node, std::wstring_view name, bool* m
   InsertChild(node, at, NewNode(name, node));
   *made = true;
   return node->children[at];
+}
+
+RegNode* RegStore::FindOrAdopt(RegNode* node, RegNode* child) {
+  RegNode** end = node->children + node->child_count;
+  RegNode** it = end;
+  if (node->child_count > 0 && CompareNoCase(end[-1]->name, child->name) >= 0) {
+    it = std::lower_bound(node->children, end, child, [](const RegNode* a, const RegNode* b) {
+      return CompareNoCase(a->name, b->name) < 0;
+    });
+    if (CompareNoCase((*it)->name, child->name) == 0) return *it;
+  }
+  child->parent = node;
+  InsertChild(node, static_cast<std::uint32_t>(it - node->children), child);
+  return nullptr;
+}
+
+void RegStore::TakeMemory(RegStore& piece) {
+  arena_.TakeBlocks(piece.arena_);
+  arrays_.TakeBlocks(piece.arrays_);
+  piece.value_indexes_.clear();  // rebuilt here when a large key is next looked up
 }
 
 void RegStore::InsertChild(RegNode* node, std::uint32_t at, RegNode* child) {

@@ -49,6 +49,9 @@ class RegArena {
     for (std::size_t i = 0; i < count; ++i) copy[i] = at[i];
     return copy;
   }
+  // Takes over the blocks of `other`, whose memory then lives as long as
+  // this arena; the block being filled here stays the one filled.
+  void TakeBlocks(RegArena& other);
 
  private:
   template <typename T>
@@ -120,6 +123,8 @@ class RegStore {
   RegStore& operator=(const RegStore&) = delete;
 
   RegNode* Root(int index) const { return roots_[index]; }
+  // The registry whose handles may point at these keys.
+  const Registry* Owner() const { return owner_; }
 
   // The subkey called `name`, or null.
   RegNode* FindChild(const RegNode* node, std::wstring_view name) const;
@@ -135,7 +140,35 @@ class RegStore {
                 std::uint32_t size);
   bool DeleteValue(RegNode* node, std::wstring_view name);
 
+  // Moves the keys of `piece`, a store with the same owner, into this one:
+  // its memory is taken over, and each of its roots is merged into ours as
+  // if its keys and values had been set here after ours. `before_merge`
+  // is called for a key of `piece` that meets a key already here, before
+  // its values are set on it.
+  template <typename BeforeMerge>
+  void MergeFrom(RegStore& piece, BeforeMerge before_merge) {
+    TakeMemory(piece);
+    for (int i = 0; i < 3; ++i) MergeNode(roots_[i], piece.roots_[i], before_merge);
+  }
+
  private:
+  template <typename BeforeMerge>
+  void MergeNode(RegNode* into, RegNode* from, BeforeMerge& before_merge) {
+    before_merge(into, from);
+    for (std::uint32_t i = 0; i < from->value_count; ++i) {
+      const RegValueSlot& value = from->values[i];
+      SetValue(into, value.name.ToWide(), value.type, value.data, value.size);
+    }
+    for (std::uint32_t i = 0; i < from->child_count; ++i) {
+      RegNode* child = from->children[i];
+      if (RegNode* same = FindOrAdopt(into, child)) MergeNode(same, child, before_merge);
+    }
+  }
+  void TakeMemory(RegStore& piece);
+  // Attaches `child` (of another store) under `node` when no subkey there
+  // has its name and returns null; else returns that subkey.
+  RegNode* FindOrAdopt(RegNode* node, RegNode* child);
+
   RegNode* NewNode(std::wstring_view name, RegNode* parent);
   void InsertChild(RegNode* node, std::uint32_t at, RegNode* child);
   std::uint8_t* CopyData(const std::uint8_t* data, std::uint32_t size);

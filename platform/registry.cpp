@@ -7,6 +7,7 @@
 #include "platform/atomic_file.h"
 #include "platform/image_file.h"
 #include "platform/reg_file.h"
+#include "platform/reg_source.h"
 #include "platform/reg_store.h"
 #include "platform/reg_text.h"
 #include "platform/text.h"
@@ -125,6 +126,10 @@ Registry::Registry() : store_(std::make_shared<detail::RegStore>(this)) {
   for (int i = 0; i < 3; ++i) roots_[i] = std::shared_ptr<RegNode>(store_, store_->Root(i));
 }
 
+Registry::Registry(const Registry* owner) : store_(std::make_shared<detail::RegStore>(owner)) {
+  for (int i = 0; i < 3; ++i) roots_[i] = std::shared_ptr<RegNode>(store_, store_->Root(i));
+}
+
 Registry::~Registry() = default;
 
 RegKey Registry::Root(RootKey root) const {
@@ -140,7 +145,7 @@ LONG Registry::OpenKey(RootKey root, std::wstring_view subkey, RegKey& out) cons
 LONG Registry::OpenKey(const RegKey& parent, std::wstring_view subkey, RegKey& out) const {
   std::lock_guard lock(mutex_);
   RegNode* node = parent.node_.get();
-  if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
   std::size_t parts = 0;
   if (!CheckPath(subkey, parts)) return ERROR_INVALID_PARAMETER;
   RegNode* current = node;
@@ -166,7 +171,7 @@ LONG Registry::CreateKey(const RegKey& parent, std::wstring_view subkey, RegKey&
   std::lock_guard lock(mutex_);
   if (created != nullptr) *created = false;
   RegNode* node = parent.node_.get();
-  if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
   std::size_t parts = 0;
   if (!CheckPath(subkey, parts)) return ERROR_INVALID_PARAMETER;
   if (Depth(node) + parts > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
@@ -191,7 +196,7 @@ LONG Registry::QueryValue(const RegKey& key, std::wstring_view name, DWORD* type
                           std::uint8_t* data, DWORD* cb_data) const {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
   if (data != nullptr && cb_data == nullptr) return ERROR_INVALID_PARAMETER;
   const detail::RegValueSlot* value = store_->FindValue(node, name);
   if (value == nullptr) return ERROR_FILE_NOT_FOUND;
@@ -235,7 +240,7 @@ std::optional<std::vector<std::uint8_t>> Registry::QueryBinary(const RegKey& key
 std::optional<RegValue> Registry::QueryRaw(const RegKey& key, std::wstring_view name) const {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (CheckNode(node, this) != ERROR_SUCCESS) return std::nullopt;
+  if (CheckNode(node, store_->Owner()) != ERROR_SUCCESS) return std::nullopt;
   const detail::RegValueSlot* value = store_->FindValue(node, name);
   if (value == nullptr) return std::nullopt;
   return ToValue(*value);
@@ -245,7 +250,7 @@ LONG Registry::SetValue(const RegKey& key, std::wstring_view name, DWORD type,
                         const std::uint8_t* data, DWORD cb_data) {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
   if (!IsValidName(name, kMaxValueNameChars)) return ERROR_INVALID_PARAMETER;
   if (data == nullptr && cb_data != 0) return ERROR_INVALID_PARAMETER;
   // Re-setting keeps the value's place and the case it was first written in.
@@ -274,7 +279,7 @@ LONG Registry::SetBinary(const RegKey& key, std::wstring_view name,
 LONG Registry::DeleteValue(const RegKey& key, std::wstring_view name) {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
   return store_->DeleteValue(node, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
@@ -291,7 +296,7 @@ LONG Registry::DeleteKey(const RegKey& parent, std::wstring_view subkey) {
 LONG Registry::EnumKey(const RegKey& key, DWORD index, std::wstring& name, DWORD cch_max) const {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
   if (index >= node->child_count) return ERROR_NO_MORE_ITEMS;
   const detail::RegName& child = node->children[index]->name;
   if (detail::Utf16Length(child) + 1 > cch_max) return ERROR_MORE_DATA;
@@ -302,7 +307,7 @@ LONG Registry::EnumKey(const RegKey& key, DWORD index, std::wstring& name, DWORD
 LONG Registry::EnumValue(const RegKey& key, DWORD index, RegValue& value) const {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
   if (index >= node->value_count) return ERROR_NO_MORE_ITEMS;
   value = ToValue(node->values[index]);
   return ERROR_SUCCESS;
@@ -311,7 +316,7 @@ LONG Registry::EnumValue(const RegKey& key, DWORD index, RegValue& value) const 
 LONG Registry::QueryInfoKey(const RegKey& key, DWORD* subkeys, DWORD* values) const {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (LONG rc = CheckNode(node, this); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
   if (subkeys != nullptr) *subkeys = node->child_count;
   if (values != nullptr) *values = node->value_count;
   return ERROR_SUCCESS;
@@ -337,11 +342,18 @@ std::unique_ptr<Registry> Registry::Load(const std::filesystem::path& file, Pars
     *err = ParseError{file.string(), 0, "", why};
     return nullptr;
   }
-  auto reg = std::make_unique<Registry>();
-  const bool ok = ParseRegFile(fd, kMaxImageFileBytes, file.string(), *reg, err, &reg->encoding_);
+  auto source = detail::RegSource::Read(fd, kMaxImageFileBytes, &why);
   ::close(fd);
-  if (!ok) return nullptr;
+  if (!source) {
+    *err = ParseError{file.string(), 0, "", why};
+    return nullptr;
+  }
+  auto reg = std::make_unique<Registry>();
+  if (!ParseRegTextInPieces(source->Text(), file.string(), *reg, err, &reg->encoding_)) {
+    return nullptr;
+  }
   reg->file_ = file;
+  reg->source_ = std::move(source);
   return reg;
 }
 
@@ -396,7 +408,7 @@ void Registry::WriteAll(detail::RegTextOut& out) const {
 std::string Registry::ExportText(const RegKey& key, std::wstring_view path) const {
   std::lock_guard lock(mutex_);
   const RegNode* node = key.node_.get();
-  if (CheckNode(node, this) != ERROR_SUCCESS) return {};
+  if (CheckNode(node, store_->Owner()) != ERROR_SUCCESS) return {};
   detail::RegTextOut out;
   detail::AppendRegHeader(out.text);
   detail::AppendRegTree(out, *node, path);

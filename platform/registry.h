@@ -42,6 +42,8 @@ namespace detail {
 struct RegNode;
 struct RegTextOut;
 class RegStore;
+class RegSource;
+struct RegAccess;
 }  // namespace detail
 
 // An open key. Copies share the key; the handle closes with its last copy.
@@ -56,6 +58,7 @@ class RegKey {
 
  private:
   friend class Registry;
+  friend struct detail::RegAccess;
   std::shared_ptr<detail::RegNode> node_;
 };
 
@@ -163,6 +166,11 @@ class Registry {
   std::string ExportText(const RegKey& key, std::wstring_view path) const;
 
  private:
+  friend struct detail::RegAccess;
+  // A registry whose keys belong to `owner`: a piece of a file parsed on
+  // its own thread, whose keys `owner` takes over afterwards.
+  explicit Registry(const Registry* owner);
+
   LONG Save(const std::filesystem::path& file) const;
   void WriteAll(detail::RegTextOut& out) const;
 
@@ -173,6 +181,8 @@ class Registry {
   std::shared_ptr<detail::RegNode> roots_[3];
   std::filesystem::path file_;
   RegTextEncoding encoding_;
+  // The text the registry was loaded from.
+  std::shared_ptr<const detail::RegSource> source_;
 };
 
 }  // namespace ce
