@@ -122,6 +122,13 @@ class RegLines {
 
   // Line number of the line Next gave last (1-based).
   int LineNo() const { return line_no_; }
+  // Where that line's bytes start and end (before its '\n') in text given
+  // in memory, and whether a '\n' ends it.
+  std::size_t LineBegin() const { return line_begin_; }
+  std::size_t LineEnd() const { return line_end_; }
+  bool LineHasEnd() const { return line_end_ < bytes_.size(); }
+  // Whether those offsets are into the caller's UTF-8 or ANSI text.
+  bool OffsetsIntoText() const { return fd_ < 0 && !utf16_; }
   // Why reading the file stopped early; empty when it did not.
   const std::string& ReadError() const { return read_error_; }
 
@@ -181,6 +188,8 @@ class RegLines {
     while (true) {
       const std::size_t end = utf16_ ? FindUtf16Newline() : bytes_.find('\n', search_from_);
       if (end != std::string_view::npos) {
+        line_begin_ = pos_;
+        line_end_ = end;
         raw = bytes_.substr(pos_, end - pos_);
         pos_ = end + (utf16_ ? 2 : 1);
         search_from_ = pos_;
@@ -191,6 +200,8 @@ class RegLines {
       search_from_ = utf16_ ? bytes_.size() - ((bytes_.size() - pos_) % 2) : bytes_.size();
       if (Refill()) continue;
       if (pos_ >= bytes_.size() || !read_error_.empty()) return false;
+      line_begin_ = pos_;
+      line_end_ = bytes_.size();
       raw = bytes_.substr(pos_);
       pos_ = bytes_.size();
       search_from_ = pos_;
@@ -243,6 +254,8 @@ class RegLines {
   std::string read_error_;
   std::size_t pos_ = 0;          // start of the next line in bytes_
   std::size_t search_from_ = 0;  // where its line end may be
+  std::size_t line_begin_ = 0;
+  std::size_t line_end_ = 0;
   int line_no_ = 0;
   bool utf16_ = false;
   bool utf8_beyond_ascii_ = false;
@@ -358,6 +371,14 @@ class RegTextParser {
     single_byte_strings_ = single_byte_strings;
     log_ = log;
   }
+  // The lines are `whole` from offset `at` on, and `whole` stays with the
+  // registry: note on each key whose text there is exactly what the export
+  // writes where that text is.
+  void NoteSourceOf(std::string_view whole, std::size_t at) {
+    if (!lines_.OffsetsIntoText()) return;
+    source_ = whole;
+    source_at_ = at;
+  }
 
   bool Run() {
     std::wstring_view raw;
@@ -373,6 +394,7 @@ class RegTextParser {
       const bool ok = line.front() == L'[' ? KeyLine(line) : ValueLine(line);
       if (!ok) return false;
     }
+    EndBlock();
     if (!have_header_)
       return Fail("empty file: missing \"Windows Registry Editor Version 5.00\" header");
     return true;
@@ -410,8 +432,10 @@ class RegTextParser {
     const std::wstring_view subkey =
         sep == std::wstring_view::npos ? std::wstring_view{} : path.substr(sep + 1);
     if (sep != std::wstring_view::npos && subkey.empty()) return BadKeyName(path);
+    EndBlock();
     key_.Close();
     if (remove) {
+      EndBlock();
       last_path_.clear();
       if (subkey.empty()) return Fail("a root key cannot be deleted");
       const LONG rc = reg_.DeleteKey(reg_.Root(*root), subkey);
@@ -420,7 +444,50 @@ class RegTextParser {
       return true;
     }
     if (!CreateKey(path, *root, subkey)) return BadKeyName(path);
+    StartBlock();
     return true;
+  }
+
+  // The text of the key just opened, from the '\n' before its line, if
+  // it can be what the export writes.
+  void StartBlock() {
+    block_ = Block{};
+    if (source_.empty()) return;
+    detail::RegNode* node = detail::RegAccess::Node(key_);
+    const bool fresh = node->value_count == 0 && !node->HasSource();
+    node->DropSource();  // a key given twice is written from its values
+    const std::size_t begin = source_at_ + lines_.LineBegin();
+    const std::size_t end = source_at_ + lines_.LineEnd();
+    if (!fresh || !lines_.LineHasEnd() || begin == 0 || source_[begin - 1] != '\n' ||
+        source_[begin] != '[' || source_[end - 1] != ']') {
+      return;
+    }
+    block_ = Block{node, begin - 1, end + 1, 0, true};
+  }
+
+  // Whether the value just set, whose text started at line offset
+  // `line_begin`, leaves the key's text what the export writes.
+  void NoteValue(std::size_t line_begin, std::wstring_view name, DWORD type,
+                 const std::vector<std::uint8_t>& bytes) {
+    if (!block_.exact) return;
+    const std::size_t begin = source_at_ + line_begin;
+    const std::size_t end = source_at_ + lines_.LineEnd();
+    ++block_.values;
+    block_.exact = begin == block_.end && lines_.LineHasEnd() &&
+                   block_.node->value_count == block_.values;
+    if (!block_.exact) return;
+    expected_.clear();
+    detail::AppendRegValue(expected_, name, type, bytes.data(), bytes.size());
+    block_.exact = source_.substr(begin, end - begin) == expected_;
+    block_.end = end + 1;
+  }
+
+  void EndBlock() {
+    if (block_.exact && block_.node->value_count == block_.values) {
+      block_.node->source_at = static_cast<std::uint32_t>(block_.begin);
+      block_.node->source_size = static_cast<std::uint32_t>(block_.end - block_.begin);
+    }
+    block_ = Block{};
   }
 
   // Files list a key's subkeys right after it, so a key below the one
@@ -449,6 +516,7 @@ class RegTextParser {
   }
 
   bool ValueLine(std::wstring_view line) {
+    const std::size_t line_begin = lines_.LineBegin();
     std::wstring& name = name_buffer_;
     name.clear();
     std::size_t pos = 0;
@@ -465,6 +533,7 @@ class RegTextParser {
     if (pos >= line.size() || line[pos] != L'=') return Fail("expected '=' after the value name");
     const std::wstring_view data = Trim(line.substr(pos + 1));
     if (data == L"-") {
+      block_.exact = false;
       reg_.DeleteValue(key_, name);  // deleting a missing value is fine
       if (log_ != nullptr) log_->deleted_values.emplace(detail::RegAccess::Node(key_), name);
       return true;
@@ -477,6 +546,7 @@ class RegTextParser {
       return Fail("invalid value name \"" + Excerpt(WideToUtf8(name)) +
                   "\" (control character or over 255 characters)");
     }
+    NoteValue(line_begin, name, type, bytes);
     return true;
   }
 
@@ -537,8 +607,21 @@ class RegTextParser {
   Registry& reg_;
   const std::string& name_;
   ParseError* error_;
+  // A key's lines in the source, while they are what the export writes.
+  struct Block {
+    detail::RegNode* node = nullptr;
+    std::size_t begin = 0;  // the '\n' before "[path]"
+    std::size_t end = 0;    // after the '\n' of its last line so far
+    std::uint32_t values = 0;
+    bool exact = false;
+  };
+
   RegLines& lines_;
   detail::RegPieceLog* log_ = nullptr;
+  std::string_view source_;
+  std::size_t source_at_ = 0;
+  Block block_;
+  std::string expected_;
   int line_no_ = 0;
   bool have_header_ = false;
   bool single_byte_strings_ = false;
@@ -636,11 +719,13 @@ struct Piece {
   bool ok = false;
 };
 
-void ParsePiece(Piece& piece, const std::string& name, bool single_byte_strings) {
+void ParsePiece(Piece& piece, const std::string& name, bool single_byte_strings,
+                std::string_view source) {
   RegLines lines(piece.text, piece.encoding);
   ParseError error;
   RegTextParser parser(lines, name, *piece.reg, &error);
   parser.StartAfterHeader(single_byte_strings, &piece.log);
+  if (!source.empty()) parser.NoteSourceOf(source, static_cast<std::size_t>(piece.text.data() - source.data()));
   piece.ok = parser.Run();
   lines.ClassifyRest();
   piece.beyond_ascii = lines.BeyondAscii();
@@ -679,14 +764,24 @@ void CombineEncodings(RegTextEncoding& whole, bool beyond_ascii, const std::vect
 }  // namespace
 
 bool ParseRegTextInPieces(std::string_view bytes, const std::string& name, Registry& reg,
-                          ParseError* error, RegTextEncoding* encoding, std::size_t piece_bytes) {
+                          ParseError* error, RegTextEncoding* encoding, std::size_t piece_bytes,
+                          bool bytes_stay) {
+  const std::string_view source = bytes_stay ? bytes : std::string_view{};
   RegTextEncoding local;
   RegTextEncoding& whole = encoding != nullptr ? *encoding : local;
   const std::size_t wanted = std::min(kMaxPieces, bytes.size() / std::max<std::size_t>(piece_bytes, 1));
   const auto body = wanted > 1 ? FindBody(bytes) : std::nullopt;
   const std::vector<std::size_t> cuts =
       body ? FindCuts(bytes, body->first, wanted) : std::vector<std::size_t>{};
-  if (cuts.empty()) return ParseRegText(bytes, name, reg, error, encoding);
+  if (cuts.empty()) {
+    RegLines lines(bytes, whole);
+    ParseError local_error;
+    RegTextParser parser(lines, name, reg, error != nullptr ? error : &local_error);
+    parser.NoteSourceOf(source, 0);
+    const bool ok = parser.Run();
+    lines.Finish();
+    return ok;
+  }
 
   std::vector<Piece> pieces(cuts.size());
   std::vector<std::thread> threads;
@@ -694,12 +789,14 @@ bool ParseRegTextInPieces(std::string_view bytes, const std::string& name, Regis
     const std::size_t end = k + 1 < cuts.size() ? cuts[k + 1] : bytes.size();
     pieces[k].text = bytes.substr(cuts[k], end - cuts[k]);
     pieces[k].reg = detail::RegAccess::PieceOf(reg);
-    threads.emplace_back(ParsePiece, std::ref(pieces[k]), std::cref(name), body->second);
+    threads.emplace_back(ParsePiece, std::ref(pieces[k]), std::cref(name), body->second, source);
   }
   // The first piece, with the header, goes straight into `reg`.
   RegLines lines(bytes.substr(0, cuts[0]), whole);
   ParseError first_error;
-  bool ok = RegTextParser(lines, name, reg, &first_error).Run();
+  RegTextParser first(lines, name, reg, &first_error);
+  first.NoteSourceOf(source, 0);
+  bool ok = first.Run();
   lines.ClassifyRest();
   for (auto& thread : threads) thread.join();
   ok = ok && std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.ok; });

@@ -24,11 +24,12 @@ bool ParseRegText(std::string_view bytes, const std::string& name, Registry& reg
 // The same into the empty registry `reg`, with large text cut at key lines
 // into pieces of about `piece_bytes` that are parsed on threads of their
 // own and then put together: the keys, values, their order, the encoding
-// and any error are those ParseRegText gives.
-inline constexpr std::size_t kRegPieceBytes = 512 << 10;
+// and any error are those ParseRegText gives. With bytes_stay, `bytes`
+// become the registry's source text (it must keep them): each key notes
+// where they hold its text as the export writes it.
 bool ParseRegTextInPieces(std::string_view bytes, const std::string& name, Registry& reg,
                           ParseError* error, RegTextEncoding* encoding = nullptr,
-                          std::size_t piece_bytes = kRegPieceBytes);
+                          std::size_t piece_bytes = kRegPieceBytes, bool bytes_stay = false);
 
 // The same for the open file `fd`, read a piece at a time so the file is
 // never held whole; a failed read or a file growing past max_bytes is an

@@ -53,6 +53,14 @@ std::shared_ptr<const RegSource> RegSource::Read(int fd, std::uint64_t max_bytes
   return source;
 }
 
+std::shared_ptr<const RegSource> RegSource::Copy(std::string_view text) {
+  std::shared_ptr<RegSource> source(new RegSource());
+  source->copy_.assign(text);
+  source->data_ = source->copy_.data();
+  source->size_ = source->copy_.size();
+  return source;
+}
+
 RegSource::~RegSource() {
   if (map_ != nullptr) ::munmap(map_, size_);
 }

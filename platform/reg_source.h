@@ -17,6 +17,8 @@ class RegSource {
   // The whole of the open regular file `fd`, or null with *error saying
   // why: a failed read, or a file that grew past max_bytes.
   static std::shared_ptr<const RegSource> Read(int fd, std::uint64_t max_bytes, std::string* error);
+  // A copy of text already in memory.
+  static std::shared_ptr<const RegSource> Copy(std::string_view text);
   ~RegSource();
   RegSource(const RegSource&) = delete;
   RegSource& operator=(const RegSource&) = delete;

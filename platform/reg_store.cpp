@@ -258,6 +258,7 @@ std::uint8_t* RegStore::CopyData(const std::uint8_t* data, std::uint32_t size) {
 
 void RegStore::SetValue(RegNode* node, std::wstring_view name, DWORD type, const std::uint8_t* data,
                         std::uint32_t size) {
+  node->DropSource();
   if (RegValueSlot* slot = FindValue(node, name)) {
     slot->type = type;
     if (size <= slot->size) {
@@ -284,6 +285,7 @@ void RegStore::SetValue(RegNode* node, std::wstring_view name, DWORD type, const
 bool RegStore::DeleteValue(RegNode* node, std::wstring_view name) {
   RegValueSlot* slot = FindValue(node, name);
   if (slot == nullptr) return false;
+  node->DropSource();
   std::copy(slot + 1, node->values + node->value_count, slot);
   --node->value_count;
   value_indexes_.erase(node);  // positions moved; rebuilt when next needed

@@ -113,6 +113,14 @@ struct RegNode {
   RegValueSlot* values = nullptr;
   std::uint32_t value_count = 0;
   std::uint32_t value_capacity = 0;
+  // Where the loaded file has this key's text exactly as the export writes
+  // it ("\n[path]\n" and its values), when it has not changed since: the
+  // export copies those bytes. Zero size when there is no such text.
+  std::uint32_t source_at = 0;
+  std::uint32_t source_size = 0;
+
+  bool HasSource() const { return source_size != 0; }
+  void DropSource() { source_size = 0; }
 };
 
 // The blocks of one registry and its three roots.
@@ -154,10 +162,23 @@ class RegStore {
  private:
   template <typename BeforeMerge>
   void MergeNode(RegNode* into, RegNode* from, BeforeMerge& before_merge) {
+    // The file's text still says what the key holds when only one of the
+    // two has values or text of its own.
     before_merge(into, from);
+    const bool into_empty = into->value_count == 0 && !into->HasSource();
+    const bool from_empty = from->value_count == 0 && !from->HasSource();
+    const RegNode* kept = into_empty ? from : into;
+    const std::uint32_t kept_at = kept->source_at;
+    const std::uint32_t kept_size = kept->source_size;
     for (std::uint32_t i = 0; i < from->value_count; ++i) {
       const RegValueSlot& value = from->values[i];
       SetValue(into, value.name.ToWide(), value.type, value.data, value.size);
+    }
+    if (into_empty || from_empty) {
+      into->source_at = kept_at;
+      into->source_size = kept_size;
+    } else {
+      into->DropSource();
     }
     for (std::uint32_t i = 0; i < from->child_count; ++i) {
       RegNode* child = from->children[i];

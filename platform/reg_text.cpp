@@ -146,10 +146,19 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-// `path` is the key's path in UTF-8; children extend it in place.
-void AppendTree(RegTextOut& text_out, const RegNode& node, std::string& path) {
-  text_out.FlushIfLarge();
-  std::string& out = text_out.text;
+// The key's text in the loaded file, when it has it as the export writes
+// it: it must name the key by `path`, the names as they are now.
+std::string_view SourceText(const RegTextOut& out, const RegNode& node, std::string_view path) {
+  if (out.source.empty() || !node.HasSource()) return {};
+  const std::string_view text = out.source.substr(node.source_at, node.source_size);
+  if (text.size() < path.size() + 4 || text.compare(2, path.size(), path) != 0 ||
+      text.compare(2 + path.size(), 2, "]\n") != 0) {
+    return {};
+  }
+  return text;
+}
+
+void AppendKeyAndValues(std::string& out, const RegNode& node, std::string_view path) {
   AppendKeyLine(out, path);
   for (std::uint32_t i = 0; i < node.value_count; ++i) {
     const RegValueSlot& value = node.values[i];
@@ -161,6 +170,16 @@ void AppendTree(RegTextOut& text_out, const RegNode& node, std::string& path) {
     }
     AppendData(out, line_start, value.type, value.data, value.size);
     out += '\n';
+  }
+}
+
+// `path` is the key's path in UTF-8; children extend it in place.
+void AppendTree(RegTextOut& text_out, const RegNode& node, std::string& path) {
+  text_out.FlushIfLarge();
+  if (const std::string_view text = SourceText(text_out, node, path); !text.empty()) {
+    text_out.AppendSource(text);
+  } else {
+    AppendKeyAndValues(text_out.Text(), node, path);
   }
   for (std::uint32_t i = 0; i < node.child_count; ++i) {
     const RegName& name = node.children[i]->name;

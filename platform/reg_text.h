@@ -18,15 +18,51 @@ void AppendRegHeader(std::string& out);
 // Text on its way out: with a sink, whatever has collected is handed to it
 // between keys once it passes a megabyte, so a large registry is never
 // held whole as text.
+// Keys whose text the loaded file holds as written are copied from
+// `source`: runs of them that follow each other there go out as one piece,
+// straight from the file's bytes when there is a sink.
 struct RegTextOut {
   std::string text;
   const std::function<void(std::string_view)>* sink = nullptr;
+  std::string_view source;   // the text the registry was loaded from, if kept
+  std::string_view pending;  // of source, to come after `text`
 
-  void FlushIfLarge() {
-    if (sink != nullptr && text.size() >= (1u << 20)) Flush();
+  // `text`, to append to after whatever is pending.
+  std::string& Text() {
+    PutPending();
+    return text;
   }
+  void AppendSource(std::string_view span) {
+    if (!pending.empty() && pending.data() + pending.size() == span.data()) {
+      pending = std::string_view(pending.data(), pending.size() + span.size());
+      return;
+    }
+    PutPending();
+    pending = span;
+  }
+  void FlushIfLarge() {
+    if (sink != nullptr && text.size() >= (1u << 20)) FlushText();
+  }
+  // Everything collected so far: to the sink, or into `text` without one.
   void Flush() {
-    if (sink != nullptr && !text.empty()) (*sink)(text);
+    PutPending();
+    FlushText();
+  }
+
+ private:
+  void PutPending() {
+    if (pending.empty()) return;
+    if (sink != nullptr && pending.size() >= (1u << 16)) {
+      FlushText();
+      (*sink)(pending);
+    } else {
+      text.append(pending);
+    }
+    pending = {};
+  }
+  void FlushText() {
+    if (sink == nullptr) return;
+    if (!text.empty()) (*sink)(text);
     text.clear();
   }
 };

@@ -323,12 +323,15 @@ LONG Registry::QueryInfoKey(const RegKey& key, DWORD* subkeys, DWORD* values) co
 }
 
 std::unique_ptr<Registry> Registry::Parse(std::string_view bytes, const std::string& name,
-                                          ParseError* error) {
+                                          ParseError* error, std::size_t piece_bytes) {
   auto reg = std::make_unique<Registry>();
+  auto source = detail::RegSource::Copy(bytes);
   ParseError local;
-  if (!ParseRegText(bytes, name, *reg, error != nullptr ? error : &local, &reg->encoding_)) {
+  if (!ParseRegTextInPieces(source->Text(), name, *reg, error != nullptr ? error : &local,
+                            &reg->encoding_, piece_bytes, true)) {
     return nullptr;
   }
+  reg->source_ = std::move(source);
   return reg;
 }
 
@@ -349,7 +352,8 @@ std::unique_ptr<Registry> Registry::Load(const std::filesystem::path& file, Pars
     return nullptr;
   }
   auto reg = std::make_unique<Registry>();
-  if (!ParseRegTextInPieces(source->Text(), file.string(), *reg, err, &reg->encoding_)) {
+  if (!ParseRegTextInPieces(source->Text(), file.string(), *reg, err, &reg->encoding_,
+                            kRegPieceBytes, true)) {
     return nullptr;
   }
   reg->file_ = file;
@@ -390,17 +394,20 @@ std::string Registry::ExportText() const {
   std::lock_guard lock(mutex_);
   detail::RegTextOut out;
   WriteAll(out);
+  out.Flush();
   return std::move(out.text);
 }
 
 void Registry::ExportText(const std::function<void(std::string_view)>& sink) const {
   std::lock_guard lock(mutex_);
-  detail::RegTextOut out{{}, &sink};
+  detail::RegTextOut out;
+  out.sink = &sink;
   WriteAll(out);
   out.Flush();
 }
 
 void Registry::WriteAll(detail::RegTextOut& out) const {
+  if (source_) out.source = source_->Text();
   detail::AppendRegHeader(out.text);
   for (const auto& root : roots_) detail::AppendRegTree(out, *root, root->name.ToWide());
 }
@@ -410,8 +417,10 @@ std::string Registry::ExportText(const RegKey& key, std::wstring_view path) cons
   const RegNode* node = key.node_.get();
   if (CheckNode(node, store_->Owner()) != ERROR_SUCCESS) return {};
   detail::RegTextOut out;
+  if (source_) out.source = source_->Text();
   detail::AppendRegHeader(out.text);
   detail::AppendRegTree(out, *node, path);
+  out.Flush();
   return std::move(out.text);
 }
 

@@ -31,6 +31,9 @@ inline constexpr std::size_t kMaxKeyNameChars = 255;
 inline constexpr std::size_t kMaxValueNameChars = 255;
 // Deepest key below a root, in components.
 inline constexpr std::size_t kMaxKeyDepth = 512;
+// A .reg text larger than two of these is parsed in pieces of about this
+// size, on threads of their own.
+inline constexpr std::size_t kRegPieceBytes = 512 << 10;
 
 enum class RootKey { LocalMachine, CurrentUser, ClassesRoot };
 
@@ -97,8 +100,10 @@ class Registry {
   // file, the line and the problem.
   static std::unique_ptr<Registry> Load(const std::filesystem::path& file, ParseError* error);
   // Parses .reg text already in memory (for tests); `name` is used in errors.
+  // The registry keeps a copy of the text, as Load keeps the file's.
   static std::unique_ptr<Registry> Parse(std::string_view bytes, const std::string& name,
-                                         ParseError* error);
+                                         ParseError* error,
+                                         std::size_t piece_bytes = kRegPieceBytes);
 
   RegKey Root(RootKey root) const;
 
