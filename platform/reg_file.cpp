@@ -346,16 +346,63 @@ void EncodeUtf16Le(std::wstring_view text, std::vector<std::uint8_t>& out) {
 // after the closing quote, or npos when the line ends first.
 std::size_t ParseQuoted(std::wstring_view s, std::size_t pos, std::wstring& out) {
   out.clear();
-  for (std::size_t i = pos + 1; i < s.size(); ++i) {
-    const wchar_t ch = s[i];
-    if (ch == L'"') return i + 1;
-    if (ch == L'\\' && i + 1 < s.size() && (s[i + 1] == L'\\' || s[i + 1] == L'"')) {
-      out += s[++i];
-      continue;
+  std::size_t i = pos + 1;
+  while (true) {
+    // The characters up to the next quote or backslash go in one piece.
+    std::size_t stop = i;
+    while (stop < s.size() && s[stop] != L'"' && s[stop] != L'\\') ++stop;
+    out.append(s.data() + i, stop - i);
+    if (stop == s.size()) return std::wstring_view::npos;
+    if (s[stop] == L'"') return stop + 1;
+    if (stop + 1 < s.size() && (s[stop + 1] == L'\\' || s[stop + 1] == L'"')) {
+      out += s[stop + 1];
+      i = stop + 2;
+    } else {
+      out += L'\\';
+      i = stop + 1;
     }
-    out += ch;
   }
-  return std::wstring_view::npos;
+}
+
+// The end of the quoted text at raw[at] == '"' when it is quoted as the
+// export quotes: printable ASCII, with '\\' only before '\\' or '"'. npos
+// when it is not (or may not be).
+std::size_t ExportQuotedEnd(std::string_view raw, std::size_t at) {
+  for (std::size_t i = at + 1; i < raw.size(); ++i) {
+    const auto c = static_cast<unsigned char>(raw[i]);
+    if (c == '"') return i + 1;
+    if (c < 0x20 || c >= 0x7F) return std::string_view::npos;
+    if (c == '\\') {
+      if (i + 1 >= raw.size() || (raw[i + 1] != '\\' && raw[i + 1] != '"'))
+        return std::string_view::npos;
+      ++i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// Whether a value line is surely what the export writes for the value it
+// set, judged from its text alone: a plain string or a dword written the
+// export's way. False says only that it takes a closer look.
+bool IsPlainlyExportForm(std::string_view raw, DWORD type) {
+  std::size_t at = 0;
+  if (raw.starts_with("@=")) {
+    at = 2;
+  } else {
+    at = raw.starts_with('"') ? ExportQuotedEnd(raw, 0) : std::string_view::npos;
+    // An empty name is written as @.
+    if (at == std::string_view::npos || at == 2 || at >= raw.size() || raw[at] != '=') return false;
+    ++at;
+  }
+  const std::string_view data = raw.substr(at);
+  if (type == REG_SZ) return data.starts_with('"') && ExportQuotedEnd(data, 0) == data.size();
+  if (type == REG_DWORD) {
+    return data.size() == 14 && data.starts_with("dword:") &&
+           std::all_of(data.begin() + 6, data.end(), IsLowerHex);
+  }
+  return false;
 }
 
 class RegTextParser {
@@ -476,9 +523,12 @@ class RegTextParser {
     block_.exact = begin == block_.end && lines_.LineHasEnd() &&
                    block_.node->value_count == block_.values;
     if (!block_.exact) return;
-    expected_.clear();
-    detail::AppendRegValue(expected_, name, type, bytes.data(), bytes.size());
-    block_.exact = source_.substr(begin, end - begin) == expected_;
+    const std::string_view text = source_.substr(begin, end - begin);
+    if (!IsPlainlyExportForm(text, type)) {
+      expected_.clear();
+      detail::AppendRegValue(expected_, name, type, bytes.data(), bytes.size());
+      block_.exact = text == expected_;
+    }
     block_.end = end + 1;
   }
 

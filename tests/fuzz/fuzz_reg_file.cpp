@@ -1,6 +1,9 @@
 // .reg files are the device image's registry, written by hand or by other
 // tools. Whatever parses must write back to text that parses to the same
-// registry, or a flush would change or lose data.
+// registry, or a flush would change or lose data. Text cut into pieces
+// parsed on threads of their own, and exported from the text it was read
+// from, must give what the single parse gives: the same registry, text,
+// encoding and error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,19 +14,42 @@
 #include "platform/registry.h"
 #include "tests/fuzz/fuzz_check.h"
 
+namespace {
+
+// Small pieces, so that short inputs are cut too.
+constexpr std::size_t kPieceBytes = 48;
+
+bool SameError(const ce::ParseError& a, const ce::ParseError& b) {
+  return a.file == b.file && a.line == b.line && a.message == b.message;
+}
+
+bool SameEncoding(const ce::RegTextEncoding& a, const ce::RegTextEncoding& b) {
+  return a.kind == b.kind && a.first_ansi_line == b.first_ansi_line && a.ansi_lines == b.ansi_lines;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::string name = "fuzz.reg";
   ce::Registry reg;
   ce::ParseError error;
-  const bool ok = ce::ParseRegText(bytes, name, reg, &error);
+  ce::RegTextEncoding encoding;
+  const bool ok = ce::ParseRegText(bytes, name, reg, &error, &encoding);
+  ce::ParseError piece_error;
+  const auto pieces = ce::Registry::Parse(bytes, name, &piece_error, kPieceBytes);
   if (!ok) {
     FUZZ_CHECK(error.file == name);
     FUZZ_CHECK(!error.message.empty());
     FUZZ_CHECK(error.line >= 0);
+    FUZZ_CHECK(pieces == nullptr);
+    FUZZ_CHECK(SameError(piece_error, error));
     return 0;
   }
   const std::string text = ce::WriteRegText(reg);
+  FUZZ_CHECK(pieces != nullptr);
+  FUZZ_CHECK(pieces->ExportText() == text);
+  FUZZ_CHECK(SameEncoding(pieces->SourceEncoding(), encoding));
   ce::Registry again;
   ce::ParseError again_error;
   if (!ce::ParseRegText(text, name, again, &again_error)) {
@@ -31,5 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(false);
   }
   FUZZ_CHECK(ce::WriteRegText(again) == text);
+  // The written text read back keeps every key's text: the same bytes.
+  const auto reread = ce::Registry::Parse(text, name, nullptr, kPieceBytes);
+  FUZZ_CHECK(reread != nullptr && reread->ExportText() == text);
   return 0;
 }

@@ -310,14 +310,122 @@ TEST(RegFileTest, ErrorsNameFileAndLine) {
       {h + "[HKLM\\A]\n\"v\"=text\n", 3, "unrecognised value data"},
       {h + "[HKLM\\A]\n\"" + std::string(256, 'n') + "\"=\"x\"\n", 3, "invalid value name"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    ParseError error;
-    EXPECT_EQ(Registry::Parse(c.text, "image/registry.reg", &error), nullptr);
-    EXPECT_EQ(error.file, "image/registry.reg");
-    EXPECT_EQ(error.line, c.line);
-    EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
+  // Cut into pieces of a few bytes, the text fails at the same line.
+  for (const std::size_t piece_bytes : {kRegPieceBytes, std::size_t{8}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.text);
+      ParseError error;
+      EXPECT_EQ(Registry::Parse(c.text, "image/registry.reg", &error, piece_bytes), nullptr);
+      EXPECT_EQ(error.file, "image/registry.reg");
+      EXPECT_EQ(error.line, c.line);
+      EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
+    }
   }
+}
+
+// The export of `text` parsed without keeping it: every key written from
+// its values.
+std::string ExportFromValues(std::string_view text) {
+  Registry reg;
+  ParseError error;
+  EXPECT_TRUE(ParseRegText(text, "test.reg", reg, &error)) << error.ToString();
+  return reg.ExportText();
+}
+
+TEST(RegFileTest, ExportCopiesTheFileWhereItIsWrittenAsTheExportWrites) {
+  const std::string canonical = RichRegistry()->ExportText();
+  const std::string h = "Windows Registry Editor Version 5.00\n";
+  const std::string a = "\n[HKEY_LOCAL_MACHINE]\n\n[HKEY_LOCAL_MACHINE\\A]\n";
+  // Each parses to a registry whose export differs from the text somewhere.
+  const std::string others[] = {
+      h + a + "\"v\"=dword:0000ABCD\n",
+      h + a + "\"v\"=dword:abcd\n",
+      h + a + "\"v\" = \"x\"\n",
+      h + a + "\"v\"=\"x\" \n",
+      h + a + "\"v\"=\"x\"\r\n",
+      h + a + "  \"v\"=\"x\"\n",
+      h + a + "\"v\"=\"a\\q\"\n",
+      h + a + "\"\"=\"default\"\n",
+      h + a + "\"v\"=\"tab\there\"\n",
+      h + a + "\"v\"=hex:01,02\n\"w\"=HEX:01\n",
+      h + a + "\"v\"=hex(3):01\n",
+      h + a + "\"v\"=hex(1):41,00,00,00\n",
+      h + a + "\"v\"=hex:01,\\\n02\n",
+      h + a + "\"v\"=\"1\"\n; a comment\n\"w\"=\"2\"\n",
+      h + a + "\"v\"=\"1\"\n\"v\"=\"2\"\n",
+      h + a + "\"v\"=\"1\"\n\"v\"=-\n",
+      h + a + "\"v\"=\"1\"\n" + a + "\"w\"=\"2\"\n",
+      h + a + "\"v\"=\"1\"\n\n[hkey_local_machine\\a\\B]\n",
+      h + a + "\"v\"=\"1\"\n\n[HKLM\\A]\n\"v\"=\"2\"\n",
+      h + "\n  [HKEY_LOCAL_MACHINE\\A]\n\"v\"=\"1\"\n",
+      h + "\n[HKEY_LOCAL_MACHINE\\A] \n\"v\"=\"1\"\n",
+      "REGEDIT4\n" + a + "\"v\"=hex(2):41,00\n",
+      h + a + "\"v\"=\"caf\xE9\"\n",
+      h + a + "\"v\"=\"1\"",
+  };
+  for (const std::size_t piece_bytes : {kRegPieceBytes, std::size_t{16}}) {
+    auto reg = Registry::Parse(canonical, "test.reg", nullptr, piece_bytes);
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(reg->ExportText(), canonical);
+    for (const std::string& text : others) {
+      SCOPED_TRACE(text);
+      const std::string expected = ExportFromValues(text);
+      ASSERT_NE(expected, text);
+      auto other = Registry::Parse(text, "test.reg", nullptr, piece_bytes);
+      ASSERT_TRUE(other);
+      EXPECT_EQ(other->ExportText(), expected);
+      std::string streamed;
+      other->ExportText([&](std::string_view piece) { streamed += piece; });
+      EXPECT_EQ(streamed, expected);
+    }
+  }
+}
+
+TEST(RegFileTest, AChangedKeyIsWrittenFromItsValues) {
+  const std::string canonical = RichRegistry()->ExportText();
+  auto loaded = MustParse(canonical);
+  auto made = RichRegistry();
+  const auto change = [](Registry& reg) {
+    RegKey k;
+    ASSERT_EQ(reg.OpenKey(RootKey::LocalMachine, L"Types", k), ERROR_SUCCESS);
+    reg.SetDword(k, L"dword", 7);
+    reg.DeleteValue(k, L"binary");
+    ASSERT_EQ(reg.CreateKey(RootKey::ClassesRoot, L".txt\\empty", k), ERROR_SUCCESS);
+    reg.SetString(k, L"new", L"value");
+    reg.DeleteKey(reg.Root(RootKey::ClassesRoot), L".txt\\empty\\deeper");
+  };
+  change(*loaded);
+  change(*made);
+  EXPECT_EQ(loaded->ExportText(), made->ExportText());
+  EXPECT_EQ(loaded->ExportText(RootKey::LocalMachine, L"types"),
+            made->ExportText(RootKey::LocalMachine, L"types"));
+}
+
+TEST(RegFileTest, PiecesParseToWhatTheWholeParsesTo) {
+  // Keys given again in later pieces, deletions reaching back, continuation
+  // lines and a line that is not UTF-8 far from the start.
+  std::string text = "Windows Registry Editor Version 5.00\n";
+  for (int i = 0; i < 200; ++i) {
+    const std::string n = std::to_string(i % 50);
+    text += "\n[HKEY_LOCAL_MACHINE\\K" + n + "\\Sub]\n\"v" + std::to_string(i) +
+            "\"=hex:01,\\\n  02\n\"s\"=\"" + std::to_string(i) + "\"\n";
+    if (i % 7 == 0) text += "\"s\"=-\n";
+    if (i % 13 == 0) text += "\n[-HKEY_LOCAL_MACHINE\\K" + std::to_string(i % 40) + "]\n";
+    if (i == 150) text += "; caf\xE9\n";
+  }
+  Registry whole;
+  RegTextEncoding whole_encoding;
+  ParseError error;
+  ASSERT_TRUE(ParseRegText(text, "t.reg", whole, &error, &whole_encoding)) << error.ToString();
+  for (const std::size_t piece_bytes : {std::size_t{64}, std::size_t{1000}, text.size() / 3}) {
+    SCOPED_TRACE(piece_bytes);
+    Registry pieces;
+    RegTextEncoding encoding;
+    ASSERT_TRUE(ParseRegTextInPieces(text, "t.reg", pieces, &error, &encoding, piece_bytes));
+    EXPECT_EQ(pieces.ExportText(), whole.ExportText());
+    EXPECT_EQ(encoding.Describe(), whole_encoding.Describe());
+  }
+  EXPECT_EQ(whole_encoding.kind, RegTextEncoding::Kind::Windows1252);
 }
 
 TEST(RegFileTest, HostileInputFailsOrParsesWithoutBlowingUp) {
