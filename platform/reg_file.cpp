@@ -28,8 +28,9 @@ struct RegPieceLog {
 struct RegAccess {
   static RegNode* Node(const RegKey& key) { return key.node_.get(); }
   static RegStore& Store(Registry& reg) { return *reg.store_; }
-  static std::unique_ptr<Registry> PieceOf(const Registry& owner) {
-    return std::unique_ptr<Registry>(new Registry(&owner));
+  static void TrimValues(Registry& reg, const RegKey& key) {
+    std::lock_guard lock(reg.mutex_);
+    if (RegNode* node = Node(key)) reg.store_->TrimValues(node);
   }
 };
 
@@ -480,6 +481,7 @@ class RegTextParser {
         sep == std::wstring_view::npos ? std::wstring_view{} : path.substr(sep + 1);
     if (sep != std::wstring_view::npos && subkey.empty()) return BadKeyName(path);
     EndBlock();
+    if (key_) detail::RegAccess::TrimValues(reg_, key_);
     key_.Close();
     if (remove) {
       EndBlock();
@@ -838,7 +840,7 @@ bool ParseRegTextInPieces(std::string_view bytes, const std::string& name, Regis
   for (std::size_t k = 0; k < cuts.size(); ++k) {
     const std::size_t end = k + 1 < cuts.size() ? cuts[k + 1] : bytes.size();
     pieces[k].text = bytes.substr(cuts[k], end - cuts[k]);
-    pieces[k].reg = detail::RegAccess::PieceOf(reg);
+    pieces[k].reg = std::make_unique<Registry>();
     threads.emplace_back(ParsePiece, std::ref(pieces[k]), std::cref(name), body->second, source);
   }
   // The first piece, with the header, goes straight into `reg`.

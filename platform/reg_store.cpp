@@ -1,6 +1,7 @@
 #include "platform/reg_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/text.h"
@@ -57,6 +58,13 @@ bool SameName(const RegName& a, std::wstring_view b) {
 }  // namespace
 
 namespace {
+
+// The room a children array of `count` subkeys surely has: four, doubled
+// as it filled. Less when keys were deleted, which only means the array
+// grows a little early.
+std::uint32_t ChildRoom(std::uint32_t count) {
+  return count == 0 ? 0 : std::max(4u, std::bit_ceil(count));
+}
 
 // `p` moved up to the next multiple of `align`, a power of two.
 std::byte* AlignUp(std::byte* p, std::size_t align) {
@@ -133,7 +141,7 @@ std::size_t Utf16Length(const RegName& name) {
   return n;
 }
 
-RegStore::RegStore(const Registry* owner) : owner_(owner) {
+RegStore::RegStore() {
   for (int i = 0; i < 3; ++i) roots_[i] = NewNode(kRootNames[i], nullptr);
 }
 
@@ -141,7 +149,6 @@ RegNode* RegStore::NewNode(std::wstring_view name, RegNode* parent) {
   auto* node = new (arena_.AllocateArray<RegNode>(1)) RegNode();
   node->name = RegName::Store(arena_, name);
   node->parent = parent;
-  node->owner = owner_;
   return node;
 }
 
@@ -195,10 +202,9 @@ void RegStore::TakeMemory(RegStore& piece) {
 }
 
 void RegStore::InsertChild(RegNode* node, std::uint32_t at, RegNode* child) {
-  if (node->child_count == node->child_capacity) {
-    const std::uint32_t capacity = std::max<std::uint32_t>(4, node->child_capacity * 2);
-    node->children = arrays_.GrowArray(node->children, node->child_count, capacity);
-    node->child_capacity = capacity;
+  const std::uint32_t room = ChildRoom(node->child_count);
+  if (node->child_count == room) {
+    node->children = arrays_.GrowArray(node->children, node->child_count, std::max(4u, room * 2));
   }
   std::copy_backward(node->children + at, node->children + node->child_count,
                      node->children + node->child_count + 1);
@@ -280,6 +286,15 @@ void RegStore::SetValue(RegNode* node, std::wstring_view name, DWORD type, const
   auto found = value_indexes_.find(node);
   if (found != value_indexes_.end())
     found->second.emplace(HashFolded(slot.name), node->value_count - 1);
+}
+
+void RegStore::TrimValues(RegNode* node) {
+  if (node->value_capacity == node->value_count) return;
+  if (arrays_.ShrinkLast(node->values, sizeof(RegValueSlot) * node->value_capacity,
+                         sizeof(RegValueSlot) * node->value_count)) {
+    node->value_capacity = node->value_count;
+    if (node->value_count == 0) node->values = nullptr;
+  }
 }
 
 bool RegStore::DeleteValue(RegNode* node, std::wstring_view name) {

@@ -49,6 +49,14 @@ class RegArena {
     for (std::size_t i = 0; i < count; ++i) copy[i] = at[i];
     return copy;
   }
+  // Gives back the end of `at`, `bytes` long, down to `kept` bytes, when
+  // it was the last thing handed out; false when it was not.
+  bool ShrinkLast(void* at, std::size_t bytes, std::size_t kept) {
+    auto* end = static_cast<std::byte*>(at) + bytes;
+    if (at == nullptr || end != next_) return false;
+    next_ = static_cast<std::byte*>(at) + kept;
+    return true;
+  }
   // Takes over the blocks of `other`, whose memory then lives as long as
   // this arena; the block being filled here stays the one filled.
   void TakeBlocks(RegArena& other);
@@ -105,11 +113,10 @@ struct RegValueSlot {
 struct RegNode {
   RegName name;
   RegNode* parent = nullptr;  // the key this one is attached to; null for a root or a deleted key
-  const Registry* owner = nullptr;
-  bool deleted = false;
   RegNode** children = nullptr;
+  // The room of `children` is not kept: it grows by doubling from four, so
+  // it is at least what ChildRoom says.
   std::uint32_t child_count = 0;
-  std::uint32_t child_capacity = 0;
   RegValueSlot* values = nullptr;
   std::uint32_t value_count = 0;
   std::uint32_t value_capacity = 0;
@@ -118,6 +125,7 @@ struct RegNode {
   // export copies those bytes. Zero size when there is no such text.
   std::uint32_t source_at = 0;
   std::uint32_t source_size = 0;
+  bool deleted = false;
 
   bool HasSource() const { return source_size != 0; }
   void DropSource() { source_size = 0; }
@@ -126,13 +134,11 @@ struct RegNode {
 // The blocks of one registry and its three roots.
 class RegStore {
  public:
-  RegStore(const Registry* owner);
+  RegStore();
   RegStore(const RegStore&) = delete;
   RegStore& operator=(const RegStore&) = delete;
 
   RegNode* Root(int index) const { return roots_[index]; }
-  // The registry whose handles may point at these keys.
-  const Registry* Owner() const { return owner_; }
 
   // The subkey called `name`, or null.
   RegNode* FindChild(const RegNode* node, std::wstring_view name) const;
@@ -147,8 +153,11 @@ class RegStore {
   void SetValue(RegNode* node, std::wstring_view name, DWORD type, const std::uint8_t* data,
                 std::uint32_t size);
   bool DeleteValue(RegNode* node, std::wstring_view name);
+  // The values of `node` are all set for now (a key of a file read): the
+  // room kept for more is given back when nothing came after it.
+  void TrimValues(RegNode* node);
 
-  // Moves the keys of `piece`, a store with the same owner, into this one:
+  // Moves the keys of `piece`, another store, into this one:
   // its memory is taken over, and each of its roots is merged into ours as
   // if its keys and values had been set here after ours. `before_merge`
   // is called for a key of `piece` that meets a key already here, before
@@ -203,7 +212,6 @@ class RegStore {
   // the array being filled is usually the last thing handed out and grows
   // in place.
   RegArena arrays_;
-  const Registry* owner_;
   RegNode* roots_[3] = {};
   std::unordered_map<const RegNode*, ValueIndex> value_indexes_;
 };

@@ -76,9 +76,13 @@ RegValue ToValue(const detail::RegValueSlot& slot) {
 }
 
 // Checks a handle given to an operation: open, ours, and not deleted.
-LONG CheckNode(const RegNode* node, const Registry* self) {
-  if (node == nullptr || node->owner != self) return ERROR_INVALID_HANDLE;
-  if (node->deleted) return ERROR_KEY_DELETED;
+LONG CheckNode(const std::shared_ptr<RegNode>& handle,
+               const std::shared_ptr<detail::RegStore>& store) {
+  // A handle of this registry shares the ownership of its store.
+  if (handle == nullptr || handle.owner_before(store) || store.owner_before(handle)) {
+    return ERROR_INVALID_HANDLE;
+  }
+  if (handle->deleted) return ERROR_KEY_DELETED;
   return ERROR_SUCCESS;
 }
 
@@ -122,11 +126,7 @@ std::optional<RootKey> ParseRootKey(std::wstring_view name) {
   return std::nullopt;
 }
 
-Registry::Registry() : store_(std::make_shared<detail::RegStore>(this)) {
-  for (int i = 0; i < 3; ++i) roots_[i] = std::shared_ptr<RegNode>(store_, store_->Root(i));
-}
-
-Registry::Registry(const Registry* owner) : store_(std::make_shared<detail::RegStore>(owner)) {
+Registry::Registry() : store_(std::make_shared<detail::RegStore>()) {
   for (int i = 0; i < 3; ++i) roots_[i] = std::shared_ptr<RegNode>(store_, store_->Root(i));
 }
 
@@ -145,7 +145,7 @@ LONG Registry::OpenKey(RootKey root, std::wstring_view subkey, RegKey& out) cons
 LONG Registry::OpenKey(const RegKey& parent, std::wstring_view subkey, RegKey& out) const {
   std::lock_guard lock(mutex_);
   RegNode* node = parent.node_.get();
-  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(parent.node_, store_); rc != ERROR_SUCCESS) return rc;
   std::size_t parts = 0;
   if (!CheckPath(subkey, parts)) return ERROR_INVALID_PARAMETER;
   RegNode* current = node;
@@ -171,7 +171,7 @@ LONG Registry::CreateKey(const RegKey& parent, std::wstring_view subkey, RegKey&
   std::lock_guard lock(mutex_);
   if (created != nullptr) *created = false;
   RegNode* node = parent.node_.get();
-  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(parent.node_, store_); rc != ERROR_SUCCESS) return rc;
   std::size_t parts = 0;
   if (!CheckPath(subkey, parts)) return ERROR_INVALID_PARAMETER;
   if (Depth(node) + parts > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
@@ -196,7 +196,7 @@ LONG Registry::QueryValue(const RegKey& key, std::wstring_view name, DWORD* type
                           std::uint8_t* data, DWORD* cb_data) const {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(key.node_, store_); rc != ERROR_SUCCESS) return rc;
   if (data != nullptr && cb_data == nullptr) return ERROR_INVALID_PARAMETER;
   const detail::RegValueSlot* value = store_->FindValue(node, name);
   if (value == nullptr) return ERROR_FILE_NOT_FOUND;
@@ -240,7 +240,7 @@ std::optional<std::vector<std::uint8_t>> Registry::QueryBinary(const RegKey& key
 std::optional<RegValue> Registry::QueryRaw(const RegKey& key, std::wstring_view name) const {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (CheckNode(node, store_->Owner()) != ERROR_SUCCESS) return std::nullopt;
+  if (CheckNode(key.node_, store_) != ERROR_SUCCESS) return std::nullopt;
   const detail::RegValueSlot* value = store_->FindValue(node, name);
   if (value == nullptr) return std::nullopt;
   return ToValue(*value);
@@ -250,7 +250,7 @@ LONG Registry::SetValue(const RegKey& key, std::wstring_view name, DWORD type,
                         const std::uint8_t* data, DWORD cb_data) {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(key.node_, store_); rc != ERROR_SUCCESS) return rc;
   if (!IsValidName(name, kMaxValueNameChars)) return ERROR_INVALID_PARAMETER;
   if (data == nullptr && cb_data != 0) return ERROR_INVALID_PARAMETER;
   // Re-setting keeps the value's place and the case it was first written in.
@@ -279,7 +279,7 @@ LONG Registry::SetBinary(const RegKey& key, std::wstring_view name,
 LONG Registry::DeleteValue(const RegKey& key, std::wstring_view name) {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(key.node_, store_); rc != ERROR_SUCCESS) return rc;
   return store_->DeleteValue(node, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
@@ -296,7 +296,7 @@ LONG Registry::DeleteKey(const RegKey& parent, std::wstring_view subkey) {
 LONG Registry::EnumKey(const RegKey& key, DWORD index, std::wstring& name, DWORD cch_max) const {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(key.node_, store_); rc != ERROR_SUCCESS) return rc;
   if (index >= node->child_count) return ERROR_NO_MORE_ITEMS;
   const detail::RegName& child = node->children[index]->name;
   if (detail::Utf16Length(child) + 1 > cch_max) return ERROR_MORE_DATA;
@@ -307,7 +307,7 @@ LONG Registry::EnumKey(const RegKey& key, DWORD index, std::wstring& name, DWORD
 LONG Registry::EnumValue(const RegKey& key, DWORD index, RegValue& value) const {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(key.node_, store_); rc != ERROR_SUCCESS) return rc;
   if (index >= node->value_count) return ERROR_NO_MORE_ITEMS;
   value = ToValue(node->values[index]);
   return ERROR_SUCCESS;
@@ -316,7 +316,7 @@ LONG Registry::EnumValue(const RegKey& key, DWORD index, RegValue& value) const 
 LONG Registry::QueryInfoKey(const RegKey& key, DWORD* subkeys, DWORD* values) const {
   std::lock_guard lock(mutex_);
   RegNode* node = key.node_.get();
-  if (LONG rc = CheckNode(node, store_->Owner()); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = CheckNode(key.node_, store_); rc != ERROR_SUCCESS) return rc;
   if (subkeys != nullptr) *subkeys = node->child_count;
   if (values != nullptr) *values = node->value_count;
   return ERROR_SUCCESS;
@@ -415,7 +415,7 @@ void Registry::WriteAll(detail::RegTextOut& out) const {
 std::string Registry::ExportText(const RegKey& key, std::wstring_view path) const {
   std::lock_guard lock(mutex_);
   const RegNode* node = key.node_.get();
-  if (CheckNode(node, store_->Owner()) != ERROR_SUCCESS) return {};
+  if (CheckNode(key.node_, store_) != ERROR_SUCCESS) return {};
   detail::RegTextOut out;
   if (source_) out.source = source_->Text();
   detail::AppendRegHeader(out.text);

@@ -172,9 +172,6 @@ class Registry {
 
  private:
   friend struct detail::RegAccess;
-  // A registry whose keys belong to `owner`: a piece of a file parsed on
-  // its own thread, whose keys `owner` takes over afterwards.
-  explicit Registry(const Registry* owner);
 
   LONG Save(const std::filesystem::path& file) const;
   void WriteAll(detail::RegTextOut& out) const;
