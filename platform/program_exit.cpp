@@ -32,6 +32,8 @@ void KeepUntilExit(std::shared_ptr<const void> object) {
 
 void WillEndWithoutTeardown() { g_endsWithoutTeardown = true; }
 
+bool EndsWithoutTeardown() { return g_endsWithoutTeardown; }
+
 void ReleaseAtEnd(std::shared_ptr<const void> object) {
   if (g_endsWithoutTeardown) KeepUntilExit(std::move(object));
 }

@@ -19,6 +19,8 @@ void KeepUntilExit(std::shared_ptr<const void> object);
 // Declares that this process ends through EndProgram, so that from now on
 // ReleaseAtEnd keeps what it is given instead of freeing it.
 void WillEndWithoutTeardown();
+// Whether this process declared so.
+bool EndsWithoutTeardown();
 
 // Frees `object` now (when the caller holds the last reference), or, in a
 // process that declared WillEndWithoutTeardown, keeps it until the end.

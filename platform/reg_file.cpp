@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -28,6 +30,7 @@ struct RegPieceLog {
 struct RegAccess {
   static RegNode* Node(const RegKey& key) { return key.node_.get(); }
   static RegStore& Store(Registry& reg) { return *reg.store_; }
+  static std::recursive_mutex& Mutex(Registry& reg) { return reg.mutex_; }
   static void TrimValues(Registry& reg, const RegKey& key) {
     std::lock_guard lock(reg.mutex_);
     if (RegNode* node = Node(key)) reg.store_->TrimValues(node);
@@ -75,8 +78,18 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
-bool IsAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+// Eight bytes at a time: the lines are long and nearly all ASCII.
+bool IsAsciiText(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, s.data() + i, 8);
+    if ((word & 0x8080808080808080ull) != 0) return false;
+  }
+  for (; i < s.size(); ++i) {
+    if ((s[i] & 0x80) != 0) return false;
+  }
+  return true;
 }
 
 // A file with lines that are not UTF-8 is Windows-1252, or mixed when
@@ -224,7 +237,7 @@ class RegLines {
 
   // Returns false for a line that is not UTF-8, counting it.
   bool Classify(std::string_view raw) {
-    if (IsAscii(raw)) return true;
+    if (IsAsciiText(raw)) return true;
     if (IsValidUtf8(raw)) {
       utf8_beyond_ascii_ = true;
       return true;
@@ -234,15 +247,14 @@ class RegLines {
   }
 
   void DecodeUtf8(std::string_view raw) {
-    buffer_.resize(raw.size());
-    std::size_t i = 0;
-    for (; i < raw.size(); ++i) {
-      const auto c = static_cast<unsigned char>(raw[i]);
-      if (c >= 0x80) break;
-      buffer_[i] = static_cast<wchar_t>(c);
+    if (!IsAsciiText(raw)) {
+      buffer_ = Classify(raw) ? Utf8ToWide(raw) : Windows1252ToWide(raw);
+      return;
     }
-    if (i == raw.size()) return;
-    buffer_ = Classify(raw) ? Utf8ToWide(raw) : Windows1252ToWide(raw);
+    buffer_.resize(raw.size());
+    wchar_t* out = buffer_.data();
+    for (std::size_t i = 0; i < raw.size(); ++i)
+      out[i] = static_cast<wchar_t>(static_cast<unsigned char>(raw[i]));
   }
 
   RegTextEncoding& encoding_;
@@ -305,6 +317,18 @@ std::optional<DWORD> ParseHexNumber(std::wstring_view s, std::size_t max_digits)
 bool ParseHexList(std::wstring_view s, std::vector<std::uint8_t>& out) {
   out.clear();
   s = Trim(s);
+  // The usual form, "xx,xx,xx", byte by byte; anything else the long way.
+  out.reserve(s.size() / 3 + 1);
+  std::size_t i = 0;
+  while (i + 2 <= s.size()) {
+    const int hi = HexDigit(s[i]);
+    const int lo = HexDigit(s[i + 1]);
+    if (hi < 0 || lo < 0 || (i + 2 < s.size() && s[i + 2] != L',')) break;
+    out.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
+    i += 3;
+  }
+  if (i >= s.size()) return true;
+  out.clear();
   if (s.empty()) return true;
   std::size_t start = 0;
   while (start <= s.size()) {
@@ -429,6 +453,9 @@ class RegTextParser {
   }
 
   bool Run() {
+    // Held for the whole text, so that setting each key and value takes
+    // the lock again without waiting.
+    std::lock_guard lock(detail::RegAccess::Mutex(reg_));
     std::wstring_view raw;
     while (lines_.Next(raw)) {
       line_no_ = lines_.LineNo();
@@ -851,6 +878,7 @@ bool ParseRegTextInPieces(std::string_view bytes, const std::string& name, Regis
   bool ok = first.Run();
   lines.ClassifyRest();
   for (auto& thread : threads) thread.join();
+
   ok = ok && std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.ok; });
   if (!ok) {
     // The single parse of the whole text says which error comes first.

@@ -12,31 +12,41 @@
 namespace ce::detail {
 namespace {
 
-bool ReadAll(int fd, std::uint64_t max_bytes, std::string& out, std::string* error) {
-  char buffer[1 << 16];
+// Reads to the end of the file straight into `out`, sized for `expected`
+// bytes and grown when the file has more.
+bool ReadAll(int fd, std::uint64_t max_bytes, std::size_t expected, std::string& out,
+             std::string* error) {
+  out.resize(expected + 1);
+  std::size_t size = 0;
   while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) return true;
+    if (size == out.size()) out.resize(out.size() * 2);
+    const ssize_t n = ::read(fd, out.data() + size, out.size() - size);
+    if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       *error = ReadFailure(errno);
       return false;
     }
-    out.append(buffer, static_cast<std::size_t>(n));
-    if (out.size() > max_bytes) {  // grew while read
+    size += static_cast<std::size_t>(n);
+    if (size > max_bytes) {  // grew while read
       *error = TooLarge(max_bytes);
       return false;
     }
   }
+  out.resize(size);
+  return true;
 }
 
 }  // namespace
 
-std::shared_ptr<const RegSource> RegSource::Read(int fd, std::uint64_t max_bytes,
+std::shared_ptr<const RegSource> RegSource::Read(int fd, std::uint64_t max_bytes, bool may_map,
                                                  std::string* error) {
   std::shared_ptr<RegSource> source(new RegSource());
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) <= max_bytes) {
+  const bool sized = ::fstat(fd, &st) == 0 && st.st_size > 0 &&
+                     static_cast<std::uint64_t>(st.st_size) <= max_bytes;
+  const std::size_t expected = sized ? static_cast<std::size_t>(st.st_size) : 0;
+  if (sized && may_map) {
     // Populated at once: the parse reads every page anyway.
     void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
                       MAP_PRIVATE | MAP_POPULATE, fd, 0);
@@ -47,7 +57,7 @@ std::shared_ptr<const RegSource> RegSource::Read(int fd, std::uint64_t max_bytes
       return source;
     }
   }
-  if (!ReadAll(fd, max_bytes, source->copy_, error)) return nullptr;
+  if (!ReadAll(fd, max_bytes, expected, source->copy_, error)) return nullptr;
   source->data_ = source->copy_.data();
   source->size_ = source->copy_.size();
   return source;

@@ -1,7 +1,6 @@
-// The bytes of a loaded .reg file, read once: mapped read-only from the
-// page cache rather than copied. The registry keeps them after the parse so
-// that an export can write a key's text as the file had it (see RegNode's
-// source span). Internal to the registry.
+// The bytes of a loaded .reg file, read once. The registry keeps them after
+// the parse so that an export can write a key's text as the file had it
+// (see RegNode's source span). Internal to the registry.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +14,12 @@ namespace ce::detail {
 class RegSource {
  public:
   // The whole of the open regular file `fd`, or null with *error saying
-  // why: a failed read, or a file that grew past max_bytes.
-  static std::shared_ptr<const RegSource> Read(int fd, std::uint64_t max_bytes, std::string* error);
+  // why: a failed read, or a file that grew past max_bytes. With may_map
+  // the file is mapped read-only from the page cache rather than copied:
+  // only for a program that ends soon, as a file rewritten in place while
+  // mapped would change (or, cut short, fault) what is written from it.
+  static std::shared_ptr<const RegSource> Read(int fd, std::uint64_t max_bytes, bool may_map,
+                                               std::string* error);
   // A copy of text already in memory.
   static std::shared_ptr<const RegSource> Copy(std::string_view text);
   ~RegSource();

@@ -198,7 +198,8 @@ RegNode* RegStore::FindOrAdopt(RegNode* node, RegNode* child) {
 void RegStore::TakeMemory(RegStore& piece) {
   arena_.TakeBlocks(piece.arena_);
   arrays_.TakeBlocks(piece.arrays_);
-  piece.value_indexes_.clear();  // rebuilt here when a large key is next looked up
+  // The hashes of large keys stay good: positions in a key do not move.
+  value_indexes_.merge(piece.value_indexes_);
 }
 
 void RegStore::InsertChild(RegNode* node, std::uint32_t at, RegNode* child) {

@@ -6,6 +6,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/image_file.h"
+#include "platform/program_exit.h"
 #include "platform/reg_file.h"
 #include "platform/reg_source.h"
 #include "platform/reg_store.h"
@@ -120,6 +121,10 @@ std::optional<RootKey> ParseRootKey(std::wstring_view name) {
   } kRoots[] = {{L"HKEY_LOCAL_MACHINE", L"HKLM", RootKey::LocalMachine},
                 {L"HKEY_CURRENT_USER", L"HKCU", RootKey::CurrentUser},
                 {L"HKEY_CLASSES_ROOT", L"HKCR", RootKey::ClassesRoot}};
+  // Files nearly always spell the name out in capitals.
+  for (const auto& r : kRoots) {
+    if (name == r.full) return r.root;
+  }
   for (const auto& r : kRoots) {
     if (EqualsNoCase(name, r.full) || EqualsNoCase(name, r.brief)) return r.root;
   }
@@ -345,7 +350,8 @@ std::unique_ptr<Registry> Registry::Load(const std::filesystem::path& file, Pars
     *err = ParseError{file.string(), 0, "", why};
     return nullptr;
   }
-  auto source = detail::RegSource::Read(fd, kMaxImageFileBytes, &why);
+  // A program that ends without teardown ends soon after: it may map.
+  auto source = detail::RegSource::Read(fd, kMaxImageFileBytes, EndsWithoutTeardown(), &why);
   ::close(fd);
   if (!source) {
     *err = ParseError{file.string(), 0, "", why};

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
   for (const auto& c : kvtool::Commands()) {
     if (c.name == name) {
       // What the command built is left to the end of the process.
+      ce::WillEndWithoutTeardown();
       ce::EndProgram(c.run(args));
     }
   }
