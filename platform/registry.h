@@ -33,7 +33,7 @@ inline constexpr std::size_t kMaxValueNameChars = 255;
 inline constexpr std::size_t kMaxKeyDepth = 512;
 // A .reg text larger than two of these is parsed in pieces of about this
 // size, on threads of their own.
-inline constexpr std::size_t kRegPieceBytes = 512 << 10;
+inline constexpr std::size_t kRegPieceBytes = 256 << 10;
 
 enum class RootKey { LocalMachine, CurrentUser, ClassesRoot };
 
