@@ -97,8 +97,8 @@ bool IsAsciiText(std::string_view s) {
 void SettleEncoding(RegTextEncoding& encoding, bool utf8_beyond_ascii) {
   if (encoding.ansi_lines == 0) return;
   const bool bom = encoding.kind == RegTextEncoding::Kind::Utf8Bom;
-  encoding.kind = utf8_beyond_ascii || bom ? RegTextEncoding::Kind::Mixed
-                                           : RegTextEncoding::Kind::Windows1252;
+  encoding.kind =
+      utf8_beyond_ascii || bom ? RegTextEncoding::Kind::Mixed : RegTextEncoding::Kind::Windows1252;
 }
 
 // The lines of a .reg file, decoded one at a time into one reused buffer.
@@ -549,8 +549,8 @@ class RegTextParser {
     const std::size_t begin = source_at_ + line_begin;
     const std::size_t end = source_at_ + lines_.LineEnd();
     ++block_.values;
-    block_.exact = begin == block_.end && lines_.LineHasEnd() &&
-                   block_.node->value_count == block_.values;
+    block_.exact =
+        begin == block_.end && lines_.LineHasEnd() && block_.node->value_count == block_.values;
     if (!block_.exact) return;
     const std::string_view text = source_.substr(begin, end - begin);
     if (!IsPlainlyExportForm(text, type)) {
@@ -804,7 +804,8 @@ void ParsePiece(Piece& piece, const std::string& name, bool single_byte_strings,
   ParseError error;
   RegTextParser parser(lines, name, *piece.reg, &error);
   parser.StartAfterHeader(single_byte_strings, &piece.log);
-  if (!source.empty()) parser.NoteSourceOf(source, static_cast<std::size_t>(piece.text.data() - source.data()));
+  if (!source.empty())
+    parser.NoteSourceOf(source, static_cast<std::size_t>(piece.text.data() - source.data()));
   piece.ok = parser.Run();
   lines.ClassifyRest();
   piece.beyond_ascii = lines.BeyondAscii();
@@ -848,7 +849,8 @@ bool ParseRegTextInPieces(std::string_view bytes, const std::string& name, Regis
   const std::string_view source = bytes_stay ? bytes : std::string_view{};
   RegTextEncoding local;
   RegTextEncoding& whole = encoding != nullptr ? *encoding : local;
-  const std::size_t wanted = std::min(kMaxPieces, bytes.size() / std::max<std::size_t>(piece_bytes, 1));
+  const std::size_t wanted =
+      std::min(kMaxPieces, bytes.size() / std::max<std::size_t>(piece_bytes, 1));
   const auto body = wanted > 1 ? FindBody(bytes) : std::nullopt;
   const std::vector<std::size_t> cuts =
       body ? FindCuts(bytes, body->first, wanted) : std::vector<std::size_t>{};
