@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -866,11 +867,16 @@ bool ParseRegTextInPieces(std::string_view bytes, const std::string& name, Regis
 
   std::vector<Piece> pieces(cuts.size());
   std::vector<std::thread> threads;
+  std::vector<Piece*> without_thread;  // when no more threads could be started
   for (std::size_t k = 0; k < cuts.size(); ++k) {
     const std::size_t end = k + 1 < cuts.size() ? cuts[k + 1] : bytes.size();
     pieces[k].text = bytes.substr(cuts[k], end - cuts[k]);
     pieces[k].reg = std::make_unique<Registry>();
-    threads.emplace_back(ParsePiece, std::ref(pieces[k]), std::cref(name), body->second, source);
+    try {
+      threads.emplace_back(ParsePiece, std::ref(pieces[k]), std::cref(name), body->second, source);
+    } catch (const std::system_error&) {
+      without_thread.push_back(&pieces[k]);
+    }
   }
   // The first piece, with the header, goes straight into `reg`.
   RegLines lines(bytes.substr(0, cuts[0]), whole);
@@ -879,6 +885,7 @@ bool ParseRegTextInPieces(std::string_view bytes, const std::string& name, Regis
   first.NoteSourceOf(source, 0);
   bool ok = first.Run();
   lines.ClassifyRest();
+  for (Piece* piece : without_thread) ParsePiece(*piece, name, body->second, source);
   for (auto& thread : threads) thread.join();
 
   ok = ok && std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.ok; });
