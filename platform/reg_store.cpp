@@ -9,6 +9,9 @@
 namespace ce::detail {
 namespace {
 
+// Blocks start small, for the many small registries (and the pieces of a
+// large file), and double up to a megabyte.
+constexpr std::size_t kFirstBlockBytes = 16 << 10;
 constexpr std::size_t kBlockBytes = 1 << 20;
 // Keys with more values than this look names up through a hash.
 constexpr std::uint32_t kIndexedValueCount = 16;
@@ -79,10 +82,12 @@ void* RegArena::Allocate(std::size_t bytes, std::size_t align) {
   if (at == nullptr || bytes > static_cast<std::size_t>(end_ - at)) {
     // A request larger than a block gets a block of its own, so the block
     // being filled keeps its free space.
-    const std::size_t size = std::max(kBlockBytes, bytes + align);
+    const std::size_t block_bytes =
+        std::min(kBlockBytes, kFirstBlockBytes << std::min<std::size_t>(blocks_.size(), 6));
+    const std::size_t size = std::max(block_bytes, bytes + align);
     blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
     std::byte* block = blocks_.back().get();
-    if (bytes + align > kBlockBytes) return AlignUp(block, align);
+    if (bytes + align > block_bytes) return AlignUp(block, align);
     next_ = block;
     end_ = block + size;
     at = AlignUp(next_, align);
