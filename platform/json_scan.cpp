@@ -147,6 +147,9 @@ class JsonReader::Arena {
 
  private:
   static constexpr std::size_t kAlign = alignof(std::max_align_t);
+  // Blocks start small and double up to kBlockBytes, so that a small
+  // document does not hold a large block it never fills.
+  static constexpr std::size_t kFirstBlockBytes = std::size_t{16} * 1024;
   static constexpr std::size_t kBlockBytes = std::size_t{256} * 1024;
 
   struct Block {
@@ -157,7 +160,9 @@ class JsonReader::Arena {
   void NextBlock(std::size_t bytes) {
     const std::size_t next = blocks_.empty() ? 0 : current_ + 1;
     if (next >= blocks_.size() || blocks_[next].size < bytes) {
-      const std::size_t size = std::max(kBlockBytes, bytes);
+      const std::size_t room =
+          std::min(kBlockBytes, kFirstBlockBytes << std::min<std::size_t>(blocks_.size(), 4));
+      const std::size_t size = std::max(room, bytes);
       blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(next),
                      Block{std::make_unique_for_overwrite<std::byte[]>(size), size});
     }

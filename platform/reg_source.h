@@ -27,6 +27,8 @@ class RegSource {
   RegSource& operator=(const RegSource&) = delete;
 
   std::string_view Text() const { return {data_, size_}; }
+  // Whether the bytes are the page cache's (mapped) rather than a copy.
+  bool Mapped() const { return map_ != nullptr; }
 
  private:
   RegSource() = default;

@@ -10,7 +10,8 @@ namespace ce::detail {
 namespace {
 
 // Blocks start small, for the many small registries (and the pieces of a
-// large file), and double up to a megabyte.
+// large file), and double every second block up to a megabyte, so the
+// block being filled is at most about a third of what the store holds.
 constexpr std::size_t kFirstBlockBytes = 16 << 10;
 constexpr std::size_t kBlockBytes = 1 << 20;
 // Keys with more values than this look names up through a hash.
@@ -83,7 +84,7 @@ void* RegArena::Allocate(std::size_t bytes, std::size_t align) {
     // A request larger than a block gets a block of its own, so the block
     // being filled keeps its free space.
     const std::size_t block_bytes =
-        std::min(kBlockBytes, kFirstBlockBytes << std::min<std::size_t>(blocks_.size(), 6));
+        std::min(kBlockBytes, kFirstBlockBytes << std::min<std::size_t>(blocks_.size() / 2, 6));
     const std::size_t size = std::max(block_bytes, bytes + align);
     blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
     std::byte* block = blocks_.back().get();

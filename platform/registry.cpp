@@ -363,7 +363,10 @@ std::unique_ptr<Registry> Registry::Load(const std::filesystem::path& file, Pars
     return nullptr;
   }
   reg->file_ = file;
-  reg->source_ = std::move(source);
+  // Mapped bytes cost nothing to keep. A copy would add the file's size to
+  // a registry that a long-running program holds; without it an export
+  // writes every key from its values, which gives the same bytes.
+  if (source->Mapped()) reg->source_ = std::move(source);
   return reg;
 }
 
