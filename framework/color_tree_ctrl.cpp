@@ -42,7 +42,9 @@ void CColorTreeCtrl::SetItemColor(const wxTreeItemId& item, const wxColour& colo
   SetItemTextColour(item,
                     colour.IsOk() ? colour : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
   Refresh();
-  Update();
+  // A frozen tree paints when it thaws; painting at once would only wait
+  // on the display server, once per coloured item of a rebuild.
+  if (!IsFrozen()) Update();
 }
 
 void CColorTreeCtrl::SetItemIcon(const wxTreeItemId& item, const wxBitmap& icon) {

@@ -18,7 +18,8 @@ class CColorTreeCtrl : public wxTreeCtrl {
                  long style = wxTR_DEFAULT_STYLE);
   ~CColorTreeCtrl() override;
 
-  // Stores the item's colour and repaints at once; an invalid colour
+  // Stores the item's colour and repaints at once (when the tree is not
+  // frozen; else as it thaws); an invalid colour
   // (wxNullColour, the handheld's -1) is the default text colour.
   void SetItemColor(const wxTreeItemId& item, const wxColour& colour);
   // No effect for a null item or icon.

@@ -95,7 +95,8 @@ ce::FileSystem* CIconListCtrl::FileSystem() const {
 }
 
 int CIconListCtrl::AddIconFromLocation(const std::wstring& serverPath,
-                                       const std::wstring& iconLocation) {
+                                       const std::wstring& iconLocation,
+                                       std::span<const FileLookup> known) {
   const std::size_t comma = iconLocation.rfind(L',');
   if (comma == std::wstring::npos) return 0;
   // Kept well inside the range so that negating it cannot overflow.
@@ -104,7 +105,7 @@ int CIconListCtrl::AddIconFromLocation(const std::wstring& serverPath,
   const std::wstring file = IconLocationFile(serverPath, iconLocation);
   ce::FileSystem* fs = FileSystem();
   if (!fs || !RowImages()) return 0;
-  const wxBitmap icon = IconOf(*fs, file, n);
+  const wxBitmap icon = IconOf(*fs, file, n, known);
   if (!icon.IsOk()) return 0;
   const int index = RowImages()->Add(icon);
   return index < 0 ? 0 : index;
@@ -112,7 +113,8 @@ int CIconListCtrl::AddIconFromLocation(const std::wstring& serverPath,
 
 // The same file unchanged (its size and time of writing) gives the same
 // icon: kept, so that a refresh does not read every server file again.
-wxBitmap CIconListCtrl::IconOf(ce::FileSystem& fs, const std::wstring& file, long long n) {
+wxBitmap CIconListCtrl::IconOf(ce::FileSystem& fs, const std::wstring& file, long long n,
+                               std::span<const FileLookup> known) {
   // Another file system, or one over another folder, has other files.
   const auto* host = dynamic_cast<const ce::HostFileSystem*>(&fs);
   const std::filesystem::path root = host ? host->Root() : std::filesystem::path();
@@ -121,7 +123,9 @@ wxBitmap CIconListCtrl::IconOf(ce::FileSystem& fs, const std::wstring& file, lon
     m_pIconsFileSystem = &fs;
     m_iconsRoot = root;
   }
-  const std::optional<ce::WIN32_FIND_DATA> data = fs.GetFileData(file);
+  const FileLookup* lookup = FindLookup(known, fs, file);
+  const std::optional<ce::WIN32_FIND_DATA> looked = lookup ? std::nullopt : fs.GetFileData(file);
+  const std::optional<ce::WIN32_FIND_DATA>& data = lookup ? lookup->data : looked;
   if (!data) return ReadIcon(fs, file, n);
   const IconKey key{file, n, (std::uint64_t{data->nFileSizeHigh} << 32) | data->nFileSizeLow,
                     data->ftLastWriteTime.Value()};

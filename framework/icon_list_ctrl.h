@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <tuple>
 
+#include "framework/file_lookup.h"
 #include "framework/virtual_list_ctrl.h"
 
 namespace ce {
@@ -35,8 +37,11 @@ class CIconListCtrl : public CVirtualListCtrl {
   void ResetImages();
   // The image index of the small icon named by `iconLocation`, appended to
   // the list; 0 (the default icon) when none can be had, and 0 with
-  // nothing added when the location has no ",".
-  int AddIconFromLocation(const std::wstring& serverPath, const std::wstring& iconLocation);
+  // nothing added when the location has no ",". A lookup in `known` of
+  // the icon's file on this list's file system is taken as it is, in place
+  // of looking the file up again.
+  int AddIconFromLocation(const std::wstring& serverPath, const std::wstring& iconLocation,
+                          std::span<const FileLookup> known = {});
 
   // Where server files are read; the current device's when not set.
   void SetFileSystem(ce::FileSystem* fs) { m_pFileSystem = fs; }
@@ -48,7 +53,8 @@ class CIconListCtrl : public CVirtualListCtrl {
   static constexpr std::size_t kKeptIcons = 4096;
 
   ce::FileSystem* FileSystem() const;
-  wxBitmap IconOf(ce::FileSystem& fs, const std::wstring& file, long long n);
+  wxBitmap IconOf(ce::FileSystem& fs, const std::wstring& file, long long n,
+                  std::span<const FileLookup> known);
   static wxBitmap ReadIcon(ce::FileSystem& fs, const std::wstring& file, long long n);
 
   ce::FileSystem* m_pFileSystem = nullptr;

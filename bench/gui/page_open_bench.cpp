@@ -6,9 +6,10 @@
 // Prints one line per module: the page's first open, the median and range
 // of its refreshes, the median and range of the report, and the ratio of
 // the medians; then the refresh split in two: the page's own call (collect,
-// fill, size) with its ratio to the report, and the event pump after it,
-// where the toolkit paints when its frame clock is due (in some runs only,
-// so its median and its highest). Needs a display (scripts/bench runs it
+// fill, size) with its ratio to the report, and the paint after it (the
+// event pump, then the page's window painted at once, so that every run
+// counts the paint, not only those where the toolkit's frame clock was
+// due), its median and its highest. Needs a display (scripts/bench runs it
 // under Xvfb).
 #include <wx/wx.h>
 
@@ -45,6 +46,14 @@ void Pump() {
     wxTheApp->ProcessIdle();
   }
   wxYield();
+}
+
+// The pump lays the list out (the toolkit's list does that when idle);
+// Update then paints what is still invalid without waiting for the frame
+// clock.
+void PumpAndPaint(wxWindow& window) {
+  Pump();
+  window.Update();
 }
 
 template <typename F>
@@ -84,7 +93,7 @@ void Measure(korvane::CMainFrame& frame, ce::DeviceImage& image,
     // Alternated, so that a change of load falls on both alike.
     auto refresh = [&] {
       const double fill = MillisecondsOf([&] { page->Refresh(true); });
-      const double pump = MillisecondsOf(Pump);
+      const double pump = MillisecondsOf([&] { PumpAndPaint(*page->GetWindow()); });
       fills.push_back(fill);
       pumps.push_back(pump);
       refreshes.push_back(fill + pump);

@@ -98,8 +98,9 @@ void CActiveXPage::Refresh(bool reload) {
   m_pList->Header().ShowSortArrow(false);
   m_pList->ResetImages();
   CollectActiveX(m_list, SuiteRegistry(), DeviceFileSystem(),
-                 [this](const std::wstring& server, const std::wstring& icon) {
-                   return m_pList->AddIconFromLocation(server, icon);
+                 [this](const std::wstring& server, const std::wstring& icon,
+                        std::span<const FileLookup> looked) {
+                   return m_pList->AddIconFromLocation(server, icon, looked);
                  });
   m_pList->Reload();
   SetLabel(kCountId, ActiveXCountText(m_model.RowCount()));

@@ -83,12 +83,24 @@ bool IsControl(ce::Registry& registry, const std::wstring& id) {
 }
 
 // The size of a file with exactly `path`: wildcards name no file, and a
-// folder is not one.
-std::optional<std::uint32_t> ExactFileSize(ce::FileSystem* fs, const std::wstring& path) {
+// folder is not one. The lookup is noted in `looked`.
+std::optional<std::uint32_t> ExactFileSize(ce::FileSystem* fs, const std::wstring& path,
+                                           std::vector<FileLookup>& looked) {
   if (!fs) return std::nullopt;
-  const std::optional<ce::WIN32_FIND_DATA> data = fs->GetFileData(path);
-  if (!data || data->IsDirectory()) return std::nullopt;
-  return data->nFileSizeLow;
+  const FileLookup& lookup = looked.emplace_back(FileLookup{fs, path, fs->GetFileData(path)});
+  if (!lookup.data || lookup.data->IsDirectory()) return std::nullopt;
+  return lookup.data->nFileSizeLow;
+}
+
+// LocateServer, noting the lookups it made in `looked`.
+ServerLocation LocateServerNoting(ce::FileSystem* fs, const std::wstring& serverPath,
+                                  std::vector<FileLookup>& looked) {
+  if (serverPath.empty()) return {};
+  if (const auto size = ExactFileSize(fs, serverPath, looked)) return {serverPath, *size};
+  ServerLocation in;
+  in.location = ce::Format(L"\\Windows\\%s", {serverPath});
+  in.size = ExactFileSize(fs, in.location, looked).value_or(0);
+  return in;
 }
 
 std::vector<std::wstring> CellTexts(const ActiveXRecord& r) {
@@ -111,15 +123,18 @@ void AddClass(ActiveXList& list, ce::Registry& registry, const ce::RegKey& clsid
   record->progId = SubkeyDefault(registry, id, L"ProgID", kProgIdBytes).value_or(L"");
   record->version = SubkeyDefault(registry, id, L"Version", kVersionBytes).value_or(L"");
 
-  int image = 0;
-  const std::wstring icon =
-      SubkeyDefault(registry, id, L"DefaultIcon", kDefaultIconBytes).value_or(L"");
-  if (!icon.empty() && icons) image = icons(server, icon);
-
-  ServerLocation found = LocateServer(fs, server);
+  // The server is located first: its icon is mostly read from the same
+  // file, whose lookup the icon source then reuses.
+  std::vector<FileLookup> looked;
+  ServerLocation found = LocateServerNoting(fs, server, looked);
   record->location = std::move(found.location);
   record->size = found.size;
   list.totalSize += record->size;
+
+  int image = 0;
+  const std::wstring icon =
+      SubkeyDefault(registry, id, L"DefaultIcon", kDefaultIconBytes).value_or(L"");
+  if (!icon.empty() && icons) image = icons(server, icon, looked);
 
   std::vector<std::wstring> cells = CellTexts(*record);
   list.model.AddRecord(std::move(record), std::move(cells), image);
@@ -128,12 +143,8 @@ void AddClass(ActiveXList& list, ce::Registry& registry, const ce::RegKey& clsid
 }  // namespace
 
 ServerLocation LocateServer(ce::FileSystem* fs, const std::wstring& serverPath) {
-  if (serverPath.empty()) return {};
-  if (const auto size = ExactFileSize(fs, serverPath)) return {serverPath, *size};
-  ServerLocation in;
-  in.location = ce::Format(L"\\Windows\\%s", {serverPath});
-  in.size = ExactFileSize(fs, in.location).value_or(0);
-  return in;
+  std::vector<FileLookup> looked;
+  return LocateServerNoting(fs, serverPath, looked);
 }
 
 std::wstring ActiveXPropertiesPath(const std::wstring& location) {

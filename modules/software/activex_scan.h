@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "framework/file_lookup.h"
 #include "framework/module_descriptor.h"
 #include "framework/row_model.h"
 #include "platform/error.h"
@@ -82,9 +84,11 @@ int CompareActiveX(int field, const ActiveXRecord& a, const ActiveXRecord& b);
 void SortActiveX(ActiveXRowModel& model, int field, int direction);
 
 // The icon of a control with a DefaultIcon text: the row image index for
-// the server path and the icon location ("file,number").
+// the server path and the icon location ("file,number"). `looked` holds the
+// lookups LocateServer made for that server path, in its order.
 using ActiveXIconSource =
-    std::function<int(const std::wstring& serverPath, const std::wstring& iconLocation)>;
+    std::function<int(const std::wstring& serverPath, const std::wstring& iconLocation,
+                      std::span<const FileLookup> looked)>;
 
 // What the page shows and the report writes: the rows of the last walk and
 // the total size of their server files (32-bit, wrapping as on the device).

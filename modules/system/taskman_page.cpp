@@ -201,18 +201,20 @@ void CTaskManagerPage::Refresh(bool reload) {
 
 void CTaskManagerPage::RebuildTree() {
   ce::Kernel* kernel = DeviceKernel();
-  m_pTree->Freeze();
-  // The items point at the records, so they go before the records do.
-  m_pTree->DeleteAllItems();
+  ProcessTree fresh;
   if (kernel)
-    CollectProcessTree(m_tree, *kernel, DeviceShell(), DeviceName());
+    CollectProcessTree(fresh, *kernel, DeviceShell(), DeviceName());
   else
-    m_tree.Reset(DeviceName());
-  const wxTreeItemId root = m_pTree->AddRoot(m_tree.rootText, kRootImage, kRootImage);
+    fresh.Reset(DeviceName());
+  m_pTree->Freeze();
+  // The same processes keep their items: the tree then need not measure
+  // every item's text again.
+  const std::vector<wxTreeItemId> items = ItemsMatching(fresh);
+  if (!items.empty())
+    RenewProcessItems(items, fresh);
+  else
+    ReplaceTreeItems(fresh);
   if (m_tree.snapshotTaken) {
-    m_pTree->SetItemHasChildren(root, true);
-    for (auto& process : m_tree.processes) AddProcessItem(root, *process);
-    m_pTree->Expand(root);
     SetLabel(kProcessesId, ce::Format(L"%d", {m_tree.processCount}));
     SetLabel(kThreadsId, ce::Format(L"%d", {m_tree.threadTotal}));
   }
@@ -220,10 +222,59 @@ void CTaskManagerPage::RebuildTree() {
   m_pTree->Refresh();
 }
 
+std::vector<wxTreeItemId> CTaskManagerPage::ItemsMatching(const ProcessTree& fresh) const {
+  const wxTreeItemId root = m_pTree->GetRootItem();
+  if (!root.IsOk() || !m_tree.snapshotTaken || !fresh.snapshotTaken || fresh.processes.empty() ||
+      m_pTree->GetItemText(root).ToStdWstring() != fresh.rootText || !m_pTree->IsExpanded(root) ||
+      m_pTree->GetSelection() != root ||
+      m_pTree->GetChildrenCount(root, false) != fresh.processes.size())
+    return {};
+  std::vector<wxTreeItemId> items;
+  items.reserve(fresh.processes.size());
+  wxTreeItemIdValue cookie;
+  wxTreeItemId item = m_pTree->GetFirstChild(root, cookie);
+  for (const auto& process : fresh.processes) {
+    if (!item.IsOk() || m_pTree->IsExpanded(item) ||
+        m_pTree->GetItemText(item).ToStdWstring() != process->text ||
+        m_pTree->GetItemImage(item) != process->image)
+      return {};
+    items.push_back(item);
+    item = m_pTree->GetNextChild(root, cookie);
+  }
+  return items;
+}
+
+// Each item takes its new record and fresh folders, as a rebuild gives
+// them; the old folders go while their records are still there.
+void CTaskManagerPage::RenewProcessItems(const std::vector<wxTreeItemId>& items,
+                                         ProcessTree& fresh) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ProcessItem& process = *fresh.processes[i];
+    m_pTree->DeleteChildren(items[i]);
+    m_pTree->SetItemData(items[i], new CTaskItemData(process.process.get(), &process));
+  }
+  m_tree = std::move(fresh);
+  for (std::size_t i = 0; i < items.size(); ++i) AddProcessFolders(items[i], *m_tree.processes[i]);
+}
+
+void CTaskManagerPage::ReplaceTreeItems(ProcessTree& fresh) {
+  // The items point at the records, so they go before the records do.
+  m_pTree->DeleteAllItems();
+  m_tree = std::move(fresh);
+  const wxTreeItemId root = m_pTree->AddRoot(m_tree.rootText, kRootImage, kRootImage);
+  if (!m_tree.snapshotTaken) return;
+  m_pTree->SetItemHasChildren(root, true);
+  for (auto& process : m_tree.processes) AddProcessItem(root, *process);
+  m_pTree->Expand(root);
+}
+
 void CTaskManagerPage::AddProcessItem(const wxTreeItemId& root, ProcessItem& process) {
   const wxTreeItemId item = m_pTree->AppendItem(root, process.text, process.image, process.image,
                                                 new CTaskItemData(process.process.get(), &process));
-  if (!item.IsOk()) return;
+  if (item.IsOk()) AddProcessFolders(item, process);
+}
+
+void CTaskManagerPage::AddProcessFolders(const wxTreeItemId& item, ProcessItem& process) {
   const wxTreeItemId details = m_pTree->AppendItem(item, kDetailsText, kDetailsImage, kDetailsImage,
                                                    new CTaskItemData(&process.details, &process));
   m_pTree->SetItemHasChildren(details, true);

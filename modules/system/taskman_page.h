@@ -68,7 +68,14 @@ class CTaskManagerPage : public CModulePage {
   void BindEvents();
   void LayOut();
   void RebuildTree();
+  // The process items shown, when they are those of `fresh` in its order
+  // (same texts and icons, none open) and the root alone is selected;
+  // otherwise empty.
+  std::vector<wxTreeItemId> ItemsMatching(const ProcessTree& fresh) const;
+  void RenewProcessItems(const std::vector<wxTreeItemId>& items, ProcessTree& fresh);
+  void ReplaceTreeItems(ProcessTree& fresh);
   void AddProcessItem(const wxTreeItemId& root, ProcessItem& process);
+  void AddProcessFolders(const wxTreeItemId& item, ProcessItem& process);
   void OnItemExpanding(wxTreeEvent& event);
   void OnItemCollapsing(wxTreeEvent& event);
   void FillDetails(const wxTreeItemId& folder, const ProcessItem& process);

@@ -159,12 +159,24 @@ TEST_F(ActiveXScanTest, IconsOnlyForNonEmptyDefaultIcons) {
   Register({L"{3}", L"Icon Key Only", true, {{L"DefaultIcon", std::nullopt}}});
   Register({L"{4}", L"No Icon", true, {}});
   std::vector<std::pair<std::wstring, std::wstring>> asked;
-  Collect([&](const std::wstring& server, const std::wstring& icon) {
-    asked.emplace_back(server, icon);
-    return 7;
-  });
+  std::vector<std::pair<std::wstring, bool>> looked;  // path, found
+  ce::HostFileSystem& fs = m_image.Fs();
+  SetUpActiveXColumns(m_list.model, kDefaultColumnOrder);
+  CollectActiveX(m_list, &m_registry, &fs,
+                 [&](const std::wstring& server, const std::wstring& icon,
+                     std::span<const FileLookup> lookups) {
+                   asked.emplace_back(server, icon);
+                   for (const FileLookup& l : lookups) {
+                     EXPECT_EQ(l.fs, &fs);
+                     looked.emplace_back(l.path, l.data.has_value());
+                   }
+                   return 7;
+                 });
   // The server path as read, not the location found for it.
   EXPECT_EQ(asked, (std::vector<std::pair<std::wstring, std::wstring>>{{L"a.ocx", L"a.ocx,-101"}}));
+  // The icon source is handed the lookups that located the server.
+  EXPECT_EQ(looked, (std::vector<std::pair<std::wstring, bool>>{{L"a.ocx", false},
+                                                                {L"\\Windows\\a.ocx", false}}));
   ASSERT_EQ(m_list.model.RowCount(), 4u);
   EXPECT_EQ(m_list.model.RowImage(0), 7);
   for (std::size_t r = 1; r < 4; ++r) EXPECT_EQ(m_list.model.RowImage(r), 0) << r;

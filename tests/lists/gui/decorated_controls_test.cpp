@@ -155,6 +155,33 @@ TEST_F(IconListTest, AChangedServerFileGivesItsNewIcon) {
   EXPECT_EQ(iconOf(L"bar.dll,0"), 0xFF00FFu);
 }
 
+// A lookup handed in for the icon's file is trusted in place of looking
+// the file up: the icon kept under its size and time is given again, even
+// though the file changed since. One of another file system or another
+// path is not taken.
+TEST_F(IconListTest, AHandedInLookupOfTheIconFileIsTrusted) {
+  auto* list = new CIconListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
+  list->SetFileSystem(device.get());
+  const std::wstring bar = L"\\Windows\\bar.dll";
+  const std::vector<FileLookup> before = {{device.get(), bar, device->GetFileData(bar)}};
+  auto iconOf = [&](std::span<const FileLookup> known) {
+    list->ResetImages();
+    const int index = list->AddIconFromLocation(L"", L"bar.dll,0", known);
+    return index > 0 ? CentreColour(*list->RowImages(), index) : 0u;
+  };
+  ASSERT_EQ(iconOf(before), 0xFF0000u);
+
+  const fs::path file = root / "Windows" / "bar.dll";
+  const auto written = fs::last_write_time(file);
+  WritePe(file, {Group(1, 0x00FFFF)});
+  fs::last_write_time(file, written + std::chrono::seconds(2));
+  EXPECT_EQ(iconOf(before), 0xFF0000u);
+  ce::HostFileSystem other(root);
+  EXPECT_EQ(iconOf(std::vector<FileLookup>{{&other, bar, before[0].data}}), 0x00FFFFu);
+  EXPECT_EQ(iconOf(std::vector<FileLookup>{{device.get(), L"\\Windows\\x.dll", before[0].data}}),
+            0x00FFFFu);
+}
+
 // A colour list of three columns (Name 100, Size 80 right-aligned, Note
 // 120) and five rows, painted into a bitmap of its rows' window.
 class ColorListDrawing : public ListsGui {

@@ -8,6 +8,8 @@
 #include <wx/modalhook.h>
 #include <wx/testing.h>
 
+#include <algorithm>
+
 #include "common/module_ids.h"
 #include "framework/frame_commands.h"
 #include "modules/software/file_general_page.h"
@@ -94,6 +96,48 @@ TEST_F(TaskManagerPageTest, FoldersFillOnOpeningAndModulesResetOnClosing) {
   EXPECT_TRUE(Tree().ItemHasChildren(modules));
   Tree().Expand(modules);
   EXPECT_EQ(ChildTexts(modules), (Texts{L"coredll.dll", L"toolhelp.dll"}));
+}
+
+// A refresh that finds the same processes keeps their items (a mark set
+// on one stays) yet leaves the tree as a rebuild does: the items take the
+// new records, opened folders come back closed and empty. With a process
+// selected, or one open, the tree is built anew.
+TEST_F(TaskManagerPageTest, RefreshOfTheSameProcessesKeepsTheirItems) {
+  ASSERT_NE(Open(), nullptr);
+  const wxTreeItemId root = Tree().GetRootItem();
+  ASSERT_EQ(Tree().GetSelection(), root);
+  Tree().SetItemBold(Process(L"pword.exe"));
+  Tree().Expand(Folder(L"pword.exe", L"Details"));
+  ASSERT_FALSE(ChildTexts(Folder(L"pword.exe", L"Details")).empty());
+
+  m_page->Refresh(true);
+  EXPECT_EQ(Tree().GetRootItem(), root);
+  EXPECT_TRUE(Tree().IsBold(Process(L"pword.exe")));
+  EXPECT_EQ(ChildTexts(root), kSampleProcesses);
+  EXPECT_EQ(Tree().GetSelection(), root);
+  const wxTreeItemId details = Folder(L"pword.exe", L"Details");
+  EXPECT_TRUE(ChildTexts(details).empty());
+  EXPECT_FALSE(Tree().IsExpanded(details));
+  EXPECT_EQ(ChildTexts(Folder(L"pword.exe", L"Window")), (Texts{L"Report - Pocket Word"}));
+  for (const wxTreeItemId& item : {Process(L"pword.exe"), details}) {
+    const CTaskItemData* data = Tree().DataOf(item);
+    ASSERT_NE(data, nullptr);
+    const auto& records = m_page->Records().processes;
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                            [&](const auto& p) { return p.get() == data->m_pProcess; }));
+  }
+  Tree().Expand(details);
+  EXPECT_EQ(ChildTexts(details).size(), 6u);
+
+  Select(Process(L"pword.exe"));
+  m_page->Refresh(true);
+  EXPECT_FALSE(Tree().IsBold(Process(L"pword.exe")));
+  EXPECT_EQ(Tree().GetSelection(), Tree().GetRootItem());
+  Tree().SetItemBold(Process(L"pword.exe"));
+  Tree().Expand(Process(L"pword.exe"));
+  m_page->Refresh(true);
+  EXPECT_FALSE(Tree().IsBold(Process(L"pword.exe")));
+  EXPECT_FALSE(Tree().IsExpanded(Process(L"pword.exe")));
 }
 
 TEST_F(TaskManagerPageTest, SelectionSetsTheCommands) {
