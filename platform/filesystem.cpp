@@ -64,7 +64,9 @@ bool HasWildcards(std::wstring_view name) { return name.find_first_of(L"*?") != 
 // back unchanged and holds no character a device name may not have.
 std::optional<std::wstring> DeviceNameOf(const char* host) {
   std::wstring wide = Utf8ToWide(host);
-  if (WideToUtf8(wide) != host) return std::nullopt;
+  // ASCII converts back unchanged; only other text needs the round trip.
+  const bool ascii = std::all_of(wide.begin(), wide.end(), [](wchar_t ch) { return ch < 0x80; });
+  if (!ascii && WideToUtf8(wide) != host) return std::nullopt;
   for (wchar_t ch : wide) {
     if (IsInvalidNameChar(ch) || ch == L'\\' || ch == L'*' || ch == L'?') return std::nullopt;
   }
@@ -415,7 +417,23 @@ std::wstring NormalizeDevicePath(std::wstring_view path) {
   return out;
 }
 
+namespace {
+
+// "*" and a plain tail ("*.jpg"), the commonest pattern: whether `name`
+// ends with the tail, without regard to case.
+bool MatchesStarTail(std::wstring_view tail, std::wstring_view name) {
+  if (name.size() < tail.size()) return false;
+  const std::wstring_view end = name.substr(name.size() - tail.size());
+  return std::equal(tail.begin(), tail.end(), end.begin(),
+                    [](wchar_t a, wchar_t b) { return FoldCase(a) == FoldCase(b); });
+}
+
+}  // namespace
+
 bool MatchesPattern(std::wstring_view pattern, std::wstring_view name) {
+  if (!pattern.empty() && pattern.front() == L'*' &&
+      pattern.find_first_of(L"*?", 1) == std::wstring_view::npos)
+    return MatchesStarTail(pattern.substr(1), name);
   // Iterative glob with one backtrack point for the last '*'.
   std::size_t p = 0, n = 0, star = std::wstring_view::npos, mark = 0;
   while (n < name.size()) {
