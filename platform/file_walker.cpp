@@ -253,8 +253,8 @@ WalkFolder ListWalkFolder(const std::shared_ptr<WalkDirectory>& directory, std::
     return folder;
   }
   DWORD error = ERROR_SUCCESS;
-  auto entries =
-      files.size() == 1 ? directory->List(files.front(), &error) : directory->ListAny(files, &error);
+  auto entries = files.size() == 1 ? directory->List(files.front(), &error)
+                                   : directory->ListAny(files, &error);
   if (!entries) {
     folder.error = error;
     return folder;

@@ -25,6 +25,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The host's files walked by the base class's device paths, as file
+// systems without descriptors walk.
+class ByPath : public HostFileSystem {
+ public:
+  using HostFileSystem::HostFileSystem;
+  std::unique_ptr<WalkDirectory> OpenWalkDirectory(std::wstring_view path) override {
+    return FileSystem::OpenWalkDirectory(path);  // NOLINT(bugprone-parent-virtual-call)
+  }
+};
+
 // An image root with two folder levels; tests add links and special files.
 class FileWalkerTest : public ::testing::Test {
  protected:
@@ -243,14 +253,6 @@ TEST_F(FileWalkerTest, AHeldFolderOpensItsFilesAfterTheWalk) {
 // time by path gives, for wide and deep trees, links and folders too long
 // to enter included.
 TEST_F(FileWalkerTest, ListingAheadKeepsTheOrderOfAWalkThatListsOneAtATime) {
-  // The base class's by-path walk, as file systems without descriptors walk.
-  class ByPath : public HostFileSystem {
-   public:
-    using HostFileSystem::HostFileSystem;
-    std::unique_ptr<WalkDirectory> OpenWalkDirectory(std::wstring_view path) override {
-      return FileSystem::OpenWalkDirectory(path);  // NOLINT(bugprone-parent-virtual-call)
-    }
-  };
   for (int i = 0; i < 40; ++i) {
     const std::string top = "Wide/f" + std::to_string(i);
     File(top + "/x.dll");
@@ -298,13 +300,6 @@ TEST_F(FileWalkerTest, AWalkForSomeFilesListsThemAndEveryFolder) {
 // match any of them, as the host lists it through its descriptor and as
 // any file system does by path; a FIFO stays out whatever matches it.
 TEST_F(FileWalkerTest, AListingForSeveralPatternsHoldsTheFilesOfAnyOfThem) {
-  class ByPath : public HostFileSystem {
-   public:
-    using HostFileSystem::HostFileSystem;
-    std::unique_ptr<WalkDirectory> OpenWalkDirectory(std::wstring_view path) override {
-      return FileSystem::OpenWalkDirectory(path);  // NOLINT(bugprone-parent-virtual-call)
-    }
-  };
   File("Windows/e.TTF");
   File("Windows/f.txt");
   fs::create_symlink("b.dll", root_ / "Windows" / "link.jpg");
@@ -320,11 +315,11 @@ TEST_F(FileWalkerTest, AListingForSeveralPatternsHoldsTheFilesOfAnyOfThem) {
       {{}, "\\Windows: Fonts/ Start Menu/"},
   };
   for (const auto& c : cases) {
-    for (FileSystem* files : {static_cast<FileSystem*>(&host), static_cast<FileSystem*>(&by_path)}) {
+    for (FileSystem* files :
+         {static_cast<FileSystem*>(&host), static_cast<FileSystem*>(&by_path)}) {
       std::shared_ptr<WalkDirectory> directory = files->OpenWalkDirectory(L"\\Windows");
       ASSERT_NE(directory, nullptr);
-      const WalkFolder folder =
-          ListWalkFolder(directory, L"\\Windows", ERROR_SUCCESS, c.patterns);
+      const WalkFolder folder = ListWalkFolder(directory, L"\\Windows", ERROR_SUCCESS, c.patterns);
       EXPECT_EQ(folder.error, ERROR_SUCCESS);
       EXPECT_EQ(LineOf(folder), c.line);
     }
