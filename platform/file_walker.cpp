@@ -15,30 +15,11 @@
 namespace ce {
 namespace {
 
-// Regular files and folders of `directory`'s "*.*" listing, in listing
-// order; with no directory, the error it failed to open with.
+// One file pattern, as ListWalkFolder takes them.
 WalkFolder ListFolder(const std::shared_ptr<WalkDirectory>& directory, std::wstring path,
                       DWORD open_error, std::wstring_view files) {
-  WalkFolder folder;
-  folder.path = std::move(path);
-  folder.directory = directory.get();
-  folder.held = directory;
-  if (!directory) {
-    // As for a listing: a folder gone since names no error of its own.
-    if (open_error != ERROR_NO_MORE_FILES && open_error != ERROR_FILE_NOT_FOUND)
-      folder.error = open_error;
-    return folder;
-  }
-  DWORD error = ERROR_SUCCESS;
-  auto entries = directory->List(files, &error);
-  if (!entries) {
-    folder.error = error;
-    return folder;
-  }
-  folder.entries = std::move(*entries);
-  std::erase_if(folder.entries,
-                [](const WIN32_FIND_DATA& e) { return !e.IsDirectory() && !e.host.regular; });
-  return folder;
+  const std::wstring_view one[] = {files};
+  return ListWalkFolder(directory, std::move(path), open_error, one);
 }
 
 // A subfolder opened and listed ahead of the walk, on a listing thread
@@ -258,6 +239,31 @@ class Walk {
 };
 
 }  // namespace
+
+WalkFolder ListWalkFolder(const std::shared_ptr<WalkDirectory>& directory, std::wstring path,
+                          DWORD open_error, std::span<const std::wstring_view> files) {
+  WalkFolder folder;
+  folder.path = std::move(path);
+  folder.directory = directory.get();
+  folder.held = directory;
+  if (!directory) {
+    // As for a listing: a folder gone since names no error of its own.
+    if (open_error != ERROR_NO_MORE_FILES && open_error != ERROR_FILE_NOT_FOUND)
+      folder.error = open_error;
+    return folder;
+  }
+  DWORD error = ERROR_SUCCESS;
+  auto entries = files.size() == 1 ? directory->List(files.front(), &error)
+                                   : directory->ListAny(files, &error);
+  if (!entries) {
+    folder.error = error;
+    return folder;
+  }
+  folder.entries = std::move(*entries);
+  std::erase_if(folder.entries,
+                [](const WIN32_FIND_DATA& e) { return !e.IsDirectory() && !e.host.regular; });
+  return folder;
+}
 
 std::unique_ptr<FileReader> WalkFolder::OpenFile(const WIN32_FIND_DATA& entry) const {
   if (!directory) {

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,6 +61,13 @@ struct WalkFolder {
   // nullptr and the last error when it does not open.
   std::unique_ptr<FileReader> OpenFile(const WIN32_FIND_DATA& entry) const;
 };
+
+// A folder's listing as a walk hands it to its visitor, for walks of their
+// own: regular files and folders, of the files those matching any of
+// `files`; without a directory, the error it failed to open with (none
+// for a folder gone since its parent was listed).
+WalkFolder ListWalkFolder(const std::shared_ptr<WalkDirectory>& directory, std::wstring path,
+                          DWORD open_error, std::span<const std::wstring_view> files);
 
 // Called once per folder entered; returns whether the walk goes on into
 // the folder's subfolders.

@@ -64,7 +64,9 @@ bool HasWildcards(std::wstring_view name) { return name.find_first_of(L"*?") != 
 // back unchanged and holds no character a device name may not have.
 std::optional<std::wstring> DeviceNameOf(const char* host) {
   std::wstring wide = Utf8ToWide(host);
-  if (WideToUtf8(wide) != host) return std::nullopt;
+  // ASCII converts back unchanged; only other text needs the round trip.
+  const bool ascii = std::all_of(wide.begin(), wide.end(), [](wchar_t ch) { return ch < 0x80; });
+  if (!ascii && WideToUtf8(wide) != host) return std::nullopt;
   for (wchar_t ch : wide) {
     if (IsInvalidNameChar(ch) || ch == L'\\' || ch == L'*' || ch == L'?') return std::nullopt;
   }
@@ -328,6 +330,11 @@ class PathDirectory : public WalkDirectory {
   std::wstring path_;
 };
 
+bool MatchesAny(std::span<const std::wstring_view> patterns, std::wstring_view name) {
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [name](std::wstring_view pattern) { return MatchesPattern(pattern, name); });
+}
+
 // The walk's form of a folder path: "" for the root, else "\A\B".
 std::wstring WalkPathOf(std::wstring_view path) {
   std::wstring normal = NormalizeDevicePath(path.empty() ? std::wstring_view(L"\\") : path);
@@ -336,6 +343,16 @@ std::wstring WalkPathOf(std::wstring_view path) {
 }
 
 }  // namespace
+
+std::optional<std::vector<WIN32_FIND_DATA>> WalkDirectory::ListAny(
+    std::span<const std::wstring_view> patterns, DWORD* error) {
+  auto entries = List(L"*.*", error);
+  if (entries)
+    std::erase_if(*entries, [patterns](const WIN32_FIND_DATA& e) {
+      return !e.IsDirectory() && !MatchesAny(patterns, e.cFileName);
+    });
+  return entries;
+}
 
 std::unique_ptr<WalkDirectory> FileSystem::OpenWalkDirectory(std::wstring_view path) {
   const auto data = GetFileData(path.empty() ? std::wstring_view(L"\\") : path);
@@ -400,7 +417,23 @@ std::wstring NormalizeDevicePath(std::wstring_view path) {
   return out;
 }
 
+namespace {
+
+// "*" and a plain tail ("*.jpg"), the commonest pattern: whether `name`
+// ends with the tail, without regard to case.
+bool MatchesStarTail(std::wstring_view tail, std::wstring_view name) {
+  if (name.size() < tail.size()) return false;
+  const std::wstring_view end = name.substr(name.size() - tail.size());
+  return std::equal(tail.begin(), tail.end(), end.begin(),
+                    [](wchar_t a, wchar_t b) { return FoldCase(a) == FoldCase(b); });
+}
+
+}  // namespace
+
 bool MatchesPattern(std::wstring_view pattern, std::wstring_view name) {
+  if (!pattern.empty() && pattern.front() == L'*' &&
+      pattern.find_first_of(L"*?", 1) == std::wstring_view::npos)
+    return MatchesStarTail(pattern.substr(1), name);
   // Iterative glob with one backtrack point for the last '*'.
   std::size_t p = 0, n = 0, star = std::wstring_view::npos, mark = 0;
   while (n < name.size()) {
@@ -746,7 +779,8 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FindHandle();
   }
-  auto entries = ListMatching(dir->fd.Get(), dir->rel, dir->device, name_pattern, false, &error);
+  const std::wstring_view one[] = {name_pattern};
+  auto entries = ListMatching(dir->fd.Get(), dir->rel, dir->device, one, false, &error);
   if (!entries) {
     SetLastError(error);
     return FindHandle();
@@ -761,8 +795,8 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
 }
 
 std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
-    int dir_fd, const std::string& rel, const std::wstring& device, std::wstring_view pattern,
-    bool folders_too, DWORD* error) const {
+    int dir_fd, const std::string& rel, const std::wstring& device,
+    std::span<const std::wstring_view> patterns, bool folders_too, DWORD* error) const {
   const auto names = ListNames(dir_fd);
   if (!names) {
     *error = ErrorFromErrno(errno, false);
@@ -775,7 +809,7 @@ std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
     // A plain file that does not match needs no status; a folder, link or
     // name of unknown type is looked at when folders are asked for too.
     const bool maybe_folder = folders_too && type != DT_REG;
-    if (!maybe_folder && !MatchesPattern(pattern, *name)) continue;
+    if (!maybe_folder && !MatchesAny(patterns, *name)) continue;
     struct stat st {};
     if (::fstatat(dir_fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     const bool link = S_ISLNK(st.st_mode);
@@ -784,7 +818,7 @@ std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
       UniqueFd target(OpenBeneath(root_fd_, JoinHost(rel, host), O_PATH));
       if (!target.Valid() || ::fstat(target.Get(), &st) != 0) continue;
     }
-    if (!S_ISDIR(st.st_mode) && !MatchesPattern(pattern, *name)) continue;
+    if (!S_ISDIR(st.st_mode) && !MatchesAny(patterns, *name)) continue;
     found.emplace_back(host, MakeFindData(JoinDevice(device, *name), *name, st, link));
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -993,7 +1027,12 @@ class HostFileSystem::Directory : public WalkDirectory {
       : fs_(fs), fd_(std::move(fd)), rel_(std::move(rel)), device_(std::move(device)) {}
 
   std::optional<std::vector<WIN32_FIND_DATA>> List(std::wstring_view files, DWORD* error) override {
-    return fs_.ListMatching(fd_.Get(), rel_, device_, files, true, error);
+    const std::wstring_view one[] = {files};
+    return fs_.ListMatching(fd_.Get(), rel_, device_, one, true, error);
+  }
+  std::optional<std::vector<WIN32_FIND_DATA>> ListAny(std::span<const std::wstring_view> patterns,
+                                                      DWORD* error) override {
+    return fs_.ListMatching(fd_.Get(), rel_, device_, patterns, true, error);
   }
 
   std::unique_ptr<WalkDirectory> OpenFolder(const WIN32_FIND_DATA& entry) override {

@@ -147,6 +147,10 @@ class WalkDirectory {
   // empty); nullopt and *error when the folder cannot be listed.
   virtual std::optional<std::vector<WIN32_FIND_DATA>> List(std::wstring_view files,
                                                            DWORD* error) = 0;
+  // The same listing with the files matching any of `patterns`: one pass
+  // for several searches, each file looked up only when one matches.
+  virtual std::optional<std::vector<WIN32_FIND_DATA>> ListAny(
+      std::span<const std::wstring_view> patterns, DWORD* error);
   // A folder of the listing; nullptr and the last error when it does not open.
   virtual std::unique_ptr<WalkDirectory> OpenFolder(const WIN32_FIND_DATA& entry) = 0;
   // A file of the listing, opened for reading under OpenForReading's rules.
@@ -278,13 +282,12 @@ class HostFileSystem : public FileSystem {
   WIN32_FIND_DATA MakeFindData(const std::wstring& device_path, const std::wstring& name,
                                const struct stat& st, bool link) const;
   static bool IsProtected(DWORD attributes);
-  // The entries of the folder open as `dir_fd` whose names match `pattern`
-  // (and with folders_too every folder), in FindFirstFile's order; nullopt
-  // and *error when it cannot be listed.
-  std::optional<std::vector<WIN32_FIND_DATA>> ListMatching(int dir_fd, const std::string& rel,
-                                                           const std::wstring& device,
-                                                           std::wstring_view pattern,
-                                                           bool folders_too, DWORD* error) const;
+  // The entries of the folder open as `dir_fd` whose names match any of
+  // `patterns` (and with folders_too every folder), in FindFirstFile's
+  // order; nullopt and *error when it cannot be listed.
+  std::optional<std::vector<WIN32_FIND_DATA>> ListMatching(
+      int dir_fd, const std::string& rel, const std::wstring& device,
+      std::span<const std::wstring_view> patterns, bool folders_too, DWORD* error) const;
   // `host` in the folder `dir_fd` (whose path below the root is `rel`) as an
   // O_PATH descriptor with its status; a link is followed only inside the image.
   int OpenChild(int dir_fd, const std::string& rel, const std::string& host, int flags,

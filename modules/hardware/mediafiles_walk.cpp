@@ -6,44 +6,13 @@
 #include <memory>
 #include <numeric>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace korvane {
 namespace {
 
-// The listing as the shared walk hands it to a visit: regular files and
-// folders (the files matching `files` only), or why the folder could not
-// be listed.
-ce::WalkFolder ListFolder(ce::WalkDirectory* directory, const std::wstring& path,
-                          ce::DWORD open_error, std::wstring_view files) {
-  ce::WalkFolder folder;
-  folder.path = path;
-  folder.directory = directory;
-  if (!directory) {
-    // A folder gone since it was listed names no error of its own.
-    if (open_error != ce::ERROR_NO_MORE_FILES && open_error != ce::ERROR_FILE_NOT_FOUND)
-      folder.error = open_error;
-    return folder;
-  }
-  ce::DWORD error = ce::ERROR_SUCCESS;
-  auto entries = directory->List(files, &error);
-  if (!entries) {
-    folder.error = error;
-    return folder;
-  }
-  folder.entries = std::move(*entries);
-  std::erase_if(folder.entries,
-                [](const ce::WIN32_FIND_DATA& e) { return !e.IsDirectory() && !e.host.regular; });
-  return folder;
-}
-
 constexpr std::wstring_view kAllFiles = L"*.*";
-
-// A whole listing costs a status look-up of every entry; a listing for one
-// file pattern reads the folder's names again but looks up only its folders
-// and its matches, about a quarter of the cost. Up to this many patterns a
-// folder is listed once per pattern, beyond it once for all.
-constexpr std::size_t kMostListingsPerFolder = 3;
 
 class MultiWalk {
  public:
@@ -77,13 +46,13 @@ class MultiWalk {
         visiting.push_back(w);
     }
     if (visiting.empty()) return;
-    const std::unique_ptr<ce::WalkDirectory> directory = Open(path, parent, entry);
+    const std::shared_ptr<ce::WalkDirectory> directory = Open(path, parent, entry);
     const ce::DWORD open_error = directory ? ce::ERROR_SUCCESS : ce::GetLastError();
-    const Listings listings = List(directory.get(), path, open_error, visiting);
-    for (std::size_t i = 0; i < visiting.size(); ++i)
-      walks_[visiting[i]].visit(*listings.of_walk[i]);
-    // Every listing holds all the folders, in the same order.
-    const ce::WalkFolder& folder = *listings.of_walk.front();
+    // One listing for every walk that enters: its folders and the files any
+    // of them asks for, each looked up once.
+    const std::vector<std::wstring_view> patterns = ListingPatterns(visiting);
+    const ce::WalkFolder folder = ce::ListWalkFolder(directory, path, open_error, patterns);
+    for (std::size_t w : visiting) walks_[w].visit(folder);
     for (const ce::WIN32_FIND_DATA& sub : folder.entries) {
       if (!sub.IsDirectory()) continue;
       if (!sub.host.link) {
@@ -100,42 +69,17 @@ class MultiWalk {
     return fs_.OpenWalkDirectory(path.empty() ? std::wstring_view(L"\\") : path);
   }
 
-  // The listings of one folder: one per visiting walk, shared or not.
-  struct Listings {
-    std::vector<std::unique_ptr<ce::WalkFolder>> owned;
-    std::vector<const ce::WalkFolder*> of_walk;  // by position in `visiting`
-  };
-
   // The file patterns of the visiting walks, each once, or "*.*" alone
-  // when the folder is better listed whole.
+  // when one of them asks for every file.
   std::vector<std::wstring_view> ListingPatterns(const std::vector<std::size_t>& visiting) const {
     std::vector<std::wstring_view> patterns;
     for (std::size_t w : visiting) {
       const std::wstring_view files = walks_[w].files;
+      if (files == kAllFiles) return {kAllFiles};
       if (std::find(patterns.begin(), patterns.end(), files) == patterns.end())
         patterns.push_back(files);
     }
-    const bool whole = patterns.size() > kMostListingsPerFolder ||
-                       std::find(patterns.begin(), patterns.end(), kAllFiles) != patterns.end();
-    if (whole) patterns.assign(1, kAllFiles);
     return patterns;
-  }
-
-  Listings List(ce::WalkDirectory* directory, const std::wstring& path, ce::DWORD open_error,
-                const std::vector<std::size_t>& visiting) {
-    const std::vector<std::wstring_view> patterns = ListingPatterns(visiting);
-    const bool whole = patterns.front() == kAllFiles;
-    Listings listings;
-    for (std::wstring_view files : patterns)
-      listings.owned.push_back(
-          std::make_unique<ce::WalkFolder>(ListFolder(directory, path, open_error, files)));
-    for (std::size_t w : visiting) {
-      const auto at =
-          whole ? patterns.begin() : std::find(patterns.begin(), patterns.end(), walks_[w].files);
-      listings.of_walk.push_back(
-          listings.owned[static_cast<std::size_t>(at - patterns.begin())].get());
-    }
-    return listings;
   }
 
   ce::FileSystem& fs_;

@@ -1,7 +1,7 @@
 // Several walks of the whole device file system made in one pass, for the
-// media search that walks once per pattern: each folder is opened once for
-// all the walks that enter it, and listed once for them or, when only a few
-// walks enter it, once for each with only the files it asks for.
+// media search that walks once per pattern: each folder is opened and
+// listed once for all the walks that enter it, the listing holding its
+// folders and the files any of them asks for (no other file is looked up).
 //
 // Each walk keeps the rules of ce::WalkFileSystem on its own, as if it ran
 // alone: depth first in listing order, a folder entered once (by host

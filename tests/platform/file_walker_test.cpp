@@ -25,6 +25,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The host's files walked by the base class's device paths, as file
+// systems without descriptors walk.
+class ByPath : public HostFileSystem {
+ public:
+  using HostFileSystem::HostFileSystem;
+  std::unique_ptr<WalkDirectory> OpenWalkDirectory(std::wstring_view path) override {
+    return FileSystem::OpenWalkDirectory(path);  // NOLINT(bugprone-parent-virtual-call)
+  }
+};
+
 // An image root with two folder levels; tests add links and special files.
 class FileWalkerTest : public ::testing::Test {
  protected:
@@ -243,14 +253,6 @@ TEST_F(FileWalkerTest, AHeldFolderOpensItsFilesAfterTheWalk) {
 // time by path gives, for wide and deep trees, links and folders too long
 // to enter included.
 TEST_F(FileWalkerTest, ListingAheadKeepsTheOrderOfAWalkThatListsOneAtATime) {
-  // The base class's by-path walk, as file systems without descriptors walk.
-  class ByPath : public HostFileSystem {
-   public:
-    using HostFileSystem::HostFileSystem;
-    std::unique_ptr<WalkDirectory> OpenWalkDirectory(std::wstring_view path) override {
-      return FileSystem::OpenWalkDirectory(path);  // NOLINT(bugprone-parent-virtual-call)
-    }
-  };
   for (int i = 0; i < 40; ++i) {
     const std::string top = "Wide/f" + std::to_string(i);
     File(top + "/x.dll");
@@ -292,6 +294,36 @@ TEST_F(FileWalkerTest, AWalkForSomeFilesListsThemAndEveryFolder) {
   EXPECT_EQ(lines, (Lines{": a.dll link.dll Temp/ Windows/", "\\Temp: lib.dll/",
                           "\\Temp\\lib.dll:", "\\Windows: alias/ b.dll Fonts/ Start Menu/",
                           "\\Windows\\Fonts:", "\\Windows\\Start Menu:"}));
+}
+
+// A listing for several patterns holds every folder and the files that
+// match any of them, as the host lists it through its descriptor and as
+// any file system does by path; a FIFO stays out whatever matches it.
+TEST_F(FileWalkerTest, AListingForSeveralPatternsHoldsTheFilesOfAnyOfThem) {
+  File("Windows/e.TTF");
+  File("Windows/f.txt");
+  fs::create_symlink("b.dll", root_ / "Windows" / "link.jpg");
+  ASSERT_EQ(::mkfifo((root_ / "Windows" / "pipe.dll").c_str(), 0644), 0);
+  HostFileSystem host(root_);
+  ByPath by_path(root_);
+  const struct {
+    std::vector<std::wstring_view> patterns;
+    std::string line;
+  } cases[] = {
+      {{L"*.dll", L"*.ttf"}, "\\Windows: b.dll e.TTF Fonts/ Start Menu/"},
+      {{L"*.jpg", L"f.*", L"nothing"}, "\\Windows: f.txt Fonts/ link.jpg Start Menu/"},
+      {{}, "\\Windows: Fonts/ Start Menu/"},
+  };
+  for (const auto& c : cases) {
+    for (FileSystem* files :
+         {static_cast<FileSystem*>(&host), static_cast<FileSystem*>(&by_path)}) {
+      std::shared_ptr<WalkDirectory> directory = files->OpenWalkDirectory(L"\\Windows");
+      ASSERT_NE(directory, nullptr);
+      const WalkFolder folder = ListWalkFolder(directory, L"\\Windows", ERROR_SUCCESS, c.patterns);
+      EXPECT_EQ(folder.error, ERROR_SUCCESS);
+      EXPECT_EQ(LineOf(folder), c.line);
+    }
+  }
 }
 
 // Walks given the same listings list each folder once: a later walk sees

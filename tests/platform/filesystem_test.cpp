@@ -129,6 +129,10 @@ TEST(DevicePath, WildcardsFollowWindowsRules) {
       {L"notes.*", L"NOTES", true},
       {L"notes.*", L"notes.txt", true},
       {L"*.txt", L"txt", false},
+      {L"*.jpg", L".JPG", true},
+      {L"*.jpg", L"a.jpg.bak", false},
+      {L"*g", L"g", true},
+      {L"*", L"anything.at.all", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.match)
