@@ -244,6 +244,38 @@ void EscapeXml(std::wstring& text) {
   text = std::move(out);
 }
 
+namespace {
+
+// Printable ASCII and tab: kept as they are by both escapers unless `special`.
+bool PlainText(std::wstring_view value, std::wstring_view special) {
+  for (const wchar_t c : value)
+    if ((c < 0x20 && c != L'\t') || c > 0x7E || special.find(c) != std::wstring_view::npos)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void AppendEscapedHtml(std::wstring& text, std::wstring_view value) {
+  if (PlainText(value, L"&<>\r\n")) {
+    text += value;
+    return;
+  }
+  std::wstring escaped(value);
+  EscapeHtml(escaped);
+  text += escaped;
+}
+
+void AppendEscapedXml(std::wstring& text, std::wstring_view value) {
+  if (PlainText(value, L"&\"<>'")) {
+    text += value;
+    return;
+  }
+  std::wstring escaped(value);
+  EscapeXml(escaped);
+  text += escaped;
+}
+
 std::wstring XmlName(std::wstring_view text) {
   std::wstring name;
   name.reserve(text.size() + 1);

@@ -54,6 +54,11 @@ void EscapeHtmlEntities(std::wstring& text);
 // writer's documents carry no XML declaration, so their bytes must read
 // the same as UTF-8 and as the ISO-8859-1 the others declare.
 void EscapeXml(std::wstring& text);
+// `value` appended to `text` as EscapeHtml and EscapeXml make it; text that
+// needs no escaping is appended as it is, without a copy (large reports
+// append many short strings).
+void AppendEscapedHtml(std::wstring& text, std::wstring_view value);
+void AppendEscapedXml(std::wstring& text, std::wstring_view value);
 // An XML name made from outside text: every character other than an ASCII
 // letter, digit, '_', '-' or '.' becomes '_', and a '_' goes in front of a
 // name that would not start with a letter or '_' (for the same reason as

@@ -129,12 +129,25 @@ std::wstring Esc(std::wstring text, int format) {
   return text;
 }
 
-std::wstring Sep(const std::wstring& folder) {
+const wchar_t* Sep(const std::wstring& folder) {
   return !folder.empty() && folder.back() == L'\\' ? L"" : L"\\";
 }
 
-void AppendAll(std::wstring& text, std::initializer_list<std::wstring_view> pieces) {
-  for (const std::wstring_view piece : pieces) text += piece;
+void AppendEscaped(std::wstring& text, std::wstring_view value, int format) {
+  if (format == kReportXml)
+    AppendEscapedXml(text, value);
+  else
+    AppendEscapedHtml(text, value);
+}
+
+// The program's folder, "\" unless the folder ends with one, and its name,
+// escaped for `format`.
+void AppendProgramPath(const AppFilesTree& tree, int node, const AppFileRecord& record, int format,
+                       std::wstring& text) {
+  const std::wstring& folder = tree.FolderText(record.folder);
+  AppendEscaped(text, folder, format);
+  text += Sep(folder);
+  AppendEscaped(text, tree.Node(node).text, format);
 }
 
 // A program's block appended to `text` (reports of large trees build no
@@ -142,21 +155,31 @@ void AppendAll(std::wstring& text, std::initializer_list<std::wstring_view> piec
 void AppendHtmlProgram(const AppFilesTree& tree, int node, std::wstring& text) {
   const AppFileRecord* record = tree.RecordOf(node);
   if (!record) return;
-  const std::wstring& folder = tree.FolderText(record->folder);
-  AppendAll(text, {L"\r\n<tr><td>FileName</td><td>", Esc(folder, kReportHtml), Sep(folder),
-                   Esc(tree.Node(node).text, kReportHtml), L"</td></tr>"});
-  for (const auto& [name, value] : record->pairs)
-    AppendAll(text, {L"\r\n<tr><td>", name, L"</td><td>", Esc(value, kReportHtml), L"</td></tr>"});
+  text += L"\r\n<tr><td>FileName</td><td>";
+  AppendProgramPath(tree, node, *record, kReportHtml, text);
+  text += L"</td></tr>";
+  for (const auto& [name, value] : record->pairs) {
+    text += L"\r\n<tr><td>";
+    text += name;
+    text += L"</td><td>";
+    AppendEscapedHtml(text, value);
+    text += L"</td></tr>";
+  }
 }
 
 void AppendXmlProgram(const AppFilesTree& tree, int node, std::wstring& text) {
   const AppFileRecord* record = tree.RecordOf(node);
   if (!record) return;
-  const std::wstring& folder = tree.FolderText(record->folder);
-  AppendAll(text, {L"\r\n<item name=\"", Esc(folder, kReportXml), Sep(folder),
-                   Esc(tree.Node(node).text, kReportXml), L"\""});
-  for (const auto& [name, value] : record->pairs)
-    AppendAll(text, {L" ", name, L"=\"", Esc(value, kReportXml), L"\""});
+  text += L"\r\n<item name=\"";
+  AppendProgramPath(tree, node, *record, kReportXml, text);
+  text += L'"';
+  for (const auto& [name, value] : record->pairs) {
+    text += L' ';
+    text += name;
+    text += L"=\"";
+    AppendEscapedXml(text, value);
+    text += L'"';
+  }
   text += L"/>";
 }
 
@@ -259,7 +282,9 @@ std::vector<VersionBlockEvent> WalkVersionBlock(std::span<const std::uint8_t> bl
       ForEachChild(block, child.children, child.end, [&](const BlockEntry& table) {
         ForEachChild(block, table.children, table.end, [&](const BlockEntry& string) {
           if (string.valueLength == 0) return;
-          events.push_back({false, string.key, StringValue(block, string)});
+          const bool company = ce::EqualsNoCase(string.key, L"CompanyName");
+          events.push_back({false, string.key, StringValue(block, string), company,
+                            company ? nullptr : FixedName(string.key)});
         });
       });
     }
@@ -350,7 +375,7 @@ void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& fol
       if (node < 0) attach(AddProgramNode(kUnrecognized, name, icon, record));
       continue;
     }
-    if (ce::EqualsNoCase(event.key, L"CompanyName")) {
+    if (event.company) {
       const std::wstring company = Trimmed(event.value);
       if (company.empty()) {
         attach(AddProgramNode(kUnrecognized, name, icon, record));
@@ -366,8 +391,9 @@ void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& fol
       record = static_cast<int>(m_records.size() - 1);
       if (node >= 0) m_nodes[static_cast<std::size_t>(node)].record = record;
     }
-    if (const std::wstring* fixed = FixedName(event.key))
-      SetPair(m_records[static_cast<std::size_t>(record)], *fixed, std::move(event.value));
+    if (event.fixedName)
+      SetPair(m_records[static_cast<std::size_t>(record)], *event.fixedName,
+              std::move(event.value));
   }
   // A block without any child still files the program.
   if (node < 0) attach(AddProgramNode(kUnrecognized, name, icon, record));

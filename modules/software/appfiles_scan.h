@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -144,7 +143,7 @@ class AppFilesTree {
   std::vector<std::wstring> m_folders;
   // A folder's text -> its index into m_folders.
   std::unordered_map<std::wstring, int> m_folderIds;
-  std::map<std::wstring, int> m_companies;  // exact text -> node
+  std::unordered_map<std::wstring, int> m_companies;  // exact text -> node
   int m_nProgramCount = 0;
   std::uint32_t m_nTotal = 0;
 };
@@ -157,6 +156,11 @@ class AppFilesTree {
 struct VersionBlockEvent {
   bool endOfChild = false;
   std::wstring key, value;
+  // What the key names, found where the block is walked (on the reading
+  // threads) so that filing compares no text: the company, or one of
+  // AppFileVersionNames() in its fixed spelling (null for any other key).
+  bool company = false;
+  const std::wstring* fixedName = nullptr;
 };
 std::vector<VersionBlockEvent> WalkVersionBlock(std::span<const std::uint8_t> block);
 

@@ -70,6 +70,10 @@ TEST(EscapeTest, Xml) {
     std::wstring text = in;
     EscapeXml(text);
     EXPECT_EQ(text, out) << ce::WideToUtf8(in);
+    // Appended to a report, the same text after what is already there.
+    std::wstring report = L"<p>";
+    AppendEscapedXml(report, in);
+    EXPECT_EQ(report, L"<p>" + out) << ce::WideToUtf8(in);
   }
 }
 
@@ -90,6 +94,10 @@ TEST(EscapeTest, Html) {
     std::wstring text = in;
     EscapeHtml(text);
     EXPECT_EQ(text, out) << ce::WideToUtf8(in);
+    // Appended to a report, the same text after what is already there.
+    std::wstring report = L"<p>";
+    AppendEscapedHtml(report, in);
+    EXPECT_EQ(report, L"<p>" + out) << ce::WideToUtf8(in);
   }
 }
 
