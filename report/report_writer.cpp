@@ -1,5 +1,6 @@
 #include "report/report_writer.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -246,18 +247,29 @@ void EscapeXml(std::wstring& text) {
 
 namespace {
 
-// Printable ASCII and tab: kept as they are by both escapers unless `special`.
-bool PlainText(std::wstring_view value, std::wstring_view special) {
+// Which printable ASCII characters (and tab) each escaper keeps as they are.
+enum PlainFor : unsigned char { kPlainHtml = 1, kPlainXml = 2 };
+
+constexpr std::array<unsigned char, 0x80> PlainCharacters() {
+  std::array<unsigned char, 0x80> plain{};
+  plain[L'\t'] = kPlainHtml | kPlainXml;
+  for (wchar_t c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = kPlainHtml | kPlainXml;
+  for (wchar_t c : std::wstring_view(L"&<>")) plain[static_cast<std::size_t>(c)] = 0;
+  for (wchar_t c : std::wstring_view(L"\"'")) plain[static_cast<std::size_t>(c)] = kPlainHtml;
+  return plain;
+}
+
+bool PlainText(std::wstring_view value, PlainFor format) {
+  static constexpr std::array<unsigned char, 0x80> kPlain = PlainCharacters();
   for (const wchar_t c : value)
-    if ((c < 0x20 && c != L'\t') || c > 0x7E || special.find(c) != std::wstring_view::npos)
-      return false;
+    if (c < 0 || c >= 0x80 || !(kPlain[static_cast<std::size_t>(c)] & format)) return false;
   return true;
 }
 
 }  // namespace
 
 void AppendEscapedHtml(std::wstring& text, std::wstring_view value) {
-  if (PlainText(value, L"&<>\r\n")) {
+  if (PlainText(value, kPlainHtml)) {
     text += value;
     return;
   }
@@ -267,7 +279,7 @@ void AppendEscapedHtml(std::wstring& text, std::wstring_view value) {
 }
 
 void AppendEscapedXml(std::wstring& text, std::wstring_view value) {
-  if (PlainText(value, L"&\"<>'")) {
+  if (PlainText(value, kPlainXml)) {
     text += value;
     return;
   }
