@@ -453,8 +453,12 @@ struct AppFilesTree::Walker {
   static void ReadVersionBlock(Pending& program) {
     const auto bytes = ReadWhole(program);
     if (!bytes) return;
-    if (const auto block = ce::GetFileVersionInfo(*bytes))
-      program.events = WalkVersionBlock(*block);
+    const auto block = ce::GetFileVersionInfo(*bytes);
+    if (!block) return;
+    program.events = WalkVersionBlock(*block);
+    // Filing needs only what each key names: the keys are freed here, off
+    // the filing thread.
+    for (VersionBlockEvent& event : *program.events) std::wstring().swap(event.key);
   }
 
   void File(Pending& program) {
