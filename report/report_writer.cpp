@@ -252,17 +252,19 @@ enum PlainFor : unsigned char { kPlainHtml = 1, kPlainXml = 2 };
 
 constexpr std::array<unsigned char, 0x80> PlainCharacters() {
   std::array<unsigned char, 0x80> plain{};
-  plain[L'\t'] = kPlainHtml | kPlainXml;
-  for (wchar_t c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = kPlainHtml | kPlainXml;
-  for (wchar_t c : std::wstring_view(L"&<>")) plain[static_cast<std::size_t>(c)] = 0;
-  for (wchar_t c : std::wstring_view(L"\"'")) plain[static_cast<std::size_t>(c)] = kPlainHtml;
+  plain[std::size_t{'\t'}] = kPlainHtml | kPlainXml;
+  for (std::size_t c = 0x20; c < 0x7F; ++c) plain[c] = kPlainHtml | kPlainXml;
+  for (const char c : std::string_view("&<>")) plain[static_cast<unsigned char>(c)] = 0;
+  for (const char c : std::string_view("\"'")) plain[static_cast<unsigned char>(c)] = kPlainHtml;
   return plain;
 }
 
 bool PlainText(std::wstring_view value, PlainFor format) {
   static constexpr std::array<unsigned char, 0x80> kPlain = PlainCharacters();
-  for (const wchar_t c : value)
-    if (c < 0 || c >= 0x80 || !(kPlain[static_cast<std::size_t>(c)] & format)) return false;
+  for (const wchar_t c : value) {
+    const std::uint32_t code = std::char_traits<wchar_t>::to_int_type(c);
+    if (code >= kPlain.size() || !(kPlain[code] & format)) return false;
+  }
   return true;
 }
 
