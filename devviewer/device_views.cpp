@@ -1,7 +1,9 @@
 #include "devviewer/device_views.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "devviewer/device_classify.h"
 #include "devviewer/icon_order.h"
@@ -77,9 +79,33 @@ void AddExternalModems(const ce::Registry& reg, const std::function<DeviceTreeNo
   }
 }
 
-void InsertDevice(CDeviceTree& tree, DeviceTreeNode* parent, std::wstring text, const Device& d) {
-  tree.InsertSorted(parent, std::move(text), d.kind.image, d.number);
-}
+// Devices of a view, gathered before they go into the tree: a group of
+// many devices would otherwise have each one inserted in its middle.
+// Inserted in one stable order of their texts, every device sorts last
+// among its siblings and is appended, and devices with equal texts keep
+// the order they were found in, as inserting them one by one gives.
+class PendingDevices {
+ public:
+  void Add(DeviceTreeNode* parent, std::wstring text, const Device& d) {
+    pending_.push_back({parent, std::move(text), d.kind.image, d.number});
+  }
+  void InsertInto(CDeviceTree& tree) {
+    std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+      return ce::CompareNoCase(a.text, b.text) < 0;
+    });
+    for (auto& p : pending_) tree.InsertSorted(p.parent, std::move(p.text), p.image, p.data);
+    pending_.clear();
+  }
+
+ private:
+  struct Pending {
+    DeviceTreeNode* parent;
+    std::wstring text;
+    int image;
+    int data;
+  };
+  std::vector<Pending> pending_;
+};
 
 // The type group a device files under.
 DeviceTreeNode* TypeParent(GroupNodes& groups, DeviceTreeNode* root, const DeviceClass& kind) {
@@ -110,9 +136,11 @@ DeviceTreeNode* InsertGroupNode(CDeviceTree& tree, DeviceTreeNode* parent, int s
 void BuildTypeView(const ce::Registry& reg, CDeviceTree& tree) {
   DeviceTreeNode* root = StartView(reg, tree);
   GroupNodes groups(tree);
+  PendingDevices devices;
   WalkActiveDrivers(reg, [&](const Device& d) {
-    InsertDevice(tree, TypeParent(groups, root, d.kind), d.kind.label, d);
+    devices.Add(TypeParent(groups, root, d.kind), d.kind.label, d);
   });
+  devices.InsertInto(tree);
   AddExternalModems(
       reg, [&] { return groups.Get(root, ids::kModems, img::kModem); }, tree);
   FinishView(tree, root);
@@ -121,13 +149,15 @@ void BuildTypeView(const ce::Registry& reg, CDeviceTree& tree) {
 void BuildConnectionView(const ce::Registry& reg, CDeviceTree& tree) {
   DeviceTreeNode* root = StartView(reg, tree);
   GroupNodes groups(tree);
+  PendingDevices devices;
   WalkActiveDrivers(reg, [&](const Device& d) {
     DeviceTreeNode* system = groups.Get(root, ids::kStandardSystem, img::kBuiltIn);
     bool socket = reg.QueryRaw(d.keys.active, L"Sckt").has_value();
     DeviceTreeNode* parent = socket ? groups.Get(system, ids::kPcmcia, img::kPcmcia)
                                     : groups.Get(system, ids::kBuiltIn, img::kBuiltIn);
-    InsertDevice(tree, parent, d.kind.label, d);
+    devices.Add(parent, d.kind.label, d);
   });
+  devices.InsertInto(tree);
   AddExternalModems(
       reg, [&] { return root; }, tree);
   FinishView(tree, root);
@@ -136,14 +166,16 @@ void BuildConnectionView(const ce::Registry& reg, CDeviceTree& tree) {
 void BuildResourcesView(const ce::Registry& reg, CDeviceTree& tree) {
   DeviceTreeNode* root = StartView(reg, tree);
   GroupNodes groups(tree);
+  PendingDevices devices;
   WalkActiveDrivers(reg, [&](const Device& d) {
     DeviceTreeNode* idGroup = groups.Get(root, ids::kDeviceIds, img::kResourceGroup);
-    InsertDevice(tree, idGroup, d.keys.subkeyName + L"  " + d.kind.label, d);
+    devices.Add(idGroup, d.keys.subkeyName + L"  " + d.kind.label, d);
     if (auto socket = reg.QueryDword(d.keys.active, L"Sckt")) {
       DeviceTreeNode* sockets = groups.Get(root, ids::kSockets, img::kResourceGroup);
-      InsertDevice(tree, sockets, std::to_wstring(*socket) + L"  " + d.kind.label, d);
+      devices.Add(sockets, std::to_wstring(*socket) + L"  " + d.kind.label, d);
     }
   });
+  devices.InsertInto(tree);
   FinishView(tree, root);
 }
 
