@@ -357,16 +357,17 @@ std::unique_ptr<Registry> Registry::Load(const std::filesystem::path& file, Pars
     *err = ParseError{file.string(), 0, "", why};
     return nullptr;
   }
-  auto reg = std::make_unique<Registry>();
-  if (!ParseRegTextInPieces(source->Text(), file.string(), *reg, err, &reg->encoding_,
-                            kRegPieceBytes, true)) {
-    return nullptr;
-  }
-  reg->file_ = file;
   // Mapped bytes cost nothing to keep. A copy would add the file's size to
   // a registry that a long-running program holds; without it an export
   // writes every key from its values, which gives the same bytes.
-  if (source->Mapped()) reg->source_ = std::move(source);
+  const bool keep_source = source->Mapped();
+  auto reg = std::make_unique<Registry>();
+  if (!ParseRegTextInPieces(source->Text(), file.string(), *reg, err, &reg->encoding_,
+                            kRegPieceBytes, keep_source)) {
+    return nullptr;
+  }
+  reg->file_ = file;
+  if (keep_source) reg->source_ = std::move(source);
   return reg;
 }
 
