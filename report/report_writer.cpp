@@ -268,26 +268,27 @@ bool PlainText(std::wstring_view value, PlainFor format) {
   return true;
 }
 
-}  // namespace
-
-void AppendEscapedHtml(std::wstring& text, std::wstring_view value) {
-  if (PlainText(value, kPlainHtml)) {
+// `value` appended as is when `format` needs nothing of it escaped, else
+// through `escape`, so both give the escaper's bytes.
+void AppendEscapedWith(std::wstring& text, std::wstring_view value, PlainFor format,
+                       void (*escape)(std::wstring&)) {
+  if (PlainText(value, format)) {
     text += value;
     return;
   }
   std::wstring escaped(value);
-  EscapeHtml(escaped);
+  escape(escaped);
   text += escaped;
 }
 
+}  // namespace
+
+void AppendEscapedHtml(std::wstring& text, std::wstring_view value) {
+  AppendEscapedWith(text, value, kPlainHtml, EscapeHtml);
+}
+
 void AppendEscapedXml(std::wstring& text, std::wstring_view value) {
-  if (PlainText(value, kPlainXml)) {
-    text += value;
-    return;
-  }
-  std::wstring escaped(value);
-  EscapeXml(escaped);
-  text += escaped;
+  AppendEscapedWith(text, value, kPlainXml, EscapeXml);
 }
 
 std::wstring XmlName(std::wstring_view text) {
