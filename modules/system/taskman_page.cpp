@@ -82,19 +82,6 @@ bool DeviceFileExists(const std::wstring& path) {
   return device && device->GetFileSystem().GetFileAttributes(path) != ce::INVALID_FILE_ATTRIBUTES;
 }
 
-// The template's tree in place of the plain one, as the lists of other
-// pages replace theirs: same id and place, the placeholder kept hidden.
-CProcessTreeCtrl* ReplaceTree(wxWindow* placeholder) {
-  wxWindow* parent = placeholder->GetParent();
-  const wxWindowID id = placeholder->GetId();
-  placeholder->Hide();
-  placeholder->Disable();
-  placeholder->SetId(wxWindow::NewControlId());
-  auto* tree = new CProcessTreeCtrl(parent, id, placeholder->GetPosition(), placeholder->GetSize());
-  tree->MoveAfterInTabOrder(placeholder);
-  return tree;
-}
-
 }  // namespace
 
 CTaskManagerPage::CTaskManagerPage() : CModulePage(kTemplate) {}
@@ -106,7 +93,9 @@ CTaskManagerPage::~CTaskManagerPage() {
 void CTaskManagerPage::OnInitDialog() {
   wxWindow* placeholder = Control(kTreeId);
   if (!placeholder) return;
-  m_pTree = ReplaceTree(placeholder);
+  // The template's tree in place of the plain one, as the lists of other
+  // pages replace theirs.
+  m_pTree = ReplacePlaceholder<CProcessTreeCtrl>(placeholder);
   if (wxImageList* shared = ui::SharedSmallImages()) {
     m_pTree->SetIcons(shared->GetBitmap(0), shared->GetBitmap(1), shared->GetBitmap(4),
                       shared->GetBitmap(7));
@@ -171,7 +160,10 @@ void CTaskManagerPage::LayOut() {
 }
 
 void CTaskManagerPage::SetLabel(int id, const std::wstring& text) {
-  if (auto* label = ControlAs<wxStaticText>(id)) label->SetLabel(text);
+  // The toolkit lays the whole window out again and repaints it for any
+  // label set, even to the text it shows.
+  auto* label = ControlAs<wxStaticText>(id);
+  if (label && label->GetLabel() != text) label->SetLabel(text);
 }
 
 std::wstring CTaskManagerPage::LabelText(int id) const {
@@ -193,10 +185,10 @@ bool CTaskManagerPage::IsLinkEnabled(int id) const {
 void CTaskManagerPage::Refresh(bool reload) {
   if (!reload || !m_pTree) return;
   wxBusyCursor wait;
-  GetWindow()->Freeze();
+  // Not the page frozen: its thaw would repaint all of it. The labels
+  // repaint themselves as their texts change, the tree once at the end
+  // when its rows on screen changed.
   RebuildTree();
-  GetWindow()->Thaw();
-  if (CurrentModuleId() == kTaskManager) GetWindow()->Refresh();
 }
 
 void CTaskManagerPage::RebuildTree() {
@@ -206,6 +198,7 @@ void CTaskManagerPage::RebuildTree() {
     CollectProcessTree(fresh, *kernel, DeviceShell(), DeviceName());
   else
     fresh.Reset(DeviceName());
+  CSteadyTreeCtrl::RebuildScope rebuild(*m_pTree);
   m_pTree->Freeze();
   // The same processes keep their items: the tree then need not measure
   // every item's text again.
@@ -520,6 +513,7 @@ void CTaskManagerPage::GatherModulesForReport() {
     const auto it = folders.find(&process);
     return it == folders.end() ? wxTreeItemId() : it->second;
   };
+  CSteadyTreeCtrl::RebuildScope rebuild(*m_pTree);
   m_pTree->Freeze();
   // The folders take their lines closed, so the tree looks as it did.
   GatherUnopenedModules(m_tree, *kernel, [&](const ProcessItem& process) {
