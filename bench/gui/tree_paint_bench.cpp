@@ -56,6 +56,7 @@ double MillisecondsOf(F&& work) {
 template <typename F>
 double MedianOf(int runs, F&& work) {
   std::vector<double> times;
+  times.reserve(static_cast<std::size_t>(runs));
   for (int r = 0; r < runs; ++r) times.push_back(MillisecondsOf(work));
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];

@@ -5,6 +5,8 @@
 #include <wx/treectrl.h>
 #include <wx/utils.h>
 
+#include <functional>
+
 #include "common/message_box.h"
 #include "common/module_ids.h"
 #include "framework/control_rows_wx.h"
@@ -172,15 +174,10 @@ bool CDeviceManagerPage::KeepItems(const std::vector<std::wstring>& expandedBefo
   const wxTreeItemId selected = m_pTree->GetSelection();
   if (selected.IsOk() && selected != rootItem) return false;
   if (!SameItems(rootItem, root, false)) return false;
-  std::vector<std::wstring> classTexts;
-  for (const auto& child : root.children) classTexts.push_back(child->text);
-  const std::vector<bool> expand = ExpandAgain(expandedBefore, classTexts);
-  wxTreeItemIdValue cookie;
-  std::size_t index = 0;
-  for (wxTreeItemId child = m_pTree->GetFirstChild(rootItem, cookie); child.IsOk();
-       child = m_pTree->GetNextChild(rootItem, cookie), ++index) {
-    if (m_pTree->IsExpanded(child) != expand[index]) return false;
-  }
+  const bool openAsBefore = ForEachClass(
+      expandedBefore,
+      [this](const wxTreeItemId& item, bool open) { return m_pTree->IsExpanded(item) == open; });
+  if (!openAsBefore) return false;
   TakeNodes(rootItem, root);
   // What the tree does when idle with nothing selected, done here so that
   // it falls inside the rebuild.
@@ -222,15 +219,26 @@ void CDeviceManagerPage::FillTree(const std::vector<std::wstring>& expandedBefor
       m_pTree->AddRoot(root.text, root.image, root.image, new DeviceItemData(&root));
   AddItems(rootItem, root);
   m_pTree->Expand(rootItem);
+  ForEachClass(expandedBefore, [this](const wxTreeItemId& item, bool open) {
+    if (open) m_pTree->Expand(item);
+    return true;
+  });
+}
+
+bool CDeviceManagerPage::ForEachClass(
+    const std::vector<std::wstring>& expandedBefore,
+    const std::function<bool(const wxTreeItemId&, bool)>& visit) const {
   std::vector<std::wstring> classTexts;
-  for (const auto& child : root.children) classTexts.push_back(child->text);
-  const std::vector<bool> expand = ExpandAgain(expandedBefore, classTexts);
+  for (const auto& child : m_devices.root.children) classTexts.push_back(child->text);
+  const std::vector<bool> open = ExpandAgain(expandedBefore, classTexts);
+  const wxTreeItemId rootItem = m_pTree->GetRootItem();
   wxTreeItemIdValue cookie;
   std::size_t index = 0;
   for (wxTreeItemId child = m_pTree->GetFirstChild(rootItem, cookie); child.IsOk();
        child = m_pTree->GetNextChild(rootItem, cookie), ++index) {
-    if (index < expand.size() && expand[index]) m_pTree->Expand(child);
+    if (!visit(child, index < open.size() && open[index])) return false;
   }
+  return true;
 }
 
 void CDeviceManagerPage::AddItems(const wxTreeItemId& parent, const DeviceNode& node) {

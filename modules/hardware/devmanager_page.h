@@ -3,6 +3,7 @@
 // it, each device's Properties window, and the report.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ class CDeviceManagerPage : public CModulePage {
   void LayOut();
   std::vector<std::wstring> ExpandedClassTexts() const;
   void FillTree(const std::vector<std::wstring>& expandedBefore);
+  // Calls `visit(item, open)` for each class item, `open` telling whether a
+  // refresh opens it again, until `visit` returns false; false then.
+  bool ForEachClass(const std::vector<std::wstring>& expandedBefore,
+                    const std::function<bool(const wxTreeItemId&, bool)>& visit) const;
   // Whether the tree's items show m_devices as a fresh fill would, with
   // the root selected (or nothing): then they are kept and only take the
   // new nodes, so that nothing is measured or painted again.

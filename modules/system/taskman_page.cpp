@@ -237,17 +237,81 @@ std::vector<wxTreeItemId> CTaskManagerPage::ItemsMatching(const ProcessTree& fre
   return items;
 }
 
-// Each item takes its new record and fresh folders, as a rebuild gives
-// them; the old folders go while their records are still there.
+// Each item takes its new record, and its folders either take theirs,
+// emptied as a rebuild leaves them, or are made again; what goes goes
+// while its records are still there.
 void CTaskManagerPage::RenewProcessItems(const std::vector<wxTreeItemId>& items,
                                          ProcessTree& fresh) {
+  std::vector<bool> keepFolders(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    ProcessItem& process = *fresh.processes[i];
-    m_pTree->DeleteChildren(items[i]);
-    m_pTree->SetItemData(items[i], new CTaskItemData(process.process.get(), &process));
+    keepFolders[i] = FoldersFit(items[i], *fresh.processes[i]);
+    if (keepFolders[i])
+      EmptyFolders(items[i]);
+    else
+      m_pTree->DeleteChildren(items[i]);
   }
   m_tree = std::move(fresh);
-  for (std::size_t i = 0; i < items.size(); ++i) AddProcessFolders(items[i], *m_tree.processes[i]);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ProcessItem& process = *m_tree.processes[i];
+    TakeRecords(items[i], process.process.get(), process);
+    if (keepFolders[i])
+      RenewFolders(items[i], process);
+    else
+      AddProcessFolders(items[i], process);
+  }
+}
+
+// The data is the item's own: it takes the new pointers in place.
+void CTaskManagerPage::TakeRecords(const wxTreeItemId& item, CTaskNode* node,
+                                   ProcessItem& process) {
+  if (CTaskItemData* data = m_pTree->DataOf(item)) {
+    data->m_pNode = node;
+    data->m_pProcess = &process;
+    data->m_pLine = nullptr;
+  } else {
+    m_pTree->SetItemData(item, new CTaskItemData(node, &process));
+  }
+}
+
+// Closed Details, Modules and (with a window) Window folders, the last
+// with the window's line, as AddProcessFolders makes them.
+bool CTaskManagerPage::FoldersFit(const wxTreeItemId& item, const ProcessItem& process) const {
+  std::vector<std::wstring> texts = {kDetailsText, kModulesText};
+  if (process.window) texts.push_back(kWindowText);
+  if (m_pTree->GetChildrenCount(item, false) != texts.size()) return false;
+  wxTreeItemIdValue cookie;
+  wxTreeItemId folder = m_pTree->GetFirstChild(item, cookie);
+  for (const std::wstring& text : texts) {
+    if (m_pTree->GetItemText(folder) != text || m_pTree->IsExpanded(folder)) return false;
+    folder = m_pTree->GetNextChild(item, cookie);
+  }
+  if (!process.window) return true;
+  const wxTreeItemId window = m_pTree->GetLastChild(item);
+  const wxTreeItemId line = m_pTree->GetLastChild(window);
+  return m_pTree->GetChildrenCount(window, false) == 1 &&
+         m_pTree->GetItemText(line) == process.windowLine && !m_pTree->IsExpanded(line);
+}
+
+// The lines of Details and Modules are gathered again as they open.
+void CTaskManagerPage::EmptyFolders(const wxTreeItemId& item) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId folder = m_pTree->GetFirstChild(item, cookie); folder.IsOk();
+       folder = m_pTree->GetNextChild(item, cookie)) {
+    if (m_pTree->GetItemText(folder) != kWindowText &&
+        m_pTree->GetChildrenCount(folder, false) != 0) {
+      m_pTree->DeleteChildren(folder);
+      m_pTree->SetItemHasChildren(folder, true);
+    }
+  }
+}
+
+void CTaskManagerPage::RenewFolders(const wxTreeItemId& item, ProcessItem& process) {
+  CTaskNode* const nodes[] = {&process.details, &process.modules, process.window.get()};
+  wxTreeItemIdValue cookie;
+  std::size_t index = 0;
+  for (wxTreeItemId folder = m_pTree->GetFirstChild(item, cookie); folder.IsOk() && index < 3;
+       folder = m_pTree->GetNextChild(item, cookie), ++index)
+    TakeRecords(folder, nodes[index], process);
 }
 
 void CTaskManagerPage::ReplaceTreeItems(ProcessTree& fresh) {
