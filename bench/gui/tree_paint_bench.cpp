@@ -8,7 +8,9 @@
 // refresh), so that a window repainted for nothing shows.
 //   bench_tree_paint --device DIR [--runs N] [--scale F] [--shots DIR] MODULE...
 // (MODULE: a report name; --shots: screenshots of each page, below)
-// Needs a display (run it under tests/harness/with_xvfb).
+// Needs a display (run it under tests/harness/with_xvfb). For screenshots
+// of two builds to compare, set GTK_OVERLAY_SCROLLING=0: an overlay
+// scrollbar fades in and out on a clock of its own.
 #include <wx/treectrl.h>
 #include <wx/wx.h>
 
