@@ -5,6 +5,8 @@
 #include <wx/treectrl.h>
 #include <wx/utils.h>
 
+#include <functional>
+
 #include "common/message_box.h"
 #include "common/module_ids.h"
 #include "framework/control_rows_wx.h"
@@ -22,6 +24,8 @@
 #include "resources/string_table.h"
 #include "ui/id_map.h"
 #include "ui/shared_resources.h"
+#include "ui/tap_and_hold.h"
+#include "ui/tree_buttons.h"
 
 namespace korvane {
 namespace {
@@ -51,6 +55,7 @@ class DeviceItemData : public wxTreeItemData {
  public:
   explicit DeviceItemData(const DeviceNode* node) : m_pNode(node) {}
   const DeviceNode* Node() const { return m_pNode; }
+  void SetNode(const DeviceNode* node) { m_pNode = node; }
 
  private:
   const DeviceNode* m_pNode;
@@ -69,8 +74,13 @@ CDeviceManagerPage::CDeviceManagerPage() : CModulePage(kTemplate) {}
 CDeviceManagerPage::~CDeviceManagerPage() = default;
 
 void CDeviceManagerPage::OnInitDialog() {
-  m_pTree = ControlAs<wxTreeCtrl>(kTreeId);
-  if (!m_pTree) return;
+  wxWindow* placeholder = Control(kTreeId);
+  if (!placeholder) return;
+  // A tree that keeps still through a refresh that changes nothing, in
+  // place of the template's plain one.
+  m_pTree = ReplacePlaceholder<CSteadyTreeCtrl>(placeholder, long{wxTR_DEFAULT_STYLE});
+  ui::ScaleTreeButtons(m_pTree);
+  ui::EnableTapAndHold(m_pTree);
   m_pTree->SetWindowStyleFlag(wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
   m_pTree->AssignImageList(CreateDeviceTreeImages().release());
   BindTreeEvents();
@@ -136,16 +146,70 @@ void CDeviceManagerPage::Refresh(bool reload) {
   // stays false.
   const std::vector<std::wstring> expanded = ExpandedClassTexts();
   wxBusyCursor wait;
+  CSteadyTreeCtrl::RebuildScope rebuild(*m_pTree);
   m_pTree->Freeze();
-  m_pTree->DeleteAllItems();
+  // The items' nodes go with the collect; until the items take the new
+  // ones (or go) nothing reads them.
   CollectDevices(m_devices, DeviceRegistry(), DeviceName());
-  FillTree(expanded);
-  if (auto* count = ControlAs<wxStaticText>(kCountId))
-    count->SetLabelText(DeviceCountText(m_devices.deviceCount));
+  if (!KeepItems(expanded)) {
+    m_pTree->DeleteAllItems();
+    FillTree(expanded);
+  }
+  // Set to the same text, a label would still lay the window out again
+  // and repaint all of it.
+  const wxString countText = DeviceCountText(m_devices.deviceCount);
+  auto* count = ControlAs<wxStaticText>(kCountId);
+  if (count && count->GetLabelText() != countText) count->SetLabelText(countText);
   m_pTree->Thaw();
   if (IsOnShow()) {
     OnSelectionChanged();
     m_pTree->Refresh();
+  }
+}
+
+bool CDeviceManagerPage::KeepItems(const std::vector<std::wstring>& expandedBefore) {
+  const wxTreeItemId rootItem = m_pTree->GetRootItem();
+  const DeviceNode& root = m_devices.root;
+  if (!rootItem.IsOk() || !m_pTree->IsExpanded(rootItem)) return false;
+  const wxTreeItemId selected = m_pTree->GetSelection();
+  if (selected.IsOk() && selected != rootItem) return false;
+  if (!SameItems(rootItem, root, false)) return false;
+  const bool openAsBefore = ForEachClass(
+      expandedBefore,
+      [this](const wxTreeItemId& item, bool open) { return m_pTree->IsExpanded(item) == open; });
+  if (!openAsBefore) return false;
+  TakeNodes(rootItem, root);
+  // What the tree does when idle with nothing selected, done here so that
+  // it falls inside the rebuild.
+  if (!selected.IsOk()) m_pTree->SelectItem(rootItem);
+  return true;
+}
+
+// Texts, images and children alike; below the classes nothing is open, as
+// a fill leaves it.
+bool CDeviceManagerPage::SameItems(const wxTreeItemId& item, const DeviceNode& node,
+                                   bool below) const {
+  if (m_pTree->GetItemText(item) != node.text || m_pTree->GetItemImage(item) != node.image ||
+      m_pTree->GetItemImage(item, wxTreeItemIcon_Selected) != node.image ||
+      m_pTree->GetChildrenCount(item, false) != node.children.size() ||
+      (below && m_pTree->IsExpanded(item)))
+    return false;
+  wxTreeItemIdValue cookie;
+  wxTreeItemId child = m_pTree->GetFirstChild(item, cookie);
+  for (const auto& childNode : node.children) {
+    if (!SameItems(child, *childNode, &node != &m_devices.root)) return false;
+    child = m_pTree->GetNextChild(item, cookie);
+  }
+  return true;
+}
+
+void CDeviceManagerPage::TakeNodes(const wxTreeItemId& item, const DeviceNode& node) {
+  if (auto* data = dynamic_cast<DeviceItemData*>(m_pTree->GetItemData(item))) data->SetNode(&node);
+  wxTreeItemIdValue cookie;
+  wxTreeItemId child = m_pTree->GetFirstChild(item, cookie);
+  for (const auto& childNode : node.children) {
+    TakeNodes(child, *childNode);
+    child = m_pTree->GetNextChild(item, cookie);
   }
 }
 
@@ -155,15 +219,26 @@ void CDeviceManagerPage::FillTree(const std::vector<std::wstring>& expandedBefor
       m_pTree->AddRoot(root.text, root.image, root.image, new DeviceItemData(&root));
   AddItems(rootItem, root);
   m_pTree->Expand(rootItem);
+  ForEachClass(expandedBefore, [this](const wxTreeItemId& item, bool open) {
+    if (open) m_pTree->Expand(item);
+    return true;
+  });
+}
+
+bool CDeviceManagerPage::ForEachClass(
+    const std::vector<std::wstring>& expandedBefore,
+    const std::function<bool(const wxTreeItemId&, bool)>& visit) const {
   std::vector<std::wstring> classTexts;
-  for (const auto& child : root.children) classTexts.push_back(child->text);
-  const std::vector<bool> expand = ExpandAgain(expandedBefore, classTexts);
+  for (const auto& child : m_devices.root.children) classTexts.push_back(child->text);
+  const std::vector<bool> open = ExpandAgain(expandedBefore, classTexts);
+  const wxTreeItemId rootItem = m_pTree->GetRootItem();
   wxTreeItemIdValue cookie;
   std::size_t index = 0;
   for (wxTreeItemId child = m_pTree->GetFirstChild(rootItem, cookie); child.IsOk();
        child = m_pTree->GetNextChild(rootItem, cookie), ++index) {
-    if (index < expand.size() && expand[index]) m_pTree->Expand(child);
+    if (!visit(child, index < open.size() && open[index])) return false;
   }
+  return true;
 }
 
 void CDeviceManagerPage::AddItems(const wxTreeItemId& parent, const DeviceNode& node) {

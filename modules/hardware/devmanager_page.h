@@ -3,14 +3,15 @@
 // it, each device's Properties window, and the report.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/module_page.h"
+#include "framework/steady_tree_ctrl.h"
 #include "modules/hardware/devmanager_scan.h"
 
-class wxTreeCtrl;
 class wxTreeItemId;
 class wxImageList;
 
@@ -38,7 +39,7 @@ class CDeviceManagerPage : public CModulePage {
   void OnDoubleTap();
   void OnContextCommand(int command);
 
-  wxTreeCtrl* Tree() const { return m_pTree; }
+  CSteadyTreeCtrl* Tree() const { return m_pTree; }
   const DeviceTree& Devices() const { return m_devices; }
   // The node an item of the tree shows, or nullptr.
   const DeviceNode* NodeOf(const wxTreeItemId& item) const;
@@ -52,6 +53,16 @@ class CDeviceManagerPage : public CModulePage {
   void LayOut();
   std::vector<std::wstring> ExpandedClassTexts() const;
   void FillTree(const std::vector<std::wstring>& expandedBefore);
+  // Calls `visit(item, open)` for each class item, `open` telling whether a
+  // refresh opens it again, until `visit` returns false; false then.
+  bool ForEachClass(const std::vector<std::wstring>& expandedBefore,
+                    const std::function<bool(const wxTreeItemId&, bool)>& visit) const;
+  // Whether the tree's items show m_devices as a fresh fill would, with
+  // the root selected (or nothing): then they are kept and only take the
+  // new nodes, so that nothing is measured or painted again.
+  bool KeepItems(const std::vector<std::wstring>& expandedBefore);
+  bool SameItems(const wxTreeItemId& item, const DeviceNode& node, bool below) const;
+  void TakeNodes(const wxTreeItemId& item, const DeviceNode& node);
   void AddItems(const wxTreeItemId& parent, const DeviceNode& node);
   bool SelectionIsLeaf() const;
   // The item below `parent` that shows `node`, or an invalid item.
@@ -59,7 +70,7 @@ class CDeviceManagerPage : public CModulePage {
   void OnContextMenu(const wxTreeItemId& item, const wxPoint& at);
 
   DeviceTree m_devices;
-  wxTreeCtrl* m_pTree = nullptr;
+  CSteadyTreeCtrl* m_pTree = nullptr;
 };
 
 }  // namespace korvane

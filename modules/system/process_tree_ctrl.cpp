@@ -31,8 +31,8 @@ CProcessTreeCtrl::TreeIcon IconOfKind(TaskNodeKind kind) {
 
 CProcessTreeCtrl::CProcessTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                    const wxSize& size)
-    : wxTreeCtrl(parent, id, pos, size,
-                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxBORDER_SUNKEN) {
+    : CSteadyTreeCtrl(parent, id, pos, size,
+                      wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxBORDER_SUNKEN) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   ui::ScaleTreeButtons(this);
   ui::EnableTapAndHold(this);

@@ -1,7 +1,8 @@
 // CProcessTreeCtrl: the Task Manager's tree. Process items show the icon of
 // their executable from the system list; the root and the Details, Modules
 // and Window folders with their lines get the control's own four icons,
-// painted over the item's image through an off-screen buffer.
+// painted over the item's image through an off-screen buffer. A rebuild
+// that leaves the rows on screen as they were paints nothing.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -9,6 +10,7 @@
 
 #include <array>
 
+#include "framework/steady_tree_ctrl.h"
 #include "modules/system/taskman_tree.h"
 
 namespace korvane {
@@ -27,7 +29,7 @@ class CTaskItemData : public wxTreeItemData {
   const ModuleLine* m_pLine;
 };
 
-class CProcessTreeCtrl : public wxTreeCtrl {
+class CProcessTreeCtrl : public CSteadyTreeCtrl {
  public:
   enum TreeIcon { kRootIcon, kDetailsIcon, kModulesIcon, kWindowIcon, kNoIcon = -1 };
 
@@ -50,6 +52,9 @@ class CProcessTreeCtrl : public wxTreeCtrl {
 
   // Paints the tree and the icons into `dc`, which covers the client area.
   void PaintTo(wxDC& dc);
+
+ protected:
+  int RowDecoration(const wxTreeItemId& item) const override { return OverlayIconOf(item); }
 
  private:
   void OnPaint(wxPaintEvent&);

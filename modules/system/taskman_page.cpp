@@ -82,19 +82,6 @@ bool DeviceFileExists(const std::wstring& path) {
   return device && device->GetFileSystem().GetFileAttributes(path) != ce::INVALID_FILE_ATTRIBUTES;
 }
 
-// The template's tree in place of the plain one, as the lists of other
-// pages replace theirs: same id and place, the placeholder kept hidden.
-CProcessTreeCtrl* ReplaceTree(wxWindow* placeholder) {
-  wxWindow* parent = placeholder->GetParent();
-  const wxWindowID id = placeholder->GetId();
-  placeholder->Hide();
-  placeholder->Disable();
-  placeholder->SetId(wxWindow::NewControlId());
-  auto* tree = new CProcessTreeCtrl(parent, id, placeholder->GetPosition(), placeholder->GetSize());
-  tree->MoveAfterInTabOrder(placeholder);
-  return tree;
-}
-
 }  // namespace
 
 CTaskManagerPage::CTaskManagerPage() : CModulePage(kTemplate) {}
@@ -106,7 +93,9 @@ CTaskManagerPage::~CTaskManagerPage() {
 void CTaskManagerPage::OnInitDialog() {
   wxWindow* placeholder = Control(kTreeId);
   if (!placeholder) return;
-  m_pTree = ReplaceTree(placeholder);
+  // The template's tree in place of the plain one, as the lists of other
+  // pages replace theirs.
+  m_pTree = ReplacePlaceholder<CProcessTreeCtrl>(placeholder);
   if (wxImageList* shared = ui::SharedSmallImages()) {
     m_pTree->SetIcons(shared->GetBitmap(0), shared->GetBitmap(1), shared->GetBitmap(4),
                       shared->GetBitmap(7));
@@ -171,7 +160,10 @@ void CTaskManagerPage::LayOut() {
 }
 
 void CTaskManagerPage::SetLabel(int id, const std::wstring& text) {
-  if (auto* label = ControlAs<wxStaticText>(id)) label->SetLabel(text);
+  // The toolkit lays the whole window out again and repaints it for any
+  // label set, even to the text it shows.
+  auto* label = ControlAs<wxStaticText>(id);
+  if (label && label->GetLabel() != text) label->SetLabel(text);
 }
 
 std::wstring CTaskManagerPage::LabelText(int id) const {
@@ -193,10 +185,10 @@ bool CTaskManagerPage::IsLinkEnabled(int id) const {
 void CTaskManagerPage::Refresh(bool reload) {
   if (!reload || !m_pTree) return;
   wxBusyCursor wait;
-  GetWindow()->Freeze();
+  // Not the page frozen: its thaw would repaint all of it. The labels
+  // repaint themselves as their texts change, the tree once at the end
+  // when its rows on screen changed.
   RebuildTree();
-  GetWindow()->Thaw();
-  if (CurrentModuleId() == kTaskManager) GetWindow()->Refresh();
 }
 
 void CTaskManagerPage::RebuildTree() {
@@ -206,6 +198,7 @@ void CTaskManagerPage::RebuildTree() {
     CollectProcessTree(fresh, *kernel, DeviceShell(), DeviceName());
   else
     fresh.Reset(DeviceName());
+  CSteadyTreeCtrl::RebuildScope rebuild(*m_pTree);
   m_pTree->Freeze();
   // The same processes keep their items: the tree then need not measure
   // every item's text again.
@@ -244,17 +237,81 @@ std::vector<wxTreeItemId> CTaskManagerPage::ItemsMatching(const ProcessTree& fre
   return items;
 }
 
-// Each item takes its new record and fresh folders, as a rebuild gives
-// them; the old folders go while their records are still there.
+// Each item takes its new record, and its folders either take theirs,
+// emptied as a rebuild leaves them, or are made again; what goes goes
+// while its records are still there.
 void CTaskManagerPage::RenewProcessItems(const std::vector<wxTreeItemId>& items,
                                          ProcessTree& fresh) {
+  std::vector<bool> keepFolders(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    ProcessItem& process = *fresh.processes[i];
-    m_pTree->DeleteChildren(items[i]);
-    m_pTree->SetItemData(items[i], new CTaskItemData(process.process.get(), &process));
+    keepFolders[i] = FoldersFit(items[i], *fresh.processes[i]);
+    if (keepFolders[i])
+      EmptyFolders(items[i]);
+    else
+      m_pTree->DeleteChildren(items[i]);
   }
   m_tree = std::move(fresh);
-  for (std::size_t i = 0; i < items.size(); ++i) AddProcessFolders(items[i], *m_tree.processes[i]);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ProcessItem& process = *m_tree.processes[i];
+    TakeRecords(items[i], process.process.get(), process);
+    if (keepFolders[i])
+      RenewFolders(items[i], process);
+    else
+      AddProcessFolders(items[i], process);
+  }
+}
+
+// The data is the item's own: it takes the new pointers in place.
+void CTaskManagerPage::TakeRecords(const wxTreeItemId& item, CTaskNode* node,
+                                   ProcessItem& process) {
+  if (CTaskItemData* data = m_pTree->DataOf(item)) {
+    data->m_pNode = node;
+    data->m_pProcess = &process;
+    data->m_pLine = nullptr;
+  } else {
+    m_pTree->SetItemData(item, new CTaskItemData(node, &process));
+  }
+}
+
+// Closed Details, Modules and (with a window) Window folders, the last
+// with the window's line, as AddProcessFolders makes them.
+bool CTaskManagerPage::FoldersFit(const wxTreeItemId& item, const ProcessItem& process) const {
+  std::vector<std::wstring> texts = {kDetailsText, kModulesText};
+  if (process.window) texts.push_back(kWindowText);
+  if (m_pTree->GetChildrenCount(item, false) != texts.size()) return false;
+  wxTreeItemIdValue cookie;
+  wxTreeItemId folder = m_pTree->GetFirstChild(item, cookie);
+  for (const std::wstring& text : texts) {
+    if (m_pTree->GetItemText(folder) != text || m_pTree->IsExpanded(folder)) return false;
+    folder = m_pTree->GetNextChild(item, cookie);
+  }
+  if (!process.window) return true;
+  const wxTreeItemId window = m_pTree->GetLastChild(item);
+  const wxTreeItemId line = m_pTree->GetLastChild(window);
+  return m_pTree->GetChildrenCount(window, false) == 1 &&
+         m_pTree->GetItemText(line) == process.windowLine && !m_pTree->IsExpanded(line);
+}
+
+// The lines of Details and Modules are gathered again as they open.
+void CTaskManagerPage::EmptyFolders(const wxTreeItemId& item) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId folder = m_pTree->GetFirstChild(item, cookie); folder.IsOk();
+       folder = m_pTree->GetNextChild(item, cookie)) {
+    if (m_pTree->GetItemText(folder) != kWindowText &&
+        m_pTree->GetChildrenCount(folder, false) != 0) {
+      m_pTree->DeleteChildren(folder);
+      m_pTree->SetItemHasChildren(folder, true);
+    }
+  }
+}
+
+void CTaskManagerPage::RenewFolders(const wxTreeItemId& item, ProcessItem& process) {
+  CTaskNode* const nodes[] = {&process.details, &process.modules, process.window.get()};
+  wxTreeItemIdValue cookie;
+  std::size_t index = 0;
+  for (wxTreeItemId folder = m_pTree->GetFirstChild(item, cookie); folder.IsOk() && index < 3;
+       folder = m_pTree->GetNextChild(item, cookie), ++index)
+    TakeRecords(folder, nodes[index], process);
 }
 
 void CTaskManagerPage::ReplaceTreeItems(ProcessTree& fresh) {
@@ -520,6 +577,7 @@ void CTaskManagerPage::GatherModulesForReport() {
     const auto it = folders.find(&process);
     return it == folders.end() ? wxTreeItemId() : it->second;
   };
+  CSteadyTreeCtrl::RebuildScope rebuild(*m_pTree);
   m_pTree->Freeze();
   // The folders take their lines closed, so the tree looks as it did.
   GatherUnopenedModules(m_tree, *kernel, [&](const ProcessItem& process) {

@@ -73,6 +73,10 @@ class CTaskManagerPage : public CModulePage {
   // otherwise empty.
   std::vector<wxTreeItemId> ItemsMatching(const ProcessTree& fresh) const;
   void RenewProcessItems(const std::vector<wxTreeItemId>& items, ProcessTree& fresh);
+  void TakeRecords(const wxTreeItemId& item, CTaskNode* node, ProcessItem& process);
+  bool FoldersFit(const wxTreeItemId& item, const ProcessItem& process) const;
+  void EmptyFolders(const wxTreeItemId& item);
+  void RenewFolders(const wxTreeItemId& item, ProcessItem& process);
   void ReplaceTreeItems(ProcessTree& fresh);
   void AddProcessItem(const wxTreeItemId& root, ProcessItem& process);
   void AddProcessFolders(const wxTreeItemId& item, ProcessItem& process);

@@ -9,6 +9,7 @@
 #include <wx/testing.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "../xml_check.h"
@@ -211,6 +212,38 @@ TEST_F(DeviceManagerPageTest, RefreshKeepsExpandedClassesAndReadsTheDriversAgain
   EXPECT_EQ(page->Devices().deviceCount, before);
   EXPECT_TRUE(page->Tree()->IsExpanded(Item(*page, {L"Ports"})));
   EXPECT_FALSE(Item(*page, {L"Ports", L"USB Cradle (COM9)"}).IsOk());
+}
+
+// With the drivers as they were, a refresh keeps the items (nothing to
+// measure or paint again), and they show the records just read.
+TEST_F(DeviceManagerPageTest, RefreshOfTheSameDriversKeepsTheItemsWithTheNewRecords) {
+  CDeviceManagerPage* page = Open();
+  ASSERT_NE(page, nullptr);
+  wxTreeCtrl* tree = page->Tree();
+  const wxTreeItemId root = tree->GetRootItem();
+  ASSERT_EQ(tree->GetSelection(), root);
+  tree->Expand(Item(*page, {L"Ports"}));
+  const wxTreeItemId port = tree->GetLastChild(Item(*page, {L"Ports"}));
+  ASSERT_TRUE(port.IsOk());
+
+  m_host->HandleCommand(cmd::kRefresh);
+  Pump();
+  EXPECT_EQ(tree->GetLastChild(Item(*page, {L"Ports"})), port);
+  EXPECT_TRUE(tree->IsExpanded(Item(*page, {L"Ports"})));
+  EXPECT_EQ(page->NodeOf(root), &page->Devices().root);
+  const DeviceNode* node = page->NodeOf(port);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->text, tree->GetItemText(port).ToStdWstring());
+  const auto& records = page->Devices().records;
+  EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                          [&](const auto& record) { return record.get() == node->record; }));
+
+  // A device selected: the tree is built again, the root selected as before.
+  tree->SelectItem(port);
+  m_host->HandleCommand(cmd::kRefresh);
+  Pump();
+  EXPECT_EQ(tree->GetSelection(), tree->GetRootItem());
+  EXPECT_TRUE(tree->IsExpanded(Item(*page, {L"Ports"})));
 }
 
 TEST_F(DeviceManagerPageTest, PropertiesWindowShowsDriverFilesThenResources) {

@@ -140,6 +140,42 @@ TEST_F(TaskManagerPageTest, RefreshOfTheSameProcessesKeepsTheirItems) {
   EXPECT_FALSE(Tree().IsExpanded(Process(L"pword.exe")));
 }
 
+// Closed folders stay, emptied, and point at the new records.
+TEST_F(TaskManagerPageTest, RefreshKeepsClosedFoldersWithTheNewRecords) {
+  ASSERT_NE(Open(), nullptr);
+  const wxTreeItemId details = Folder(L"pword.exe", L"Details");
+  const wxTreeItemId modules = Folder(L"pword.exe", L"Modules");
+  const wxTreeItemId window = Folder(L"pword.exe", L"Window");
+  Tree().Expand(details);
+  Tree().Collapse(details);
+  ASSERT_FALSE(ChildTexts(details).empty());
+
+  m_page->Refresh(true);
+  EXPECT_EQ(Folder(L"pword.exe", L"Details"), details);
+  EXPECT_EQ(Folder(L"pword.exe", L"Modules"), modules);
+  EXPECT_EQ(Folder(L"pword.exe", L"Window"), window);
+  EXPECT_TRUE(ChildTexts(details).empty());
+  EXPECT_TRUE(Tree().ItemHasChildren(details));
+  EXPECT_EQ(ChildTexts(window), (Texts{L"Report - Pocket Word"}));
+  const auto& records = m_page->Records().processes;
+  const auto pword = std::find_if(records.begin(), records.end(),
+                                  [](const auto& p) { return p->text == L"pword.exe"; });
+  ASSERT_NE(pword, records.end());
+  const std::pair<wxTreeItemId, const CTaskNode*> folders[] = {{details, &(*pword)->details},
+                                                               {modules, &(*pword)->modules},
+                                                               {window, (*pword)->window.get()}};
+  for (const auto& [folder, node] : folders) {
+    const CTaskItemData* data = Tree().DataOf(folder);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->m_pNode, node);
+    EXPECT_EQ(data->m_pProcess, pword->get());
+  }
+  Tree().Expand(details);
+  EXPECT_EQ(ChildTexts(details).size(), 6u);
+  Tree().Expand(modules);
+  EXPECT_FALSE(ChildTexts(modules).empty());
+}
+
 TEST_F(TaskManagerPageTest, SelectionSetsTheCommands) {
   ASSERT_NE(Open(), nullptr);
   const wxTreeItemId modules = Folder(L"pword.exe", L"Modules");

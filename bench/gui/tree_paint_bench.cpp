@@ -1,0 +1,238 @@
+// Where a tree page's paint goes, on a device image: the page opened as the
+// suite opens it, then, each as the median of its runs,
+//   floor     the event pump and Update() with nothing invalid,
+//   tree      the tree invalidated and painted again, unchanged,
+//   page      the whole page invalidated and painted again,
+//   refresh   the page's Refresh(true), then the pump and the paint after it,
+// and for the refresh the windows that got a paint event (name: count per
+// refresh), so that a window repainted for nothing shows.
+//   bench_tree_paint --device DIR [--runs N] [--scale F] [--shots DIR] MODULE...
+// (MODULE: a report name; --shots: screenshots of each page, below)
+// Needs a display (run it under tests/harness/with_xvfb). For screenshots
+// of two builds to compare, set GTK_OVERLAY_SCROLLING=0: an overlay
+// scrollbar fades in and out on a clock of its own.
+#include <wx/treectrl.h>
+#include <wx/wx.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/module_page.h"
+#include "platform/text.h"
+#include "shell/main_frame.h"
+#include "shell/module_host.h"
+#include "shell/module_list.h"
+#include "shell/suite_device.h"
+#include "ui/id_map.h"
+#include "ui/shared_resources.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class BenchApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+void Pump() {
+  for (int i = 0; i < 4; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
+  wxYield();
+}
+
+template <typename F>
+double MillisecondsOf(F&& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+template <typename F>
+double MedianOf(int runs, F&& work) {
+  std::vector<double> times;
+  times.reserve(static_cast<std::size_t>(runs));
+  for (int r = 0; r < runs; ++r) times.push_back(MillisecondsOf(work));
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Counts the paint events of `window` and of every window inside it.
+class PaintCounter {
+ public:
+  // Windows made later are not counted: watch after the pages are open.
+  void Watch(wxWindow& window) {
+    WatchOne(window);
+    for (wxWindow* child : window.GetChildren()) Watch(*child);
+  }
+  void Reset() { m_counts.clear(); }
+  std::string Summary(int runs) const {
+    std::string text;
+    for (const auto& [name, count] : m_counts)
+      text += name + ":" + std::to_string(count / std::max(1, runs)) + " ";
+    return text.empty() ? "none" : text;
+  }
+
+  void WatchOne(wxWindow& window) {
+    std::string name = wxString(window.GetClassInfo()->GetClassName()).utf8_string();
+    const wxString label = window.GetLabel();
+    if (!label.empty()) name += "'" + label.utf8_string().substr(0, 12) + "'";
+    window.Bind(wxEVT_PAINT, [this, name](wxPaintEvent& e) {
+      ++m_counts[name];
+      e.Skip();
+    });
+  }
+
+ private:
+  std::map<std::string, int> m_counts;
+};
+
+wxTreeCtrl* TreeIn(wxWindow& window) {
+  if (auto* tree = dynamic_cast<wxTreeCtrl*>(&window); tree && tree->IsShown()) return tree;
+  for (wxWindow* child : window.GetChildren())
+    if (wxTreeCtrl* tree = TreeIn(*child)) return tree;
+  return nullptr;
+}
+
+// Screenshots of the page for comparing two builds pixel by pixel: as
+// opened, with an item open and another selected, scrolled to the end, and
+// refreshed in that state. Each goes to DIR/MODULE-STATE.png.
+void TakeShots(korvane::CModulePage& page, wxTreeCtrl& tree, const std::string& dir,
+               const std::string& module) {
+  const auto shot = [&](const char* state) {
+    Pump();
+    page.GetWindow()->Update();
+    const std::string command =
+        "import -window root '" + dir + "/" + module + "-" + state + ".png'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot take %s\n", state);
+  };
+  shot("opened");
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId first = tree.GetFirstChild(tree.GetRootItem(), cookie);
+  if (first.IsOk()) {
+    tree.Expand(first);
+    const wxTreeItemId next = tree.GetNextChild(tree.GetRootItem(), cookie);
+    tree.SelectItem(next.IsOk() ? next : first);
+  }
+  shot("expanded");
+  const wxTreeItemId last = tree.GetLastChild(tree.GetRootItem());
+  if (last.IsOk()) tree.EnsureVisible(last);
+  shot("scrolled");
+  page.Refresh(true);
+  shot("refreshed");
+}
+
+void Measure(korvane::CMainFrame& frame, PaintCounter& counter,
+             const korvane::ModuleDescriptor& module, int runs, const std::string& shots) {
+  wxCommandEvent open(wxEVT_MENU, korvane::ui::WxId(module.command));
+  open.SetEventObject(&frame);
+  frame.ProcessWindowEvent(open);
+  Pump();
+  korvane::CModulePage* page = frame.Host()->PageOf(module.id);
+  wxTreeCtrl* tree = page ? TreeIn(*page->GetWindow()) : nullptr;
+  if (!tree) {
+    std::printf("%s\tno tree page\n", ce::WideToUtf8(module.report.cliName).c_str());
+    return;
+  }
+  wxWindow& window = *page->GetWindow();
+  const auto paint = [&] {
+    Pump();
+    window.Update();
+  };
+  const double floor = MedianOf(runs, paint);
+  const double treeOnly = MedianOf(runs, [&] {
+    tree->Refresh();
+    paint();
+  });
+  const double whole = MedianOf(runs, [&] {
+    window.Refresh();
+    paint();
+  });
+  counter.Watch(window);
+  counter.Reset();
+  std::vector<double> fills, pumps;
+  for (int r = 0; r < runs; ++r) {
+    fills.push_back(MillisecondsOf([&] { page->Refresh(true); }));
+    pumps.push_back(MillisecondsOf(paint));
+  }
+  if (!shots.empty()) TakeShots(*page, *tree, shots, ce::WideToUtf8(module.report.cliName));
+  std::sort(fills.begin(), fills.end());
+  std::sort(pumps.begin(), pumps.end());
+  std::printf("%s\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%u\t%s\n",
+              ce::WideToUtf8(module.report.cliName).c_str(), floor, treeOnly, whole,
+              fills[fills.size() / 2], pumps[pumps.size() / 2], tree->GetCount(),
+              counter.Summary(runs).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string device;
+  int runs = 21;
+  double scale = 1.0;
+  std::string shots;
+  std::vector<std::string> modules;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--device" && i + 1 < argc)
+      device = argv[++i];
+    else if (arg == "--scale" && i + 1 < argc)
+      scale = std::atof(argv[++i]);
+    else if (arg == "--shots" && i + 1 < argc)
+      shots = argv[++i];
+    else if (arg == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else
+      modules.push_back(arg);
+  }
+  if (device.empty() || modules.empty()) {
+    std::fprintf(
+        stderr,
+        "usage: bench_tree_paint --device DIR [--runs N] [--scale F] [--shots DIR] MODULE...\n");
+    return 2;
+  }
+  ::setenv("KORVANE_NO_LAUNCH", "1", 1);
+  wxApp::SetInstance(new BenchApp);
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    std::fprintf(stderr, "bench_tree_paint: cannot start wx (no display?)\n");
+    return 1;
+  }
+  std::string error;
+  auto suite = korvane::SuiteDevice::Open(device, &error);
+  if (!suite) {
+    std::fprintf(stderr, "bench_tree_paint: %s\n", error.c_str());
+    return 1;
+  }
+  suite->Install();
+  korvane::ui::SetDisplayScale(scale);
+  korvane::ui::CreateSharedFonts();
+  auto* frame = new korvane::CMainFrame();
+  frame->Show();
+  Pump();
+  PaintCounter counter;
+  counter.WatchOne(*frame);
+  std::printf(
+      "module\tfloor_ms\ttree_ms\tpage_ms\trefresh_call_ms\trefresh_paint_ms\titems\tpainted\n");
+  for (const std::string& name : modules) {
+    const korvane::ModuleDescriptor* module = korvane::FindModuleByCliName(ce::Utf8ToWide(name));
+    if (!module || !module->HasReport()) {
+      std::fprintf(stderr, "bench_tree_paint: no module %s\n", name.c_str());
+      continue;
+    }
+    Measure(*frame, counter, *module, runs, shots);
+  }
+  frame->Close(true);
+  Pump();
+  korvane::ui::ReleaseSharedFonts();
+  suite.reset();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return 0;
+}

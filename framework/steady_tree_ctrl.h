@@ -1,0 +1,107 @@
+// CSteadyTreeCtrl: a tree that a page rebuilds often and that repaints only
+// when what it shows changed. Between BeginRebuild and EndRebuild (or for
+// the life of a RebuildScope) it lays itself out once and holds back its
+// repaints; at the end it compares the rows on screen with those before and
+// repaints the whole tree once if any of them differ, else not at all.
+// Outside a rebuild it behaves as the toolkit's tree.
+#pragma once
+
+#include <wx/colour.h>
+#include <wx/font.h>
+#include <wx/treectrl.h>
+
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+class CSteadyTreeCtrl : public wxTreeCtrl {
+ public:
+  CSteadyTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                  long style);
+
+  // Rebuilds nest; the outermost one decides. A rebuild that freezes the
+  // tree (or its page) should thaw it before it ends, so that the layout
+  // after the thaw falls inside it.
+  void BeginRebuild();
+  void EndRebuild();
+  bool IsRebuilding() const { return m_rebuilds > 0; }
+
+  class RebuildScope {
+   public:
+    explicit RebuildScope(CSteadyTreeCtrl& tree) : m_tree(tree) { m_tree.BeginRebuild(); }
+    ~RebuildScope() { m_tree.EndRebuild(); }
+    RebuildScope(const RebuildScope&) = delete;
+    RebuildScope& operator=(const RebuildScope&) = delete;
+
+   private:
+    CSteadyTreeCtrl& m_tree;
+  };
+
+  // Held back while rebuilding; passed on otherwise.
+  void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+
+  // What the tree paints of one row on screen.
+  struct ShownRow {
+    int depth = 0;
+    std::wstring text;
+    int images[wxTreeItemIcon_Max] = {};
+    bool selected = false, expanded = false, hasChildren = false, bold = false;
+    bool hasNextSibling = false, current = false;
+    wxColour textColour, backgroundColour;
+    wxFont font;
+    int decoration = -1;
+    bool operator==(const ShownRow&) const = default;
+  };
+  // Everything the tree's paint depends on: the view, the focus, the rows
+  // in the client area and, for the lines that run through it from above,
+  // whether each ancestor of the first row has a sibling after it.
+  struct ShownView {
+    wxPoint origin;
+    wxSize client;
+    int lineHeight = 0;
+    bool focused = false;
+    std::vector<bool> ancestorsContinue;
+    std::vector<ShownRow> rows;
+    bool operator==(const ShownView&) const = default;
+  };
+  ShownView Shown() const;
+
+ protected:
+  // The toolkit's freeze repaints the whole window as it thaws, changed or
+  // not; a frozen tree already holds its repaints back, so this one only
+  // lays itself out as it thaws, as the toolkit's tree does.
+  void DoFreeze() override {}
+  void DoThaw() override;
+
+  // What a subclass paints over an item besides the toolkit's drawing
+  // (an icon's number, say), so that a change of it counts as a change of
+  // the row; -1 for nothing.
+  virtual int RowDecoration(const wxTreeItemId&) const { return -1; }
+
+ private:
+  ShownRow RowOf(const wxTreeItemId& item, int depth) const;
+  std::vector<bool> AncestorsContinue(const wxTreeItemId& item) const;
+
+  int m_rebuilds = 0;
+  bool m_refreshHeld = false;
+  bool m_beforeKnown = false;
+  ShownView m_before;
+};
+
+// Hides a template's placeholder control and gives up its id; returns the
+// id, for the control that takes its place.
+wxWindowID ReleasePlaceholder(wxWindow* placeholder);
+
+// A `Tree` made in the place of a template's placeholder control: the same
+// id, position, size and tab order; the placeholder stays hidden.
+template <typename Tree, typename... Args>
+Tree* ReplacePlaceholder(wxWindow* placeholder, const Args&... args) {
+  const wxWindowID id = ReleasePlaceholder(placeholder);
+  auto* tree = new Tree(placeholder->GetParent(), id, placeholder->GetPosition(),
+                        placeholder->GetSize(), args...);
+  tree->MoveAfterInTabOrder(placeholder);
+  return tree;
+}
+
+}  // namespace korvane
