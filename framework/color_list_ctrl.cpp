@@ -14,7 +14,7 @@ CColorListCtrl::CColorListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& p
       m_clrBack(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)),
       m_clrSelText(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)),
       m_clrSelBack(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)) {
-  m_bLeavesOutHiddenColumns = false;
+  m_bDrawsRowsAsToolkit = false;
   wxWindow* rows = RowsWindow();
   if (!rows) return;
   // The rows are drawn here, not by the toolkit.
