@@ -30,18 +30,25 @@ constexpr int kRowContentLeft = 2;
 constexpr int kColumnRightGap = 8;
 constexpr int kImageTextGap = 5;
 
-// A single-line text drawn as the drawing context draws it, without the
-// context's measuring of it afterwards for a bounding box nobody reads
-// (as costly as the drawing).
+}  // namespace
+
 void DrawPlainText(wxDC& dc, const wxString& text, int x, int y) {
   wxGraphicsContext* context = dc.GetGraphicsContext();
-  if (context && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && !text.empty())
+  // Several lines go through the context, which lays them out one by one.
+  if (context && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && !text.empty() &&
+      text.find(L'\n') == wxString::npos)
     context->DrawText(text, x, y);
   else
     dc.DrawText(text, x, y);
 }
 
-}  // namespace
+ExtentMeasure MeasureIn(wxDC& dc) {
+  return [&dc](std::wstring_view text) {
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent(wxString(text.data(), text.size()), &w, &h);
+    return TextExtent{w, h};
+  };
+}
 
 // First on the rows' window: paints the rows in place of the toolkit.
 class CVirtualListCtrl::RowsPaintWatch : public wxEvtHandler {
@@ -552,11 +559,7 @@ void CVirtualListCtrl::DrawCellText(wxDC& dc, const RowsPaint& paint, const wxSt
   wxString text = cell;
   if (text.find(L'\n') != wxString::npos) text.Replace(L"\n", L" ");
   const std::wstring_view view(text.wc_str(), text.length());
-  const ExtentMeasure measure = [&dc](std::wstring_view t) {
-    wxCoord w = 0, h = 0;
-    dc.GetTextExtent(wxString(t.data(), t.size()), &w, &h);
-    return TextExtent{w, h};
-  };
+  const ExtentMeasure measure = MeasureIn(dc);
   const TextExtent extent = m_cellTexts.Extent(view, measure);
   const int y = yMid - (extent.height + 1) / 2;
   wxDCClipper clip(dc, x, y, width, extent.height);

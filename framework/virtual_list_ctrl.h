@@ -21,6 +21,13 @@
 
 namespace korvane {
 
+// A single-line text drawn as the drawing context draws it, without the
+// context's measuring of it afterwards for a bounding box nobody reads
+// (as costly as the drawing itself).
+void DrawPlainText(wxDC& dc, const wxString& text, int x, int y);
+// Sizes of texts as `dc` measures them in its font.
+ExtentMeasure MeasureIn(wxDC& dc);
+
 class CVirtualListCtrl : public wxListCtrl {
  public:
   CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
