@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     }
     if (!shots.empty()) {
       if (korvane::CModulePage* page = OpenPage(*frame, *module))
-        ShootStates(*page, shots + "/" + name);
+        ShootStates(*page, std::string(shots).append("/").append(name));
       continue;
     }
     Measure(*frame, suite->Image(), *module, runs, floor);
