@@ -122,9 +122,11 @@ void MeasureFloor(korvane::CMainFrame& frame, korvane::CModulePage& page, int ru
 void Shoot(const std::string& file) {
   PumpAndPaint(*wxTheApp->GetTopWindow());
   wxTheApp->GetTopWindow()->Update();
-  ::wxMilliSleep(50);  // the server has drawn what it was sent
-  const std::string command = "import -window root '" + file + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot run: %s\n", command.c_str());
+  ::wxMilliSleep(50);  // time for the server to draw what it was sent
+  // Run without a shell: the file name is passed as it is, whatever it holds.
+  const char* const argv[] = {"import", "-window", "root", file.c_str(), nullptr};
+  if (::wxExecute(argv, wxEXEC_BLOCK | wxEXEC_NODISABLE) != 0)
+    std::fprintf(stderr, "cannot take %s\n", file.c_str());
 }
 
 // The list in the states whose painting differs, one picture each.
