@@ -55,7 +55,7 @@ class CVirtualListCtrl::RowsPaintWatch : public wxEvtHandler {
  public:
   RowsPaintWatch(CVirtualListCtrl& list, wxWindow& rows) : m_list(list), m_rows(rows) {}
   bool ProcessEvent(wxEvent& event) override {
-    if (event.GetEventType() != wxEVT_PAINT || !m_list.m_bDrawsRowsAsToolkit)
+    if (event.GetEventType() != wxEVT_PAINT || !m_list.DrawsRowsAsToolkit())
       return wxEvtHandler::ProcessEvent(event);
     m_list.PaintRowsAsToolkit(m_rows);
     return true;
@@ -466,6 +466,12 @@ int CVirtualListCtrl::OnGetItemImage(long item) const {
 }
 
 wxItemAttr* CVirtualListCtrl::OnGetItemAttr(long) const { return nullptr; }
+
+// Rules, striped rows and check boxes are left to the toolkit's paint.
+bool CVirtualListCtrl::DrawsRowsAsToolkit() const {
+  return m_bDrawsRowsAsToolkit && !HasFlag(wxLC_HRULES | wxLC_VRULES) && !HasCheckBoxes() &&
+         !GetAlternateRowColour().IsOk();
+}
 
 void CVirtualListCtrl::PaintRowsAsToolkit(wxWindow& rows) {
   wxPaintDC dc(&rows);

@@ -104,8 +104,9 @@ class CVirtualListCtrl : public wxListCtrl {
   wxItemAttr* OnGetItemAttr(long item) const override;
 
  protected:
-  // A list with a paint of its own for the rows clears this; otherwise the
-  // rows are drawn by PaintRowsAsToolkit.
+  // A list with a paint of its own for the rows (as one whose rows have
+  // attributes of their own must have) clears this; otherwise the rows are
+  // drawn by PaintRowsAsToolkit.
   bool m_bDrawsRowsAsToolkit = true;
 
   // Installs an image list the list then owns (the icon list fills its own).
@@ -121,6 +122,7 @@ class CVirtualListCtrl : public wxListCtrl {
   // toolkit measures every cell, and a cut one character by character, at
   // every paint), and columns outside the window left out.
   void PaintRowsAsToolkit(wxWindow& rows);
+  bool DrawsRowsAsToolkit() const;
   void DrawRowAsToolkit(wxDC& dc, const RowsPaint& paint, long row, const wxRect& rect) const;
   void DrawCellText(wxDC& dc, const RowsPaint& paint, const wxString& text, int column, int x,
                     int yMid, int width) const;
