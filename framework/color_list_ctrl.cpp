@@ -14,7 +14,7 @@ CColorListCtrl::CColorListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& p
       m_clrBack(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)),
       m_clrSelText(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)),
       m_clrSelBack(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)) {
-  m_bLeavesOutHiddenColumns = false;
+  m_bDrawsRowsAsToolkit = false;
   wxWindow* rows = RowsWindow();
   if (!rows) return;
   // The rows are drawn here, not by the toolkit.
@@ -94,11 +94,17 @@ void CColorListCtrl::DrawRow(wxDC& dc, long row, bool hasFocus, const wxPoint& o
   RowAttributes attributes;
   wxColour text = m_clrText;
   m_fontRow = GetFont();
+  if (!(m_fontRow == m_faceTextsFont)) {
+    for (CellTextCache& texts : m_faceTexts) texts.Clear();
+    m_faceTextsFont = m_fontRow;
+  }
+  m_rowFace = m_faceTexts.size() - 1;
   if (m_bCustomDraw) {
     const bool own = GetItemAttributes(row, attributes);
     m_fontRow.SetWeight(attributes.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
     m_fontRow.SetStyle(attributes.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
     if (own && attributes.text.IsOk()) text = attributes.text;
+    m_rowFace = (attributes.bold ? 1 : 0) + (attributes.italic ? 2 : 0);
   }
   dc.SetFont(m_fontRow);
 
@@ -135,12 +141,12 @@ void CColorListCtrl::DrawRow(wxDC& dc, long row, bool hasFocus, const wxPoint& o
 void CColorListCtrl::DrawCells(wxDC& dc, long row, const wxRect& bounds,
                                const wxRect& label) const {
   auto centredY = [&](const wxRect& r, const wxString& s) {
-    return r.y + (r.height - dc.GetTextExtent(s).y) / 2;
+    return r.y + (r.height - CellExtent(dc, s).height) / 2;
   };
   const wxString first = OnGetItemText(row, 0);
   if (!first.empty()) {
     wxDCClipper clip(dc, label);
-    dc.DrawText(first, label.x, centredY(label, first));
+    DrawPlainText(dc, first, label.x, centredY(label, first));
   }
   // The further columns: inset on both sides, aligned as the column is,
   // not clipped.
@@ -160,14 +166,19 @@ void CColorListCtrl::DrawCells(wxDC& dc, long row, const wxRect& bounds,
     if (leftAligned && cell.x >= shownRight) continue;
     const wxString textOfCell = OnGetItemText(row, c).Left(1000);
     if (textOfCell.empty()) continue;
-    const int extent = dc.GetTextExtent(textOfCell).x;
+    const int extent = CellExtent(dc, textOfCell).width;
     int x = cell.x;
     if (column.GetAlign() == wxLIST_FORMAT_RIGHT)
       x = cell.x + cell.width - extent;
     else if (column.GetAlign() == wxLIST_FORMAT_CENTRE)
       x = cell.x + (cell.width - extent) / 2;
-    dc.DrawText(textOfCell, x, centredY(cell, textOfCell));
+    DrawPlainText(dc, textOfCell, x, centredY(cell, textOfCell));
   }
+}
+
+TextExtent CColorListCtrl::CellExtent(wxDC& dc, const wxString& text) const {
+  return m_faceTexts[m_rowFace].Extent(std::wstring_view(text.wc_str(), text.length()),
+                                       MeasureIn(dc));
 }
 
 }  // namespace korvane

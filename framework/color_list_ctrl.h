@@ -9,6 +9,7 @@
 #include <wx/dc.h>
 #include <wx/font.h>
 
+#include <array>
 #include <unordered_map>
 
 #include "framework/virtual_list_ctrl.h"
@@ -60,11 +61,18 @@ class CColorListCtrl : public CVirtualListCtrl {
  private:
   void DrawRow(wxDC& dc, long row, bool hasFocus, const wxPoint& origin) const;
   void DrawCells(wxDC& dc, long row, const wxRect& bounds, const wxRect& label) const;
+  // The size of `text` in the row's face (kept per face of the list's font).
+  TextExtent CellExtent(wxDC& dc, const wxString& text) const;
 
   std::unordered_map<long, unsigned> m_flags;
   std::unordered_map<long, wxColour> m_colours;
   std::unordered_map<long, int> m_icons;  // image index of the row's icon
   mutable wxFont m_fontRow;               // made for the row being drawn
+  // Texts' sizes by face: plain, bold, italic, bold italic, and the list's
+  // own font when rows are not drawn in their faces.
+  mutable std::array<CellTextCache, 5> m_faceTexts;
+  mutable std::size_t m_rowFace = 0;
+  mutable wxFont m_faceTextsFont;  // the list's font they were measured in
 };
 
 }  // namespace korvane

@@ -1,6 +1,8 @@
 #include "framework/virtual_list_ctrl.h"
 
 #include <wx/dcclient.h>
+#include <wx/graphics.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -21,26 +23,59 @@ constexpr std::size_t kSizingSamples = 256;
 // Space the list keeps around a cell's text and a title's text.
 constexpr int kCellPadding = 12;
 
-// Columns this far outside the rows' window still count as shown.
-constexpr int kShownColumnSlack = 16;
+// The toolkit list's geometry of a row: where the first column's content
+// starts, what each column keeps free at its right, and the space between
+// a row's image and its text.
+constexpr int kRowContentLeft = 2;
+constexpr int kColumnRightGap = 8;
+constexpr int kImageTextGap = 5;
 
 }  // namespace
 
-// First on the rows' window: brackets the toolkit's painting of the rows,
-// which draws every column of a row, shown or not.
+void DrawPlainText(wxDC& dc, const wxString& text, int x, int y) {
+  wxGraphicsContext* context = dc.GetGraphicsContext();
+  // Several lines go through the context, which lays them out one by one.
+  if (context && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && !text.empty() &&
+      text.find(L'\n') == wxString::npos)
+    context->DrawText(text, x, y);
+  else
+    dc.DrawText(text, x, y);
+}
+
+ExtentMeasure MeasureIn(wxDC& dc) {
+  return [&dc](std::wstring_view text) {
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent(wxString(text.data(), text.size()), &w, &h);
+    return TextExtent{w, h};
+  };
+}
+
+// First on the rows' window: paints the rows in place of the toolkit.
 class CVirtualListCtrl::RowsPaintWatch : public wxEvtHandler {
  public:
-  explicit RowsPaintWatch(CVirtualListCtrl& list) : m_list(list) {}
+  RowsPaintWatch(CVirtualListCtrl& list, wxWindow& rows) : m_list(list), m_rows(rows) {}
   bool ProcessEvent(wxEvent& event) override {
-    if (event.GetEventType() != wxEVT_PAINT) return wxEvtHandler::ProcessEvent(event);
-    m_list.BeginRowsPaint();
-    const bool done = wxEvtHandler::ProcessEvent(event);
-    m_list.m_shownColumns.clear();
-    return done;
+    if (event.GetEventType() != wxEVT_PAINT || !m_list.DrawsRowsAsToolkit())
+      return wxEvtHandler::ProcessEvent(event);
+    m_list.PaintRowsAsToolkit(m_rows);
+    return true;
   }
 
  private:
   CVirtualListCtrl& m_list;
+  wxWindow& m_rows;
+};
+
+// What every row of one paint shares.
+struct CVirtualListCtrl::RowsPaint {
+  wxWindow* rows = nullptr;
+  std::vector<int> widths;
+  std::vector<int> aligns;            // wxLIST_FORMAT_... by column
+  int shownLeft = 0, shownRight = 0;  // of the window, in the rows' coordinates
+  long current = -1;
+  bool hasFocus = false;
+  wxColour text, selectedText;
+  wxImageList* images = nullptr;
 };
 
 CVirtualListCtrl::CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -57,7 +92,7 @@ CVirtualListCtrl::CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoin
   HookHeaderWindow();
   ui::EnableTapAndHold(this, RowsWindow());
   if (wxWindow* rows = RowsWindow()) {
-    m_pRowsPaintWatch = std::make_unique<RowsPaintWatch>(*this);
+    m_pRowsPaintWatch = std::make_unique<RowsPaintWatch>(*this, *rows);
     rows->PushEventHandler(m_pRowsPaintWatch.get());
   }
 }
@@ -420,26 +455,8 @@ void CVirtualListCtrl::SelectRow(int row) {
   ShowModelSelection();
 }
 
-// Only while the toolkit paints the rows: which columns lie, wholly or in
-// part, in the rows' window. The toolkit clips each cell to its column, so
-// the texts of the others never show and need not be laid out.
-void CVirtualListCtrl::BeginRowsPaint() {
-  m_shownColumns.clear();
-  wxWindow* rows = RowsWindow();
-  if (!m_bLeavesOutHiddenColumns || !rows) return;
-  const int left = HeaderScrollOffset() - kShownColumnSlack;
-  const int right = HeaderScrollOffset() + rows->GetClientSize().x + kShownColumnSlack;
-  int x = 0;
-  for (const int width : ColumnWidths()) {
-    m_shownColumns.push_back(x < right && x + width > left);
-    x += width;
-  }
-}
-
 wxString CVirtualListCtrl::OnGetItemText(long item, long column) const {
   if (!m_pModel || item < 0 || column < 0) return wxString();
-  if (std::size_t(column) < m_shownColumns.size() && !m_shownColumns[std::size_t(column)])
-    return wxString();
   return wxString(m_pModel->CellText(std::size_t(item), std::size_t(column)));
 }
 
@@ -449,5 +466,121 @@ int CVirtualListCtrl::OnGetItemImage(long item) const {
 }
 
 wxItemAttr* CVirtualListCtrl::OnGetItemAttr(long) const { return nullptr; }
+
+// Rules, striped rows and check boxes are left to the toolkit's paint.
+bool CVirtualListCtrl::DrawsRowsAsToolkit() const {
+  return m_bDrawsRowsAsToolkit && !HasFlag(wxLC_HRULES | wxLC_VRULES) && !HasCheckBoxes() &&
+         !GetAlternateRowColour().IsOk();
+}
+
+void CVirtualListCtrl::PaintRowsAsToolkit(wxWindow& rows) {
+  wxPaintDC dc(&rows);
+  const long count = GetItemCount();
+  if (count == 0) return;
+  // Asking for a row's rectangle lays the list out first when that is due.
+  wxRect first;
+  if (!GetItemRect(0, first)) return;
+  const int lineHeight = first.height;
+  PrepareDC(dc);
+  const wxFont font = GetFont();
+  if (!(font == m_cellTextsFont)) {
+    m_cellTexts.Clear();
+    m_cellTextsFont = font;
+  }
+  dc.SetFont(font);
+
+  RowsPaint paint;
+  paint.rows = &rows;
+  paint.widths = ColumnWidths();
+  for (int c = 0; c < GetColumnCount(); ++c) {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_FORMAT);
+    GetColumn(c, column);
+    paint.aligns.push_back(column.GetAlign());
+  }
+  paint.shownLeft = dc.DeviceToLogicalX(0);
+  paint.shownRight = dc.DeviceToLogicalX(rows.GetClientSize().x);
+  paint.current = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+  paint.hasFocus = HasFocus();
+  paint.text = GetForegroundColour();
+  paint.selectedText = wxSystemSettings::GetColour(
+      paint.hasFocus ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_LISTBOXHIGHLIGHTTEXT);
+  paint.images = GetImageList(wxIMAGE_LIST_SMALL);
+
+  int rowWidth = 0;
+  for (const int w : paint.widths) rowWidth += w;
+  const int xOrigin = dc.LogicalToDeviceX(0), yOrigin = dc.LogicalToDeviceY(0);
+  const long top = std::max(GetTopItem(), 0L);
+  const long last = std::min<long>(top + GetCountPerPage(), count - 1);
+  for (long row = top; row <= last; ++row) {
+    const wxRect rect(0, static_cast<int>(row) * lineHeight, rowWidth, lineHeight);
+    if (rows.IsExposed(rect.x + xOrigin, rect.y + yOrigin, rect.width, rect.height))
+      DrawRowAsToolkit(dc, paint, row, rect);
+  }
+  if (paint.current >= 0) {
+    const int flags =
+        GetItemState(paint.current, wxLIST_STATE_SELECTED) ? int{wxCONTROL_SELECTED} : 0;
+    const wxRect rect(0, static_cast<int>(paint.current) * lineHeight, rowWidth, lineHeight);
+    wxRendererNative::Get().DrawFocusRect(&rows, dc, rect, flags);
+  }
+}
+
+void CVirtualListCtrl::DrawRowAsToolkit(wxDC& dc, const RowsPaint& paint, long row,
+                                        const wxRect& rect) const {
+  const bool selected = GetItemState(row, wxLIST_STATE_SELECTED) != 0;
+  dc.SetTextForeground(selected ? paint.selectedText : paint.text);
+  if (selected) {
+    int flags = wxCONTROL_SELECTED;
+    if (paint.hasFocus) flags |= wxCONTROL_FOCUSED;
+    if (row == paint.current) flags |= wxCONTROL_CURRENT;
+    wxRendererNative::Get().DrawItemSelectionRect(paint.rows, dc, rect, flags);
+  }
+  const int yMid = rect.y + rect.height / 2;
+  int x = rect.x + kRowContentLeft;
+  for (std::size_t c = 0; c < paint.widths.size(); ++c) {
+    int width = paint.widths[c];
+    int left = x;
+    x += width;
+    // A cell draws only inside its column: one outside the window shows nothing.
+    if (left >= paint.shownRight || left + width <= paint.shownLeft) continue;
+    width -= kColumnRightGap;
+    wxDCClipper clip(dc, left, rect.y, width, rect.height);
+    if (const int image = c == 0 ? OnGetItemImage(row) : -1; image != -1) {
+      int imageWidth = 0, imageHeight = 0;
+      if (paint.images) {
+        paint.images->GetSize(image, imageWidth, imageHeight);
+        paint.images->Draw(image, dc, left, yMid - imageHeight / 2, wxIMAGELIST_DRAW_TRANSPARENT);
+      }
+      left += imageWidth + kImageTextGap;
+      width -= imageWidth + kImageTextGap;
+    }
+    const wxString text = OnGetItemText(row, static_cast<long>(c));
+    if (!text.empty()) DrawCellText(dc, paint, text, static_cast<int>(c), left, yMid, width);
+  }
+}
+
+void CVirtualListCtrl::DrawCellText(wxDC& dc, const RowsPaint& paint, const wxString& cell,
+                                    int column, int x, int yMid, int width) const {
+  // One line: breaks show as spaces.
+  wxString text = cell;
+  if (text.find(L'\n') != wxString::npos) text.Replace(L"\n", L" ");
+  const std::wstring_view view(text.wc_str(), text.length());
+  const ExtentMeasure measure = MeasureIn(dc);
+  const TextExtent extent = m_cellTexts.Extent(view, measure);
+  const int y = yMid - (extent.height + 1) / 2;
+  wxDCClipper clip(dc, x, y, width, extent.height);
+  const CellFit fit = m_cellTexts.Fit(view, width, measure);
+  if (fit.whole) {
+    const int align = paint.aligns[std::size_t(column)];
+    if (align == wxLIST_FORMAT_RIGHT)
+      x += width - extent.width;
+    else if (align == wxLIST_FORMAT_CENTRE)
+      x += (width - extent.width) / 2;
+    DrawPlainText(dc, text, x, y);
+    return;
+  }
+  DrawPlainText(dc, text.Left(fit.headLength), x, y);
+  if (fit.dots > 0) DrawPlainText(dc, wxString(L"...", fit.dots), x + fit.headWidth, y);
+}
 
 }  // namespace korvane

@@ -21,6 +21,13 @@
 
 namespace korvane {
 
+// A single-line text drawn as the drawing context draws it, without the
+// context's measuring of it afterwards for a bounding box nobody reads
+// (as costly as the drawing itself).
+void DrawPlainText(wxDC& dc, const wxString& text, int x, int y);
+// Sizes of texts as `dc` measures them in its font.
+ExtentMeasure MeasureIn(wxDC& dc);
+
 class CVirtualListCtrl : public wxListCtrl {
  public:
   CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -97,10 +104,10 @@ class CVirtualListCtrl : public wxListCtrl {
   wxItemAttr* OnGetItemAttr(long item) const override;
 
  protected:
-  // A list that paints its rows itself (and so lays out only what shows)
-  // clears this: the toolkit's painting gets no texts for columns outside
-  // the rows' window.
-  bool m_bLeavesOutHiddenColumns = true;
+  // A list with a paint of its own for the rows (as one whose rows have
+  // attributes of their own must have) clears this; otherwise the rows are
+  // drawn by PaintRowsAsToolkit.
+  bool m_bDrawsRowsAsToolkit = true;
 
   // Installs an image list the list then owns (the icon list fills its own).
   void InstallImages(std::unique_ptr<wxImageList> images);
@@ -109,7 +116,16 @@ class CVirtualListCtrl : public wxListCtrl {
 
  private:
   class RowsPaintWatch;
-  void BeginRowsPaint();
+  struct RowsPaint;
+  // The rows as the toolkit's list draws them, pixel for pixel, with the
+  // texts' sizes and cut forms kept from one paint to the next (the
+  // toolkit measures every cell, and a cut one character by character, at
+  // every paint), and columns outside the window left out.
+  void PaintRowsAsToolkit(wxWindow& rows);
+  bool DrawsRowsAsToolkit() const;
+  void DrawRowAsToolkit(wxDC& dc, const RowsPaint& paint, long row, const wxRect& rect) const;
+  void DrawCellText(wxDC& dc, const RowsPaint& paint, const wxString& text, int column, int x,
+                    int yMid, int width) const;
   void OnColumnClick(wxListEvent& event);
   void OnSelectionChange(wxListEvent& event);
   void OnColumnResized(wxListEvent& event);
@@ -134,7 +150,8 @@ class CVirtualListCtrl : public wxListCtrl {
   int m_nPressedColumn = -1;
   bool m_bShowingSelection = false;
   std::unique_ptr<RowsPaintWatch> m_pRowsPaintWatch;
-  std::vector<bool> m_shownColumns;  // by column, while the rows are painted
+  mutable CellTextCache m_cellTexts;
+  mutable wxFont m_cellTextsFont;  // the font m_cellTexts were measured in
   mutable TextWidthCache m_widths;
   mutable wxFont m_widthsFont;  // the font m_widths were measured in
 };

@@ -2,7 +2,8 @@
 // the module's batch report on the same image in the same process: the
 // page's first refresh collects what the report collects, then fills and
 // sizes the list.
-//   bench_page_open --device DIR [--runs N] MODULE...   (MODULE: a report name)
+//   bench_page_open --device DIR [--runs N] [--floor] [--shots DIR] [--scale X] MODULE...
+// (MODULE: a report name)
 // Prints one line per module: the page's first open, the median and range
 // of its refreshes, the median and range of the report, and the ratio of
 // the medians; then the refresh split in two: the page's own call (collect,
@@ -11,6 +12,12 @@
 // counts the paint, not only those where the toolkit's frame clock was
 // due), its median and its highest. Needs a display (scripts/bench runs it
 // under Xvfb).
+//   --floor     also what a repaint costs with nothing changed: the pump
+//               alone, the page, the list's rows and the whole frame
+//   --shots DIR no timings: pictures of the screen (`import`) of each page
+//               in a row of states (selected, focused, sorted, cut cells,
+//               scrolled), DIR/MODULE-STATE.png, to compare two builds
+//   --scale X   the display scale (1 by default)
 #include <wx/wx.h>
 
 #include <algorithm>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "framework/module_page.h"
+#include "framework/virtual_list_ctrl.h"
 #include "platform/text.h"
 #include "report/report_writer.h"
 #include "shell/batch_report.h"
@@ -73,16 +81,82 @@ Spread SpreadOf(std::vector<double> v) {
   return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
 }
 
-void Measure(korvane::CMainFrame& frame, ce::DeviceImage& image,
-             const korvane::ModuleDescriptor& module, int runs) {
-  korvane::CModuleHost& host = *frame.Host();
+korvane::CVirtualListCtrl* ListOf(wxWindow* window) {
+  if (auto* list = dynamic_cast<korvane::CVirtualListCtrl*>(window)) return list;
+  for (wxWindow* child : window->GetChildren())
+    if (auto* list = ListOf(child)) return list;
+  return nullptr;
+}
+
+korvane::CModulePage* OpenPage(korvane::CMainFrame& frame,
+                               const korvane::ModuleDescriptor& module) {
   wxCommandEvent open(wxEVT_MENU, korvane::ui::WxId(module.command));
   open.SetEventObject(&frame);
-  const double first = MillisecondsOf([&] {
-    frame.ProcessWindowEvent(open);
-    Pump();
-  });
-  korvane::CModulePage* page = host.PageOf(module.id);
+  frame.ProcessWindowEvent(open);
+  Pump();
+  return frame.Host()->PageOf(module.id);
+}
+
+// Repaints with nothing changed: what painting costs at the least.
+void MeasureFloor(korvane::CMainFrame& frame, korvane::CModulePage& page, int runs) {
+  korvane::CVirtualListCtrl* list = ListOf(page.GetWindow());
+  wxWindow* rows = list ? list->RowsWindow() : nullptr;
+  if (!rows) return;
+  std::vector<double> pump, whole, listRows, all;
+  auto repaint = [](wxWindow& w) {
+    w.Refresh();
+    w.Update();
+  };
+  for (int r = 0; r < runs; ++r) {
+    pump.push_back(MillisecondsOf([&] { PumpAndPaint(*page.GetWindow()); }));
+    whole.push_back(MillisecondsOf([&] { repaint(*page.GetWindow()); }));
+    listRows.push_back(MillisecondsOf([&] { repaint(*rows); }));
+    all.push_back(MillisecondsOf([&] { repaint(frame); }));
+  }
+  std::printf(
+      "  floor: pump %.2f ms, page %.2f, rows %.2f, frame %.2f (%d columns, %d rows a page)\n",
+      SpreadOf(pump).median, SpreadOf(whole).median, SpreadOf(listRows).median,
+      SpreadOf(all).median, list->GetColumnCount(), list->GetCountPerPage());
+}
+
+void Shoot(const std::string& file) {
+  PumpAndPaint(*wxTheApp->GetTopWindow());
+  wxTheApp->GetTopWindow()->Update();
+  ::wxMilliSleep(50);  // time for the server to draw what it was sent
+  // Run without a shell: the file name is passed as it is, whatever it holds.
+  const char* const argv[] = {"import", "-window", "root", file.c_str(), nullptr};
+  if (::wxExecute(argv, wxEXEC_BLOCK | wxEXEC_NODISABLE) != 0)
+    std::fprintf(stderr, "cannot take %s\n", file.c_str());
+}
+
+// The list in the states whose painting differs, one picture each.
+void ShootStates(korvane::CModulePage& page, const std::string& stem) {
+  korvane::CVirtualListCtrl* list = ListOf(page.GetWindow());
+  if (!list) return;
+  page.Refresh(true);
+  Shoot(stem + "-0open.png");
+  list->SelectRow(std::min(2, list->GetItemCount() - 1));
+  Shoot(stem + "-1selected.png");
+  list->SetFocus();
+  Shoot(stem + "-2focused.png");
+  if (list->GetColumnCount() > 1) list->SortByColumn(1);
+  Shoot(stem + "-3sorted.png");
+  list->EnsureVisible(list->GetItemCount() - 1);
+  Shoot(stem + "-4scrolled.png");
+  list->ScrollList(korvane::ui::Scaled(70), 0);
+  Shoot(stem + "-5right.png");
+  list->ScrollList(-10000, -100000);
+  std::vector<int> narrow(std::size_t(list->GetColumnCount()), korvane::ui::Scaled(37));
+  list->SetColumnWidths(narrow);
+  Shoot(stem + "-6cut.png");
+  wxTheApp->GetTopWindow()->SetFocus();
+  Shoot(stem + "-7unfocused.png");
+}
+
+void Measure(korvane::CMainFrame& frame, ce::DeviceImage& image,
+             const korvane::ModuleDescriptor& module, int runs, bool floor) {
+  korvane::CModulePage* page = nullptr;
+  const double first = MillisecondsOf([&] { page = OpenPage(frame, module); });
   if (!page) {
     std::printf("%s\tno page\n", ce::WideToUtf8(module.report.cliName).c_str());
     return;
@@ -111,6 +185,7 @@ void Measure(korvane::CMainFrame& frame, ce::DeviceImage& image,
       report();
     }
   }
+  if (floor) MeasureFloor(frame, *page, runs);
   const Spread page_ms = SpreadOf(refreshes), report_ms = SpreadOf(reports);
   const Spread fill_ms = SpreadOf(fills), pump_ms = SpreadOf(pumps);
   std::printf("%s\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.2f\t%zu\t%.1f\t%.2f\t%.1f\t%.1f\n",
@@ -123,20 +198,30 @@ void Measure(korvane::CMainFrame& frame, ce::DeviceImage& image,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string device;
+  std::string device, shots;
   int runs = 5;
+  double scale = 1.0;
+  bool floor = false;
   std::vector<std::string> modules;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--device" && i + 1 < argc)
       device = argv[++i];
+    else if (arg == "--shots" && i + 1 < argc)
+      shots = argv[++i];
+    else if (arg == "--scale" && i + 1 < argc)
+      scale = std::atof(argv[++i]);
+    else if (arg == "--floor")
+      floor = true;
     else if (arg == "--runs" && i + 1 < argc)
       runs = std::max(1, std::atoi(argv[++i]));
     else
       modules.push_back(arg);
   }
   if (device.empty() || modules.empty()) {
-    std::fprintf(stderr, "usage: bench_page_open --device DIR [--runs N] MODULE...\n");
+    std::fprintf(stderr,
+                 "usage: bench_page_open --device DIR [--runs N] [--floor] [--shots DIR] [--scale "
+                 "X] MODULE...\n");
     return 2;
   }
   ::setenv("KORVANE_NO_LAUNCH", "1", 1);
@@ -152,7 +237,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   suite->Install();
-  korvane::ui::SetDisplayScale(1.0);
+  korvane::ui::SetDisplayScale(scale);
   korvane::ui::CreateSharedFonts();
   auto* frame = new korvane::CMainFrame();
   frame->Show();
@@ -166,7 +251,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bench_page_open: no module %s\n", name.c_str());
       continue;
     }
-    Measure(*frame, suite->Image(), *module, runs);
+    if (!shots.empty()) {
+      if (korvane::CModulePage* page = OpenPage(*frame, *module))
+        ShootStates(*page, std::string(shots).append("/").append(name));
+      continue;
+    }
+    Measure(*frame, suite->Image(), *module, runs, floor);
   }
   frame->Close(true);
   Pump();

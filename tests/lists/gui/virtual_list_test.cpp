@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 
+#include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "framework/virtual_list_ctrl.h"
 #include "lists_fixture.h"
@@ -39,25 +43,57 @@ class AskedColumnsModel : public RecordRowModel<Lib> {
   mutable std::set<int> asked;
 };
 
-// Paints the rows of `list` once more and waits until they were; the
-// model's asked columns are then those of that paint.
+// Paints the rows of `list` once more and waits until they were (a paint
+// asks for the texts of the rows it shows); the model's asked columns are
+// then those of that paint.
 bool Repaint(CVirtualListCtrl& list, AskedColumnsModel& model) {
-  int paints = 0;
-  auto count = [&paints](wxPaintEvent& e) {
-    ++paints;
-    e.Skip();
-  };
-  list.RowsWindow()->Bind(wxEVT_PAINT, count);
   model.asked.clear();
   list.Refresh();
   list.Update();
-  const bool painted = kvtest::WaitUntil([&] {
+  return kvtest::WaitUntil([&] {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->Yield(true);
-    return paints > 0;
+    return !model.asked.empty();
   });
-  list.RowsWindow()->Unbind(wxEVT_PAINT, count);
-  return painted;
+}
+
+// A list whose rows the toolkit may paint in place of the list's own paint.
+class SwitchedPaintList : public CVirtualListCtrl {
+ public:
+  using CVirtualListCtrl::CVirtualListCtrl;
+  void PaintByToolkit(bool byToolkit) {
+    m_bDrawsRowsAsToolkit = !byToolkit;
+    RowsWindow()->Refresh();
+  }
+};
+
+// The rows' window as the screen shows it once painting has settled.
+wxImage RowsOnScreen(CVirtualListCtrl& list) {
+  wxWindow* rows = list.RowsWindow();
+  auto grab = [rows] {
+    for (int i = 0; i < 3; ++i) {
+      wxTheApp->ProcessPendingEvents();
+      wxTheApp->ProcessIdle();
+      wxTheApp->Yield(true);
+    }
+    rows->Update();
+    wxClientDC source(rows);
+    const wxSize size = rows->GetClientSize();
+    wxBitmap bmp(size.x, size.y);
+    {
+      wxMemoryDC dc(bmp);
+      dc.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    }
+    return bmp;
+  };
+  wxBitmap last = grab(), now;
+  kvtest::WaitUntil([&] {
+    now = grab();
+    const bool settled = test::SamePixels(last, now);
+    last = now;
+    return settled;
+  });
+  return last.ConvertToImage();
 }
 
 int ColumnImage(wxListCtrl& list, int column) {
@@ -292,6 +328,71 @@ TEST_F(ListsGui, RowsPaintTheTextsOfTheColumnsThatShowOnly) {
   EXPECT_TRUE(model.asked.count(3));
   EXPECT_FALSE(model.asked.count(0));
   EXPECT_EQ(list->OnGetItemText(1, 0), "lib1");
+}
+
+constexpr int kScrollBarStrip = 16;
+
+// The list's own paint of the rows gives the toolkit's pixels, in every
+// state whose drawing differs: images, the selection with and without the
+// focus, cut texts (down to a column too narrow for the dots), texts with
+// line breaks, right and centred columns, and a list scrolled both ways.
+TEST_F(ListsGui, RowsPaintAsTheToolkitPaintsThem) {
+  RecordRowModel<Lib> model;
+  model.SetFields({L"Name", L"Location", L"Size", L"Vendor"}, {120, 60, 50, 9});
+  model.SetColumnMap({0, 1, 2, 3});
+  for (int i = 0; i < 40; ++i)
+    model.AddRecord(
+        std::make_unique<Lib>(Lib{i, 1}),
+        {L"library number " + std::to_wstring(i) + L".dll", i % 3 ? L"\\Windows\\System" : L"\\W",
+         L"1\n" + std::to_wstring(i) + L" KB", L"Nobody"});
+  for (std::size_t r = 0; r < model.RowCount(); r += 2) model.SetRowImage(r, int(r % 4) / 2);
+  auto* list = new SwitchedPaintList(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 200));
+  wxImageList images(16, 16, true, 2);
+  for (const wxColour& colour : {*wxRED, *wxBLUE}) {
+    wxBitmap bmp(16, 16);
+    {
+      wxMemoryDC dc(bmp);
+      dc.SetBackground(wxBrush(colour));
+      dc.Clear();
+    }
+    images.Add(bmp);
+  }
+  list->SetRowImages(&images);
+  list->SetModel(&model);
+  list->BuildColumns();
+  wxListItem right;
+  right.SetMask(wxLIST_MASK_FORMAT);
+  right.SetAlign(wxLIST_FORMAT_RIGHT);
+  list->SetColumn(1, right);
+  right.SetAlign(wxLIST_FORMAT_CENTRE);
+  list->SetColumn(2, right);
+
+  const std::vector<std::pair<const char*, std::function<void()>>> states = {
+      {"cut texts", [] {}},
+      {"selected", [&] { list->SelectRow(2); }},
+      {"focused", [&] { list->SetFocus(); }},
+      {"wide columns",
+       [&] {
+         list->SetColumnWidths({260, 150, 90, 40});
+       }},
+      {"scrolled down", [&] { list->EnsureVisible(39); }},
+      {"scrolled right", [&] { list->ScrollList(90, 0); }},
+      {"unfocused", [&] { frame->SetFocus(); }},
+  };
+  for (const auto& [name, enter] : states) {
+    SCOPED_TRACE(name);
+    enter();
+    list->PaintByToolkit(true);
+    const wxImage toolkit = RowsOnScreen(*list);
+    list->PaintByToolkit(false);
+    const wxImage own = RowsOnScreen(*list);
+    // Less the strips the scroll bars fade in and out over.
+    const wxRect rows(0, 0, own.GetWidth() - kScrollBarStrip, own.GetHeight() - kScrollBarStrip);
+    EXPECT_TRUE(
+        test::SamePixels(wxBitmap(toolkit.GetSubImage(rows)), wxBitmap(own.GetSubImage(rows))));
+    // Something was drawn: not an empty window on both sides.
+    EXPECT_GT(test::InkedPixels(own, wxRect(own.GetSize()), list->GetBackgroundColour()), 100);
+  }
 }
 
 }  // namespace
