@@ -10,8 +10,10 @@
 // fill, size) with its ratio to the report, and the paint after it (the
 // event pump, then the page's window painted at once, so that every run
 // counts the paint, not only those where the toolkit's frame clock was
-// due), its median and its highest. Needs a display (scripts/bench runs it
-// under Xvfb).
+// due), its median and its highest; last, the page shown again from the
+// launcher (kept, so not collected again, but laid out and painted whole),
+// its median and its ratio to the report. Needs a display (scripts/bench
+// runs it under Xvfb).
 //   --floor     also what a repaint costs with nothing changed: the pump
 //               alone, the page, the list's rows and the whole frame
 //   --shots DIR no timings: pictures of the screen (`import`) of each page
@@ -153,6 +155,22 @@ void ShootStates(korvane::CModulePage& page, const std::string& stem) {
   Shoot(stem + "-7unfocused.png");
 }
 
+// The page shown again from the launcher, as a user goes back to it: the
+// kept page is not collected again, but all of it is laid out and painted.
+std::vector<double> ReopenTimes(korvane::CMainFrame& frame, const korvane::ModuleDescriptor& module,
+                                int runs) {
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) {
+    frame.Host()->ShowLauncher();
+    PumpAndPaint(frame);
+    times.push_back(MillisecondsOf([&] {
+      frame.Host()->ShowModule(module.id);
+      PumpAndPaint(frame);
+    }));
+  }
+  return times;
+}
+
 void Measure(korvane::CMainFrame& frame, ce::DeviceImage& image,
              const korvane::ModuleDescriptor& module, int runs, bool floor) {
   korvane::CModulePage* page = nullptr;
@@ -186,13 +204,16 @@ void Measure(korvane::CMainFrame& frame, ce::DeviceImage& image,
     }
   }
   if (floor) MeasureFloor(frame, *page, runs);
+  const Spread reopen_ms = SpreadOf(ReopenTimes(frame, module, runs));
   const Spread page_ms = SpreadOf(refreshes), report_ms = SpreadOf(reports);
   const Spread fill_ms = SpreadOf(fills), pump_ms = SpreadOf(pumps);
-  std::printf("%s\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.2f\t%zu\t%.1f\t%.2f\t%.1f\t%.1f\n",
-              ce::WideToUtf8(module.report.cliName).c_str(), first, page_ms.median, page_ms.low,
-              page_ms.high, report_ms.median, report_ms.low, report_ms.high,
-              page_ms.median / report_ms.median, chars, fill_ms.median,
-              fill_ms.median / report_ms.median, pump_ms.median, pump_ms.high);
+  std::printf(
+      "%s\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.2f\t%zu\t%.1f\t%.2f\t%.1f\t%.1f\t%.1f\t%."
+      "2f\n",
+      ce::WideToUtf8(module.report.cliName).c_str(), first, page_ms.median, page_ms.low,
+      page_ms.high, report_ms.median, report_ms.low, report_ms.high,
+      page_ms.median / report_ms.median, chars, fill_ms.median, fill_ms.median / report_ms.median,
+      pump_ms.median, pump_ms.high, reopen_ms.median, reopen_ms.median / report_ms.median);
 }
 
 }  // namespace
@@ -244,7 +265,8 @@ int main(int argc, char** argv) {
   Pump();
   std::printf(
       "module\tfirst_open_ms\tpage_ms\tpage_low\tpage_high\treport_ms\treport_low\treport_high\t"
-      "page_over_report\treport_chars\tfill_ms\tfill_over_report\tpump_ms\tpump_high\n");
+      "page_over_report\treport_chars\tfill_ms\tfill_over_report\tpump_ms\tpump_high\treopen_ms\t"
+      "reopen_over_report\n");
   for (const std::string& name : modules) {
     const korvane::ModuleDescriptor* module = korvane::FindModuleByCliName(ce::Utf8ToWide(name));
     if (!module || !module->HasReport()) {
