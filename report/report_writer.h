@@ -4,6 +4,7 @@
 // text escapers and the single-byte conversion of the finished text.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,53 @@ namespace korvane {
 
 // The index of "Save as Type:" in the Save dialog.
 enum ReportFormat : int { kReportHtml = 0, kReportXml = 1 };
+
+// ---- Report text in pieces ----
+
+// Where a report's text goes as it is made, piece after piece, so that a
+// large report need not be held whole before it is written.
+class ReportSink {
+ public:
+  virtual ~ReportSink() = default;
+  virtual void Put(std::wstring_view piece) = 0;
+};
+
+// The pieces joined into one text.
+class ReportTextSink final : public ReportSink {
+ public:
+  explicit ReportTextSink(std::wstring& text) : m_text(text) {}
+  void Put(std::wstring_view piece) override { m_text += piece; }
+
+ private:
+  std::wstring& m_text;
+};
+
+// What a report file holds for the pieces (ReportFileBytes of their whole
+// text), handed to `write` in blocks of about kBlockBytes as they fill.
+class ReportBytesSink final : public ReportSink {
+ public:
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  // A block to write; false when it could not be written, which ends all
+  // writing.
+  using BlockWriter = std::function<bool(std::string_view block)>;
+
+  explicit ReportBytesSink(BlockWriter write);
+  void Put(std::wstring_view piece) override;
+  // Writes what is left; false when any write failed.
+  bool Finish();
+
+ private:
+  void Convert(std::wstring_view piece);
+  void WriteBlock();
+
+  BlockWriter m_write;
+  std::string m_block;
+  // A high surrogate at the end of a piece, held until the next piece
+  // shows whether its low half follows.
+  wchar_t m_heldHigh = 0;
+  bool m_ended = false;  // a zero character ends the file
+  bool m_failed = false;
+};
 
 // ---- The device name ----
 
@@ -59,6 +107,8 @@ void EscapeXml(std::wstring& text);
 // append many short strings).
 void AppendEscapedHtml(std::wstring& text, std::wstring_view value);
 void AppendEscapedXml(std::wstring& text, std::wstring_view value);
+void PutEscapedHtml(ReportSink& out, std::wstring_view value);
+void PutEscapedXml(ReportSink& out, std::wstring_view value);
 // An XML name made from outside text: every character other than an ASCII
 // letter, digit, '_', '-' or '.' becomes '_', and a '_' goes in front of a
 // name that would not start with a letter or '_' (for the same reason as
@@ -82,6 +132,9 @@ void XmlFooter(std::wstring& text);
 // sections (before "</body></html>" or the closing root element).
 std::wstring ListReportText(const ReportTable& table, const std::wstring& title,
                             const std::wstring& rowElement, int format, bool closing);
+// The same text handed to `out` in pieces.
+void PutListReport(const ReportTable& table, const std::wstring& title,
+                   const std::wstring& rowElement, int format, bool closing, ReportSink& out);
 
 // With `toFile` set, `pathOrText` is the device path the report is written
 // to with SaveReportFile (whose result is returned); otherwise it receives

@@ -133,73 +133,71 @@ const wchar_t* Sep(const std::wstring& folder) {
   return !folder.empty() && folder.back() == L'\\' ? L"" : L"\\";
 }
 
-void AppendEscaped(std::wstring& text, std::wstring_view value, int format) {
+void PutEscaped(ReportSink& out, std::wstring_view value, int format) {
   if (format == kReportXml)
-    AppendEscapedXml(text, value);
+    PutEscapedXml(out, value);
   else
-    AppendEscapedHtml(text, value);
+    PutEscapedHtml(out, value);
 }
 
 // The program's folder, "\" unless the folder ends with one, and its name,
 // escaped for `format`.
-void AppendProgramPath(const AppFilesTree& tree, int node, const AppFileRecord& record, int format,
-                       std::wstring& text) {
+void PutProgramPath(const AppFilesTree& tree, int node, const AppFileRecord& record, int format,
+                    ReportSink& out) {
   const std::wstring& folder = tree.FolderText(record.folder);
-  AppendEscaped(text, folder, format);
-  text += Sep(folder);
-  AppendEscaped(text, tree.Node(node).text, format);
+  PutEscaped(out, folder, format);
+  out.Put(Sep(folder));
+  PutEscaped(out, tree.Node(node).text, format);
 }
 
-// A program's block appended to `text` (reports of large trees build no
-// temporary per string); nothing for a program without a record.
-void AppendHtmlProgram(const AppFilesTree& tree, int node, std::wstring& text) {
+// A program's block (reports of large trees build no temporary per
+// string); nothing for a program without a record.
+void PutHtmlProgram(const AppFilesTree& tree, int node, ReportSink& out) {
   const AppFileRecord* record = tree.RecordOf(node);
   if (!record) return;
-  text += L"\r\n<tr><td>FileName</td><td>";
-  AppendProgramPath(tree, node, *record, kReportHtml, text);
-  text += L"</td></tr>";
+  out.Put(L"\r\n<tr><td>FileName</td><td>");
+  PutProgramPath(tree, node, *record, kReportHtml, out);
+  out.Put(L"</td></tr>");
   for (const auto& [name, value] : record->pairs) {
-    text += L"\r\n<tr><td>";
-    text += name;
-    text += L"</td><td>";
-    AppendEscapedHtml(text, value);
-    text += L"</td></tr>";
+    out.Put(L"\r\n<tr><td>");
+    out.Put(name);
+    out.Put(L"</td><td>");
+    PutEscapedHtml(out, value);
+    out.Put(L"</td></tr>");
   }
 }
 
-void AppendXmlProgram(const AppFilesTree& tree, int node, std::wstring& text) {
+void PutXmlProgram(const AppFilesTree& tree, int node, ReportSink& out) {
   const AppFileRecord* record = tree.RecordOf(node);
   if (!record) return;
-  text += L"\r\n<item name=\"";
-  AppendProgramPath(tree, node, *record, kReportXml, text);
-  text += L'"';
+  out.Put(L"\r\n<item name=\"");
+  PutProgramPath(tree, node, *record, kReportXml, out);
   for (const auto& [name, value] : record->pairs) {
-    text += L' ';
-    text += name;
-    text += L"=\"";
-    AppendEscapedXml(text, value);
-    text += L'"';
+    out.Put(L"\" ");
+    out.Put(name);
+    out.Put(L"=\"");
+    PutEscapedXml(out, value);
   }
-  text += L"/>";
+  out.Put(L"\"/>");
 }
 
 constexpr const wchar_t* kBlankRow = L"\r\n<tr><td colspan=\"2\">&nbsp;</td></tr>";
 
 // The program blocks of a group or company: those with a record, a blank
 // row between two of them.
-void AppendHtmlPrograms(const AppFilesTree& tree, int parent, std::wstring& text) {
+void PutHtmlPrograms(const AppFilesTree& tree, int parent, ReportSink& out) {
   bool first = true;
   for (int child : tree.Node(parent).children) {
     if (!tree.RecordOf(child)) continue;
-    if (!first) text += kBlankRow;
+    if (!first) out.Put(kBlankRow);
     first = false;
-    AppendHtmlProgram(tree, child, text);
+    PutHtmlProgram(tree, child, out);
   }
 }
 
-void AppendXmlPrograms(const AppFilesTree& tree, int parent, std::wstring& text) {
+void PutXmlPrograms(const AppFilesTree& tree, int parent, ReportSink& out) {
   for (int child : tree.Node(parent).children)
-    if (tree.RecordOf(child)) AppendXmlProgram(tree, child, text);
+    if (tree.RecordOf(child)) PutXmlProgram(tree, child, out);
 }
 
 // About what the report of `tree` holds, so that its text is allocated
@@ -218,48 +216,47 @@ std::size_t ReportSizeHint(const AppFilesTree& tree) {
   return size + size / 8;  // room for escapes
 }
 
-std::wstring HtmlReport(const AppFilesTree& tree, const std::wstring& title) {
+void PutHtmlReport(const AppFilesTree& tree, const std::wstring& title, ReportSink& out) {
   std::wstring device = DeviceName(), pageTitle = title;
   EscapeHtmlEntities(device);
   EscapeHtmlEntities(pageTitle);
-  std::wstring text;
-  text.reserve(ReportSizeHint(tree));
-  text += L"<html>\r\n<head>\r\n<title>" + device + L" - " + pageTitle +
+  out.Put(L"<html>\r\n<head>\r\n<title>" + device + L" - " + pageTitle +
           L"</title>\r\n</head>\r\n<body bgcolor=\"#FFFFFF\">\r\n"
-          L"<font face=\"Tahoma\" size=\"1\">\r\n";
-  text += L"<h3>" + Esc(DeviceName(), kReportHtml) + L" - " + Esc(title, kReportHtml) +
+          L"<font face=\"Tahoma\" size=\"1\">\r\n");
+  out.Put(L"<h3>" + Esc(DeviceName(), kReportHtml) + L" - " + Esc(title, kReportHtml) +
           L"</h3>\r\n<table width=\"100%\" bordercolor=\"#003399\" cellspacing=\"0\" "
           L"cellpadding=\"2\" border=\"1\">\r\n<tr><td colspan=\"2\"><b>Recognized "
-          L"Software</b></td></tr>";
+          L"Software</b></td></tr>");
   for (int company : tree.Node(AppFilesTree::kRecognized).children) {
-    text += L"\r\n<tr><td colspan=\"2\" bgColor=\"#ffffcc\"><b><i>" +
-            Esc(tree.Node(company).text, kReportHtml) + L"</i></b></td></tr>";
-    AppendHtmlPrograms(tree, company, text);
+    out.Put(L"\r\n<tr><td colspan=\"2\" bgColor=\"#ffffcc\"><b><i>" +
+            Esc(tree.Node(company).text, kReportHtml) + L"</i></b></td></tr>");
+    PutHtmlPrograms(tree, company, out);
   }
-  text += kBlankRow;
+  out.Put(kBlankRow);
   if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
-    text += L"\r\n<tr><td colspan=\"2\"><b>UnRegconsized software</b></td></tr>";
-    AppendHtmlPrograms(tree, AppFilesTree::kUnrecognized, text);
+    out.Put(L"\r\n<tr><td colspan=\"2\"><b>UnRegconsized software</b></td></tr>");
+    PutHtmlPrograms(tree, AppFilesTree::kUnrecognized, out);
   }
-  return text + L"\r\n</table>\r\n</font>\r\n</body>\r\n</html>";
+  out.Put(L"\r\n</table>\r\n</font>\r\n</body>\r\n</html>");
 }
 
-std::wstring XmlReport(const AppFilesTree& tree) {
-  std::wstring text;
-  text.reserve(ReportSizeHint(tree));
-  XmlHeader(text);
+void PutXmlReport(const AppFilesTree& tree, ReportSink& out) {
+  std::wstring header;
+  XmlHeader(header);
+  out.Put(header);
   for (int company : tree.Node(AppFilesTree::kRecognized).children) {
-    text += L"\r\n<row companyname=\"" + Esc(tree.Node(company).text, kReportXml) + L"\">";
-    AppendXmlPrograms(tree, company, text);
-    text += L"\r\n</row>";
+    out.Put(L"\r\n<row companyname=\"" + Esc(tree.Node(company).text, kReportXml) + L"\">");
+    PutXmlPrograms(tree, company, out);
+    out.Put(L"\r\n</row>");
   }
   if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
-    text += L"\r\n<row companyname=\"UnRegconsized\">";
-    AppendXmlPrograms(tree, AppFilesTree::kUnrecognized, text);
-    text += L"\r\n</row>";
+    out.Put(L"\r\n<row companyname=\"UnRegconsized\">");
+    PutXmlPrograms(tree, AppFilesTree::kUnrecognized, out);
+    out.Put(L"\r\n</row>");
   }
-  XmlFooter(text);
-  return text;
+  std::wstring footer;
+  XmlFooter(footer);
+  out.Put(footer);
 }
 
 }  // namespace
@@ -585,7 +582,19 @@ AppListView ListViewOf(const AppFilesTree& tree, int node) {
 }
 
 std::wstring AppFilesReportText(const AppFilesTree& tree, int format, const std::wstring& title) {
-  return format == kReportXml ? XmlReport(tree) : HtmlReport(tree, title);
+  std::wstring text;
+  text.reserve(ReportSizeHint(tree));
+  ReportTextSink out(text);
+  PutAppFilesReport(tree, format, title, out);
+  return text;
+}
+
+void PutAppFilesReport(const AppFilesTree& tree, int format, const std::wstring& title,
+                       ReportSink& out) {
+  if (format == kReportXml)
+    PutXmlReport(tree, out);
+  else
+    PutHtmlReport(tree, title, out);
 }
 
 std::wstring AppFilesTotalText(std::uint32_t total) {

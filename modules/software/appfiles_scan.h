@@ -31,6 +31,8 @@ class Registry;
 
 namespace korvane {
 
+class ReportSink;
+
 inline constexpr const wchar_t* kAppFilesReportTitle = L"Application Files";
 inline constexpr const wchar_t* kRecognizedText = L"Recognized software";
 inline constexpr const wchar_t* kUnrecognizedText = L"Unrecognized software";
@@ -182,6 +184,9 @@ AppListView ListViewOf(const AppFilesTree& tree, int node);
 
 // The report text of the tree in `format` (0 HTML, 1 XML) under `title`.
 std::wstring AppFilesReportText(const AppFilesTree& tree, int format, const std::wstring& title);
+// The same text handed to `out` in pieces.
+void PutAppFilesReport(const AppFilesTree& tree, int format, const std::wstring& title,
+                       ReportSink& out);
 
 // "Total size: ..." and "%d item(s) found" as the page's labels show them.
 std::wstring AppFilesTotalText(std::uint32_t total);
