@@ -9,6 +9,7 @@
 #include "common/suite_services.h"
 #include "platform/ansi.h"
 #include "platform/current_device.h"
+#include "platform/ordered_work.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "report/save_report_file.h"
@@ -351,8 +352,33 @@ bool ToAnsi(std::wstring_view text, std::string& bytes) {
   return true;
 }
 
+std::unique_ptr<ReportSink> ReportTextSink::NewPart() const {
+  return std::make_unique<ReportTextSink>();
+}
+
+void ReportTextSink::Join(ReportSink& part) { m_text += static_cast<ReportTextSink&>(part).m_text; }
+
 ReportBytesSink::ReportBytesSink(BlockWriter write) : m_write(std::move(write)) {
-  m_block.reserve(kBlockBytes + kBlockBytes / 4);
+  if (m_write) m_block.reserve(kBlockBytes + kBlockBytes / 4);
+}
+
+std::unique_ptr<ReportSink> ReportBytesSink::NewPart() const {
+  return std::make_unique<ReportBytesSink>(nullptr);
+}
+
+void ReportBytesSink::Join(ReportSink& sink) {
+  auto& part = static_cast<ReportBytesSink&>(sink);
+  if (m_ended) return;
+  EndHeldHigh();
+  part.EndHeldHigh();
+  m_ended = part.m_ended;
+  if (m_block.empty() && part.m_block.size() >= kBlockBytes) {
+    // A large part goes out as it is, without a copy.
+    std::swap(m_block, part.m_block);
+  } else {
+    m_block += part.m_block;
+  }
+  if (m_block.size() >= kBlockBytes) WriteBlock();
 }
 
 void ReportBytesSink::Put(std::wstring_view piece) {
@@ -393,16 +419,36 @@ void ReportBytesSink::Convert(std::wstring_view piece) {
     m_block += ce::WideToLatin1(piece.substr(at), ce::Latin1Unmappable::CharacterReference);
 }
 
+// A high surrogate that nothing more can complete stands alone.
+void ReportBytesSink::EndHeldHigh() {
+  if (m_heldHigh && !m_ended) Convert(std::wstring(1, m_heldHigh));
+  m_heldHigh = 0;
+}
+
 void ReportBytesSink::WriteBlock() {
+  if (!m_write) return;  // a part keeps its bytes for Join
   if (!m_failed && !m_block.empty()) m_failed = !m_write(m_block);
   m_block.clear();
 }
 
 bool ReportBytesSink::Finish() {
-  if (m_heldHigh && !m_ended) Convert(std::wstring(1, m_heldHigh));
-  m_heldHigh = 0;
+  EndHeldHigh();
   WriteBlock();
   return !m_failed;
+}
+
+void PutStretches(ReportSink& out, std::size_t count,
+                  const std::function<void(std::size_t index, ReportSink& part)>& put) {
+  struct Stretch {
+    std::size_t index = 0;
+    std::unique_ptr<ReportSink> part;
+  };
+  // One stretch is made on the caller's thread, with no thread started.
+  const unsigned workers = count > 1 ? ce::DefaultReadWorkers() : 0;
+  ce::OrderedWork<Stretch> stretches([&put](Stretch& s) { put(s.index, *s.part); },
+                                     [&out](Stretch& s) { out.Join(*s.part); }, workers);
+  for (std::size_t i = 0; i < count; ++i) stretches.Add({i, out.NewPart()});
+  stretches.Finish();
 }
 
 std::string ReportFileBytes(std::wstring_view text) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,15 +28,24 @@ class ReportSink {
  public:
   virtual ~ReportSink() = default;
   virtual void Put(std::wstring_view piece) = 0;
+  // A sink of the same kind for a stretch of the report made apart (on
+  // another thread), whose text Join then hands on here. A surrogate pair
+  // split between two stretches counts as two lone halves.
+  virtual std::unique_ptr<ReportSink> NewPart() const = 0;
+  virtual void Join(ReportSink& part) = 0;
 };
 
-// The pieces joined into one text.
+// The pieces joined into one text: `text`, or the sink's own.
 class ReportTextSink final : public ReportSink {
  public:
+  ReportTextSink() : m_text(m_own) {}
   explicit ReportTextSink(std::wstring& text) : m_text(text) {}
   void Put(std::wstring_view piece) override { m_text += piece; }
+  std::unique_ptr<ReportSink> NewPart() const override;
+  void Join(ReportSink& part) override;
 
  private:
+  std::wstring m_own;
   std::wstring& m_text;
 };
 
@@ -50,14 +60,18 @@ class ReportBytesSink final : public ReportSink {
 
   explicit ReportBytesSink(BlockWriter write);
   void Put(std::wstring_view piece) override;
+  // A part keeps its bytes until it is joined.
+  std::unique_ptr<ReportSink> NewPart() const override;
+  void Join(ReportSink& part) override;
   // Writes what is left; false when any write failed.
   bool Finish();
 
  private:
   void Convert(std::wstring_view piece);
+  void EndHeldHigh();
   void WriteBlock();
 
-  BlockWriter m_write;
+  BlockWriter m_write;  // null in a part
   std::string m_block;
   // A high surrogate at the end of a piece, held until the next piece
   // shows whether its low half follows.
@@ -65,6 +79,11 @@ class ReportBytesSink final : public ReportSink {
   bool m_ended = false;  // a zero character ends the file
   bool m_failed = false;
 };
+
+// `count` stretches of a report, each made by `put(index, part)` on worker
+// threads while the caller hands the finished ones to `out` in order.
+void PutStretches(ReportSink& out, std::size_t count,
+                  const std::function<void(std::size_t index, ReportSink& part)>& put);
 
 // ---- The device name ----
 

@@ -183,21 +183,92 @@ void PutXmlProgram(const AppFilesTree& tree, int node, ReportSink& out) {
 
 constexpr const wchar_t* kBlankRow = L"\r\n<tr><td colspan=\"2\">&nbsp;</td></tr>";
 
-// The program blocks of a group or company: those with a record, a blank
-// row between two of them.
-void PutHtmlPrograms(const AppFilesTree& tree, int parent, ReportSink& out) {
+// The report's body as steps, so that long stretches of it can be made on
+// several threads: fixed markup, a company's heading, or a program.
+struct ReportStep {
+  enum Kind : unsigned char { kMarkup, kCompany, kProgram };
+  Kind kind = kMarkup;
+  int node = -1;
+  const wchar_t* markup = nullptr;
+};
+using ReportSteps = std::vector<ReportStep>;
+
+// The programs of a group or company that have a record, with `between`
+// (when given) between two of them.
+void AddProgramSteps(const AppFilesTree& tree, int parent, const wchar_t* between,
+                     ReportSteps& steps) {
   bool first = true;
   for (int child : tree.Node(parent).children) {
     if (!tree.RecordOf(child)) continue;
-    if (!first) out.Put(kBlankRow);
+    if (!first && between) steps.push_back({ReportStep::kMarkup, -1, between});
     first = false;
-    PutHtmlProgram(tree, child, out);
+    steps.push_back({ReportStep::kProgram, child, nullptr});
   }
 }
 
-void PutXmlPrograms(const AppFilesTree& tree, int parent, ReportSink& out) {
-  for (int child : tree.Node(parent).children)
-    if (tree.RecordOf(child)) PutXmlProgram(tree, child, out);
+ReportSteps HtmlSteps(const AppFilesTree& tree) {
+  ReportSteps steps;
+  for (int company : tree.Node(AppFilesTree::kRecognized).children) {
+    steps.push_back({ReportStep::kCompany, company, nullptr});
+    AddProgramSteps(tree, company, kBlankRow, steps);
+  }
+  steps.push_back({ReportStep::kMarkup, -1, kBlankRow});
+  if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
+    steps.push_back({ReportStep::kMarkup, -1,
+                     L"\r\n<tr><td colspan=\"2\"><b>UnRegconsized software</b></td></tr>"});
+    AddProgramSteps(tree, AppFilesTree::kUnrecognized, kBlankRow, steps);
+  }
+  return steps;
+}
+
+ReportSteps XmlSteps(const AppFilesTree& tree) {
+  constexpr const wchar_t* kRowEnd = L"\r\n</row>";
+  ReportSteps steps;
+  for (int company : tree.Node(AppFilesTree::kRecognized).children) {
+    steps.push_back({ReportStep::kCompany, company, nullptr});
+    AddProgramSteps(tree, company, nullptr, steps);
+    steps.push_back({ReportStep::kMarkup, -1, kRowEnd});
+  }
+  if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
+    steps.push_back({ReportStep::kMarkup, -1, L"\r\n<row companyname=\"UnRegconsized\">"});
+    AddProgramSteps(tree, AppFilesTree::kUnrecognized, nullptr, steps);
+    steps.push_back({ReportStep::kMarkup, -1, kRowEnd});
+  }
+  return steps;
+}
+
+void PutStep(const AppFilesTree& tree, const ReportStep& step, int format, ReportSink& out) {
+  const bool xml = format == kReportXml;
+  switch (step.kind) {
+    case ReportStep::kMarkup:
+      out.Put(step.markup);
+      return;
+    case ReportStep::kCompany:
+      out.Put(xml ? L"\r\n<row companyname=\""
+                  : L"\r\n<tr><td colspan=\"2\" bgColor=\"#ffffcc\"><b><i>");
+      PutEscaped(out, tree.Node(step.node).text, format);
+      out.Put(xml ? L"\">" : L"</i></b></td></tr>");
+      return;
+    case ReportStep::kProgram:
+      if (xml)
+        PutXmlProgram(tree, step.node, out);
+      else
+        PutHtmlProgram(tree, step.node, out);
+      return;
+  }
+}
+
+// Steps a stretch made on one thread takes: enough that handing it over
+// costs little beside it.
+constexpr std::size_t kStepsPerStretch = 2048;
+
+void PutSteps(const AppFilesTree& tree, const ReportSteps& steps, int format, ReportSink& out) {
+  const std::size_t stretches = (steps.size() + kStepsPerStretch - 1) / kStepsPerStretch;
+  PutStretches(out, stretches, [&](std::size_t index, ReportSink& part) {
+    const std::size_t first = index * kStepsPerStretch;
+    const std::size_t last = std::min(steps.size(), first + kStepsPerStretch);
+    for (std::size_t i = first; i < last; ++i) PutStep(tree, steps[i], format, part);
+  });
 }
 
 // About what the report of `tree` holds, so that its text is allocated
@@ -227,16 +298,7 @@ void PutHtmlReport(const AppFilesTree& tree, const std::wstring& title, ReportSi
           L"</h3>\r\n<table width=\"100%\" bordercolor=\"#003399\" cellspacing=\"0\" "
           L"cellpadding=\"2\" border=\"1\">\r\n<tr><td colspan=\"2\"><b>Recognized "
           L"Software</b></td></tr>");
-  for (int company : tree.Node(AppFilesTree::kRecognized).children) {
-    out.Put(L"\r\n<tr><td colspan=\"2\" bgColor=\"#ffffcc\"><b><i>" +
-            Esc(tree.Node(company).text, kReportHtml) + L"</i></b></td></tr>");
-    PutHtmlPrograms(tree, company, out);
-  }
-  out.Put(kBlankRow);
-  if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
-    out.Put(L"\r\n<tr><td colspan=\"2\"><b>UnRegconsized software</b></td></tr>");
-    PutHtmlPrograms(tree, AppFilesTree::kUnrecognized, out);
-  }
+  PutSteps(tree, HtmlSteps(tree), kReportHtml, out);
   out.Put(L"\r\n</table>\r\n</font>\r\n</body>\r\n</html>");
 }
 
@@ -244,16 +306,7 @@ void PutXmlReport(const AppFilesTree& tree, ReportSink& out) {
   std::wstring header;
   XmlHeader(header);
   out.Put(header);
-  for (int company : tree.Node(AppFilesTree::kRecognized).children) {
-    out.Put(L"\r\n<row companyname=\"" + Esc(tree.Node(company).text, kReportXml) + L"\">");
-    PutXmlPrograms(tree, company, out);
-    out.Put(L"\r\n</row>");
-  }
-  if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
-    out.Put(L"\r\n<row companyname=\"UnRegconsized\">");
-    PutXmlPrograms(tree, AppFilesTree::kUnrecognized, out);
-    out.Put(L"\r\n</row>");
-  }
+  PutSteps(tree, XmlSteps(tree), kReportXml, out);
   std::wstring footer;
   XmlFooter(footer);
   out.Put(footer);
