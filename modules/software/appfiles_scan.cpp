@@ -36,11 +36,12 @@ bool IsRomEntry(ce::DWORD attributes) {
   return (attributes & (ce::FILE_ATTRIBUTE_INROM | ce::FILE_ATTRIBUTE_ROMMODULE)) != 0;
 }
 
-std::wstring Trimmed(const std::wstring& text) {
+void Trim(std::wstring& text) {
   std::size_t first = 0, last = text.size();
   while (first < last && std::iswspace(static_cast<wint_t>(text[first]))) ++first;
   while (last > first && std::iswspace(static_cast<wint_t>(text[last - 1]))) --last;
-  return text.substr(first, last - first);
+  if (first == 0 && last == text.size()) return;
+  text = text.substr(first, last - first);
 }
 
 // The fixed spelling of a version string's key, or nothing.
@@ -404,7 +405,11 @@ void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& fol
 
 void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& folder, int icon,
                                std::vector<VersionBlockEvent>* events, bool versionOnly) {
-  const int folderId = FolderId(folder);
+  FileProgramIn(FolderId(folder), name, icon, events, versionOnly);
+}
+
+void AppFilesTree::FileProgramIn(int folderId, const std::wstring& name, int icon,
+                                 std::vector<VersionBlockEvent>* events, bool versionOnly) {
   if (!events) {
     if (versionOnly) return;
     m_records.push_back({icon, folderId, -1, {}});
@@ -426,7 +431,8 @@ void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& fol
       continue;
     }
     if (event.company) {
-      const std::wstring company = Trimmed(event.value);
+      std::wstring& company = event.value;
+      Trim(company);
       if (company.empty()) {
         attach(AddProgramNode(kUnrecognized, name, icon, record));
         continue;
@@ -479,7 +485,10 @@ struct AppFilesTree::Walker {
   // A program the walk listed: read on a worker, filed on the walk's thread.
   struct Pending {
     std::shared_ptr<ce::WalkDirectory> folder;  // held open until the file is
-    std::wstring folderPath;                    // the walk's, "" for the root
+    // The walk's path, "" for the root (one text for all of a folder's
+    // programs), and the folder list's index of its text.
+    std::shared_ptr<const std::wstring> folderPath;
+    int folderId = -1;
     ce::WIN32_FIND_DATA entry;
     // The block's strings, when the file has a block.
     std::optional<std::vector<VersionBlockEvent>> events;
@@ -506,29 +515,42 @@ struct AppFilesTree::Walker {
     const auto block = ce::GetFileVersionInfo(*bytes);
     if (!block) return;
     program.events = WalkVersionBlock(*block);
-    // Filing needs only what each key names: the keys are freed here, off
-    // the filing thread.
-    for (VersionBlockEvent& event : *program.events) std::wstring().swap(event.key);
+    // Filing needs only what each key names and the values it keeps: the
+    // rest is freed here, and companies trimmed, off the filing thread.
+    for (VersionBlockEvent& event : *program.events) {
+      std::wstring().swap(event.key);
+      if (event.company)
+        Trim(event.value);
+      else if (!event.fixedName)
+        std::wstring().swap(event.value);
+    }
   }
 
   void File(Pending& program) {
     const bool hasBlock = program.events.has_value();
     if (!hasBlock) DebugLine("GetFileVersionInfoSize - size return 0");
-    const std::wstring folderText = program.folderPath.empty() ? L"\\" : program.folderPath;
-    tree.FileProgram(program.entry.cFileName, folderText, IconOf(program.folderPath, program.entry),
-                     hasBlock ? &*program.events : nullptr, options.versionOnly);
+    tree.FileProgramIn(program.folderId, program.entry.cFileName,
+                       IconOf(*program.folderPath, program.entry),
+                       hasBlock ? &*program.events : nullptr, options.versionOnly);
     if (hasBlock) tree.m_nTotal += program.entry.nFileSizeLow;
   }
 
   // The walker's root is "", so that every path is folder + "\" + name.
   bool Visit(const ce::WalkFolder& folder, ce::OrderedWork<Pending>& reads) {
     if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
+    std::shared_ptr<const std::wstring> path;
+    int folderId = -1;
     for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
       // The listing's files all match; a folder that happens to match is
       // searched by the walk, not filed.
       if (entry.IsDirectory()) continue;
       if (options.hideRom && IsRomEntry(entry.dwFileAttributes)) continue;
-      reads.Add(Pending{folder.held, folder.path, entry, std::nullopt});
+      if (!path) {
+        // Folders are numbered in the order their first program is filed.
+        path = std::make_shared<const std::wstring>(folder.path);
+        folderId = tree.FolderId(folder.path.empty() ? L"\\" : folder.path);
+      }
+      reads.Add(Pending{folder.held, path, folderId, entry, std::nullopt});
     }
     reads.Flush();
     return true;

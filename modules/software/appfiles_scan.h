@@ -134,6 +134,8 @@ class AppFilesTree {
   int AddNode(AppNodeKind kind, std::wstring text, int parent);
   int AddProgramNode(int parent, const std::wstring& name, int icon, int record);
   int FolderId(const std::wstring& text);
+  void FileProgramIn(int folderId, const std::wstring& name, int icon,
+                     std::vector<VersionBlockEvent>* events, bool versionOnly);
   int CompanyNode(const std::wstring& company);
   void SortChildren(int node);
   void Search(const AppFilesSources& sources, const AppFilesOptions& options,
