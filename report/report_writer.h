@@ -53,7 +53,7 @@ class ReportTextSink final : public ReportSink {
 // text), handed to `write` in blocks of about kBlockBytes as they fill.
 class ReportBytesSink final : public ReportSink {
  public:
-  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  static constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
   // A block to write; false when it could not be written, which ends all
   // writing.
   using BlockWriter = std::function<bool(std::string_view block)>;
