@@ -51,15 +51,17 @@ const std::wstring* FixedName(const std::wstring& key) {
   return nullptr;
 }
 
-void SetPair(AppFileRecord& record, const std::wstring& name, std::wstring value) {
-  for (auto& pair : record.pairs) {
+using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
+
+void SetPair(Pairs& pairs, const std::wstring& name, std::wstring value) {
+  for (auto& pair : pairs) {
     if (pair.first == name) {
       pair.second = std::move(value);
       return;
     }
   }
-  if (record.pairs.empty()) record.pairs.reserve(AppFileVersionNames().size());
-  record.pairs.emplace_back(name, std::move(value));
+  if (pairs.empty()) pairs.reserve(AppFileVersionNames().size());
+  pairs.emplace_back(name, std::move(value));
 }
 
 // ---- The version block ----
@@ -344,6 +346,27 @@ std::vector<VersionBlockEvent> WalkVersionBlock(std::span<const std::uint8_t> bl
   return events;
 }
 
+FilingBlock PrepareFiling(std::vector<VersionBlockEvent> events) {
+  FilingBlock block;
+  bool marked = false;  // the first string other than a company
+  std::size_t kept = 0;
+  for (VersionBlockEvent& event : events) {
+    std::wstring().swap(event.key);
+    if (event.company) {
+      Trim(event.value);
+    } else if (!event.endOfChild) {
+      if (event.fixedName) SetPair(block.pairs, *event.fixedName, std::move(event.value));
+      std::wstring().swap(event.value);
+      if (std::exchange(marked, true)) continue;
+    }
+    if (&events[kept] != &event) events[kept] = std::move(event);
+    ++kept;
+  }
+  events.resize(kept);
+  block.events = std::move(events);
+  return block;
+}
+
 AppFilesSources DeviceAppFilesSources(ce::DeviceImage& image) {
   AppFilesSources src;
   src.fs = &image.GetFileSystem();
@@ -405,12 +428,14 @@ void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& fol
 
 void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& folder, int icon,
                                std::vector<VersionBlockEvent>* events, bool versionOnly) {
-  FileProgramIn(FolderId(folder), name, icon, events, versionOnly);
+  if (!events) return FileProgramIn(FolderId(folder), name, icon, nullptr, versionOnly);
+  FilingBlock block = PrepareFiling(std::move(*events));
+  FileProgramIn(FolderId(folder), name, icon, &block, versionOnly);
 }
 
 void AppFilesTree::FileProgramIn(int folderId, const std::wstring& name, int icon,
-                                 std::vector<VersionBlockEvent>* events, bool versionOnly) {
-  if (!events) {
+                                 FilingBlock* block, bool versionOnly) {
+  if (!block) {
     if (versionOnly) return;
     m_records.push_back({icon, folderId, -1, {}});
     const int node =
@@ -425,14 +450,13 @@ void AppFilesTree::FileProgramIn(int folderId, const std::wstring& name, int ico
     node = n;
     m_nodes[static_cast<std::size_t>(n)].record = record;
   };
-  for (VersionBlockEvent& event : *events) {
+  for (VersionBlockEvent& event : block->events) {
     if (event.endOfChild) {
       if (node < 0) attach(AddProgramNode(kUnrecognized, name, icon, record));
       continue;
     }
     if (event.company) {
-      std::wstring& company = event.value;
-      Trim(company);
+      const std::wstring& company = event.value;
       if (company.empty()) {
         attach(AddProgramNode(kUnrecognized, name, icon, record));
         continue;
@@ -442,14 +466,10 @@ void AppFilesTree::FileProgramIn(int folderId, const std::wstring& name, int ico
       if (record >= 0) m_records[static_cast<std::size_t>(record)].company = companyNode;
       continue;
     }
-    if (record < 0) {
-      m_records.push_back({icon, folderId, -1, {}});
-      record = static_cast<int>(m_records.size() - 1);
-      if (node >= 0) m_nodes[static_cast<std::size_t>(node)].record = record;
-    }
-    if (event.fixedName)
-      SetPair(m_records[static_cast<std::size_t>(record)], *event.fixedName,
-              std::move(event.value));
+    // The first string other than a company: the record starts here.
+    m_records.push_back({icon, folderId, -1, std::move(block->pairs)});
+    record = static_cast<int>(m_records.size() - 1);
+    if (node >= 0) m_nodes[static_cast<std::size_t>(node)].record = record;
   }
   // A block without any child still files the program.
   if (node < 0) attach(AddProgramNode(kUnrecognized, name, icon, record));
@@ -490,8 +510,8 @@ struct AppFilesTree::Walker {
     std::shared_ptr<const std::wstring> folderPath;
     int folderId = -1;
     ce::WIN32_FIND_DATA entry;
-    // The block's strings, when the file has a block.
-    std::optional<std::vector<VersionBlockEvent>> events;
+    // The block's strings made ready for filing, when the file has a block.
+    std::optional<FilingBlock> block;
   };
 
   // The whole file, read through the folder the walk listed it in.
@@ -507,31 +527,22 @@ struct AppFilesTree::Walker {
     return file->ReadAt(0, static_cast<std::size_t>(file->Size()));
   }
 
-  // On a worker: the file read, its version block taken out (one parse)
-  // and its strings walked.
+  // On a worker: the file read, its version block taken out (one parse),
+  // its strings walked and made ready for filing.
   static void ReadVersionBlock(Pending& program) {
     const auto bytes = ReadWhole(program);
     if (!bytes) return;
     const auto block = ce::GetFileVersionInfo(*bytes);
     if (!block) return;
-    program.events = WalkVersionBlock(*block);
-    // Filing needs only what each key names and the values it keeps: the
-    // rest is freed here, and companies trimmed, off the filing thread.
-    for (VersionBlockEvent& event : *program.events) {
-      std::wstring().swap(event.key);
-      if (event.company)
-        Trim(event.value);
-      else if (!event.fixedName)
-        std::wstring().swap(event.value);
-    }
+    program.block = PrepareFiling(WalkVersionBlock(*block));
   }
 
   void File(Pending& program) {
-    const bool hasBlock = program.events.has_value();
+    const bool hasBlock = program.block.has_value();
     if (!hasBlock) DebugLine("GetFileVersionInfoSize - size return 0");
     tree.FileProgramIn(program.folderId, program.entry.cFileName,
                        IconOf(*program.folderPath, program.entry),
-                       hasBlock ? &*program.events : nullptr, options.versionOnly);
+                       hasBlock ? &*program.block : nullptr, options.versionOnly);
     if (hasBlock) tree.m_nTotal += program.entry.nFileSizeLow;
   }
 

@@ -86,6 +86,7 @@ struct AppFilesOptions {
 };
 
 struct VersionBlockEvent;
+struct FilingBlock;
 
 class AppFilesTree {
  public:
@@ -134,8 +135,8 @@ class AppFilesTree {
   int AddNode(AppNodeKind kind, std::wstring text, int parent);
   int AddProgramNode(int parent, const std::wstring& name, int icon, int record);
   int FolderId(const std::wstring& text);
-  void FileProgramIn(int folderId, const std::wstring& name, int icon,
-                     std::vector<VersionBlockEvent>* events, bool versionOnly);
+  void FileProgramIn(int folderId, const std::wstring& name, int icon, FilingBlock* block,
+                     bool versionOnly);
   int CompanyNode(const std::wstring& company);
   void SortChildren(int node);
   void Search(const AppFilesSources& sources, const AppFilesOptions& options,
@@ -167,6 +168,17 @@ struct VersionBlockEvent {
   const std::wstring* fixedName = nullptr;
 };
 std::vector<VersionBlockEvent> WalkVersionBlock(std::span<const std::uint8_t> block);
+
+// A block's strings made ready for filing, so that most of the work is
+// done where the block is read: `events` keeps what places the program
+// (each company, trimmed, each end of a child, and the first other string
+// as a mark without its value), and `pairs` holds the record's strings as
+// filing them one by one would leave them.
+struct FilingBlock {
+  std::vector<VersionBlockEvent> events;
+  std::vector<std::pair<std::wstring, std::wstring>> pairs;
+};
+FilingBlock PrepareFiling(std::vector<VersionBlockEvent> events);
 
 // What the list shows for a selected node.
 struct AppListRow {
