@@ -349,21 +349,19 @@ std::vector<VersionBlockEvent> WalkVersionBlock(std::span<const std::uint8_t> bl
 FilingBlock PrepareFiling(std::vector<VersionBlockEvent> events) {
   FilingBlock block;
   bool marked = false;  // the first string other than a company
-  std::size_t kept = 0;
   for (VersionBlockEvent& event : events) {
-    std::wstring().swap(event.key);
-    if (event.company) {
+    if (event.endOfChild) {
+      block.marks += FilingBlock::kEndOfChildMark;
+    } else if (event.company) {
       Trim(event.value);
-    } else if (!event.endOfChild) {
+      block.marks += FilingBlock::kCompanyMark;
+      block.companies += event.value;
+      block.companies += L'\0';
+    } else {
       if (event.fixedName) SetPair(block.pairs, *event.fixedName, std::move(event.value));
-      std::wstring().swap(event.value);
-      if (std::exchange(marked, true)) continue;
+      if (!std::exchange(marked, true)) block.marks += FilingBlock::kFirstStringMark;
     }
-    if (&events[kept] != &event) events[kept] = std::move(event);
-    ++kept;
   }
-  events.resize(kept);
-  block.events = std::move(events);
   return block;
 }
 
@@ -409,9 +407,9 @@ int AppFilesTree::FolderId(const std::wstring& text) {
   return it->second;
 }
 
-int AppFilesTree::CompanyNode(const std::wstring& company) {
+int AppFilesTree::CompanyNode(std::wstring_view company) {
   if (auto it = m_companies.find(company); it != m_companies.end()) return it->second;
-  const int id = AddNode(AppNodeKind::Company, company, kRecognized);
+  const int id = AddNode(AppNodeKind::Company, std::wstring(company), kRecognized);
   m_nodes[static_cast<std::size_t>(id)].image = kCompanyImage;
   m_nodes[static_cast<std::size_t>(id)].pageIcon = kPageIconFolder;
   m_companies.emplace(company, id);
@@ -450,13 +448,15 @@ void AppFilesTree::FileProgramIn(int folderId, const std::wstring& name, int ico
     node = n;
     m_nodes[static_cast<std::size_t>(n)].record = record;
   };
-  for (VersionBlockEvent& event : block->events) {
-    if (event.endOfChild) {
+  std::wstring_view companies = block->companies;
+  for (const char mark : block->marks) {
+    if (mark == FilingBlock::kEndOfChildMark) {
       if (node < 0) attach(AddProgramNode(kUnrecognized, name, icon, record));
       continue;
     }
-    if (event.company) {
-      const std::wstring& company = event.value;
+    if (mark == FilingBlock::kCompanyMark) {
+      const std::wstring_view company = companies.substr(0, companies.find(L'\0'));
+      companies.remove_prefix(std::min(companies.size(), company.size() + 1));
       if (company.empty()) {
         attach(AddProgramNode(kUnrecognized, name, icon, record));
         continue;

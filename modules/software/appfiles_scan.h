@@ -137,7 +137,7 @@ class AppFilesTree {
   int FolderId(const std::wstring& text);
   void FileProgramIn(int folderId, const std::wstring& name, int icon, FilingBlock* block,
                      bool versionOnly);
-  int CompanyNode(const std::wstring& company);
+  int CompanyNode(std::wstring_view company);
   void SortChildren(int node);
   void Search(const AppFilesSources& sources, const AppFilesOptions& options,
               const std::wstring& pattern);
@@ -148,7 +148,14 @@ class AppFilesTree {
   std::vector<std::wstring> m_folders;
   // A folder's text -> its index into m_folders.
   std::unordered_map<std::wstring, int> m_folderIds;
-  std::unordered_map<std::wstring, int> m_companies;  // exact text -> node
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view text) const {
+      return std::hash<std::wstring_view>{}(text);
+    }
+  };
+  // Exact text -> node, looked up by a view of the text.
+  std::unordered_map<std::wstring, int, TextHash, std::equal_to<>> m_companies;
   int m_nProgramCount = 0;
   std::uint32_t m_nTotal = 0;
 };
@@ -170,12 +177,17 @@ struct VersionBlockEvent {
 std::vector<VersionBlockEvent> WalkVersionBlock(std::span<const std::uint8_t> block);
 
 // A block's strings made ready for filing, so that most of the work is
-// done where the block is read: `events` keeps what places the program
-// (each company, trimmed, each end of a child, and the first other string
-// as a mark without its value), and `pairs` holds the record's strings as
-// filing them one by one would leave them.
+// done where the block is read: the marks that place the program (each
+// company, trimmed, each end of a child, and the first other string), and
+// the record's strings as filing them one by one would leave them.
 struct FilingBlock {
-  std::vector<VersionBlockEvent> events;
+  enum Mark : char { kCompanyMark = 'c', kEndOfChildMark = 'e', kFirstStringMark = 's' };
+  // In the block's order; few enough to be kept without an allocation,
+  // as the block is made on one thread and dropped on another.
+  std::string marks;
+  // The companies' texts in order, each ended by a zero character (a
+  // value holds none).
+  std::wstring companies;
   std::vector<std::pair<std::wstring, std::wstring>> pairs;
 };
 FilingBlock PrepareFiling(std::vector<VersionBlockEvent> events);
