@@ -484,6 +484,10 @@ struct AppFilesTree::Walker {
   const AppFilesSources& src;
   const AppFilesOptions& options;
   const std::wstring& pattern;
+  // Companies' texts of programs filed, each handed to a program still to
+  // be read so that a reading thread frees it: freed here, memory the
+  // readers allocated waits on their heap's lock.
+  std::vector<std::wstring> spent;
 
   // `folder` as the walk names it ("" for the root).
   std::optional<ce::ShellFileInfo> InfoOf(const std::wstring& folder,
@@ -512,6 +516,7 @@ struct AppFilesTree::Walker {
     ce::WIN32_FIND_DATA entry;
     // The block's strings made ready for filing, when the file has a block.
     std::optional<FilingBlock> block;
+    std::wstring spent;  // freed by the reading thread
   };
 
   // The whole file, read through the folder the walk listed it in.
@@ -530,6 +535,7 @@ struct AppFilesTree::Walker {
   // On a worker: the file read, its version block taken out (one parse),
   // its strings walked and made ready for filing.
   static void ReadVersionBlock(Pending& program) {
+    std::wstring().swap(program.spent);
     const auto bytes = ReadWhole(program);
     if (!bytes) return;
     const auto block = ce::GetFileVersionInfo(*bytes);
@@ -543,7 +549,17 @@ struct AppFilesTree::Walker {
     tree.FileProgramIn(program.folderId, program.entry.cFileName,
                        IconOf(*program.folderPath, program.entry),
                        hasBlock ? &*program.block : nullptr, options.versionOnly);
-    if (hasBlock) tree.m_nTotal += program.entry.nFileSizeLow;
+    if (hasBlock) {
+      tree.m_nTotal += program.entry.nFileSizeLow;
+      spent.push_back(std::move(program.block->companies));
+    }
+  }
+
+  std::wstring TakeSpent() {
+    if (spent.empty()) return {};
+    std::wstring text = std::move(spent.back());
+    spent.pop_back();
+    return text;
   }
 
   // The walker's root is "", so that every path is folder + "\" + name.
@@ -561,7 +577,7 @@ struct AppFilesTree::Walker {
         path = std::make_shared<const std::wstring>(folder.path);
         folderId = tree.FolderId(folder.path.empty() ? L"\\" : folder.path);
       }
-      reads.Add(Pending{folder.held, path, folderId, entry, std::nullopt});
+      reads.Add(Pending{folder.held, path, folderId, entry, std::nullopt, TakeSpent()});
     }
     reads.Flush();
     return true;
