@@ -181,7 +181,9 @@ std::vector<VersionBlockEvent> WalkVersionBlock(std::span<const std::uint8_t> bl
 // company, trimmed, each end of a child, and the first other string), and
 // the record's strings as filing them one by one would leave them.
 struct FilingBlock {
-  enum Mark : char { kCompanyMark = 'c', kEndOfChildMark = 'e', kFirstStringMark = 's' };
+  static constexpr char kCompanyMark = 'c';
+  static constexpr char kEndOfChildMark = 'e';
+  static constexpr char kFirstStringMark = 's';
   // In the block's order; few enough to be kept without an allocation,
   // as the block is made on one thread and dropped on another.
   std::string marks;
