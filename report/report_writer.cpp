@@ -396,27 +396,31 @@ void ReportBytesSink::Put(std::wstring_view piece) {
     m_heldHigh = piece.back();
     piece.remove_suffix(1);
   }
-  if (const std::size_t zero = piece.find(L'\0'); zero != std::wstring_view::npos) {
-    Convert(piece.substr(0, zero));
-    m_ended = true;
-    m_heldHigh = 0;
-  } else {
-    Convert(piece);
-  }
+  Convert(piece);
+  if (m_ended) m_heldHigh = 0;
   if (m_block.size() >= kBlockBytes) WriteBlock();
 }
 
 // Latin-1 characters are the file's bytes as they are; from the first other
-// one on, the piece takes the whole text's conversion.
+// one on, the piece takes the whole text's conversion. A zero character
+// ends the file.
 void ReportBytesSink::Convert(std::wstring_view piece) {
+  const std::size_t start = m_block.size();
+  m_block.resize(start + piece.size());
+  char* out = m_block.data() + start;
   std::size_t at = 0;
   for (; at < piece.size(); ++at) {
     const std::uint32_t c = std::char_traits<wchar_t>::to_int_type(piece[at]);
-    if (c > 0xFF) break;
-    m_block += static_cast<char>(c);
+    if (c == 0 || c > 0xFF) break;
+    out[at] = static_cast<char>(c);
   }
-  if (at < piece.size())
-    m_block += ce::WideToLatin1(piece.substr(at), ce::Latin1Unmappable::CharacterReference);
+  m_block.resize(start + at);
+  if (at == piece.size()) return;
+  std::wstring_view rest = piece.substr(at);
+  const std::size_t zero = rest.find(L'\0');
+  m_ended = zero != std::wstring_view::npos;
+  if (m_ended) rest = rest.substr(0, zero);
+  if (!rest.empty()) m_block += ce::WideToLatin1(rest, ce::Latin1Unmappable::CharacterReference);
 }
 
 // A high surrogate that nothing more can complete stands alone.
