@@ -40,6 +40,8 @@ class ReportTextSink final : public ReportSink {
  public:
   ReportTextSink() : m_text(m_own) {}
   explicit ReportTextSink(std::wstring& text) : m_text(text) {}
+  ReportTextSink(const ReportTextSink&) = delete;  // it may point at its own text
+  ReportTextSink& operator=(const ReportTextSink&) = delete;
   void Put(std::wstring_view piece) override { m_text += piece; }
   std::unique_ptr<ReportSink> NewPart() const override;
   void Join(ReportSink& part) override;
