@@ -20,6 +20,7 @@ namespace korvane {
 
 struct ColumnSet;
 class JsonRows;
+class ReportSink;
 
 // The records a module's report walks (a list, a category set, a tree):
 // its page keeps them as its last refresh collected them, and the batch
@@ -52,6 +53,10 @@ struct ModuleReport {
   // The records as JSON rows (every field the page shows and the stable
   // identifiers that name a row across two reports); null without JSON.
   void (*writeJson)(const ModuleRecords& records, JsonRows& rows) = nullptr;
+  // The text `write` makes, handed to `out` piece by piece, for reports too
+  // large to be held whole on their way to a file; null: `write`'s text.
+  void (*put)(const ModuleRecords& records, int format, const std::wstring& title,
+              ReportSink& out) = nullptr;
 };
 
 // How the host treats a module's page.

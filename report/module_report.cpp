@@ -2,6 +2,7 @@
 
 #include "common/message_box.h"
 #include "report/report_redaction.h"
+#include "report/report_writer.h"
 #include "report/save_report_file.h"
 
 namespace korvane {
@@ -10,6 +11,16 @@ std::wstring ModuleReportText(const ModuleReport& report, const ModuleRecords& r
                               std::wstring& title) {
   title = report.TitleOr(title);
   return report.write ? report.write(records, format, title) : std::wstring();
+}
+
+void PutModuleReport(const ModuleReport& report, const ModuleRecords& records, int format,
+                     std::wstring& title, ReportSink& out) {
+  if (!report.put) {
+    out.Put(ModuleReportText(report, records, format, title));
+    return;
+  }
+  title = report.TitleOr(title);
+  report.put(records, format, title, out);
 }
 
 bool SaveModuleReport(const ModuleReport& report, const ModuleRecords& records, int format,

@@ -13,6 +13,11 @@ namespace korvane {
 std::wstring ModuleReportText(const ModuleReport& report, const ModuleRecords& records, int format,
                               std::wstring& title);
 
+// The same text handed to `out` in pieces (through the module's `put` when
+// it has one).
+void PutModuleReport(const ModuleReport& report, const ModuleRecords& records, int format,
+                     std::wstring& title, ReportSink& out);
+
 // A page's SaveReport: the text written to the device path `path` with
 // SaveReportFile (which asks before replacing a file), with personal data
 // replaced while a ScopedRedaction asks for it. False for a module whose

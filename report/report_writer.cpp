@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/suite_services.h"
 #include "platform/ansi.h"
 #include "platform/current_device.h"
+#include "platform/ordered_work.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "report/save_report_file.h"
@@ -116,65 +118,61 @@ std::wstring AttributeName(const std::wstring& title) {
   return XmlName(ce::ToLower(name));
 }
 
-std::wstring HtmlReport(const ReportTable& table, const std::wstring& title, bool closing) {
+void PutHtmlReport(const ReportTable& table, const std::wstring& title, bool closing,
+                   ReportSink& out) {
   const std::wstring& device = DeviceName();
-  std::wstring text = L"<html>\r\n<head>\r\n<title>" + Escaped(device, EscapeHtmlEntities) +
-                      L" - " + Escaped(title, EscapeHtmlEntities) +
-                      L"</title>\r\n</head>\r\n<body bgcolor=\"#FFFFFF\">\r\n";
-  text += L"<h3>" + Escaped(device, EscapeHtml) + L" - " + Escaped(title, EscapeHtml) +
-          L"</h3>\r\n<p>\r\n<table border=\"1\" cellpadding=\"5\" cellspacing=\"0\">";
-  text += L"\r\n<thead>\r\n";
+  out.Put(L"<html>\r\n<head>\r\n<title>" + Escaped(device, EscapeHtmlEntities) + L" - " +
+          Escaped(title, EscapeHtmlEntities) +
+          L"</title>\r\n</head>\r\n<body bgcolor=\"#FFFFFF\">\r\n");
+  out.Put(L"<h3>" + Escaped(device, EscapeHtml) + L" - " + Escaped(title, EscapeHtml) +
+          L"</h3>\r\n<p>\r\n<table border=\"1\" cellpadding=\"5\" cellspacing=\"0\">");
+  out.Put(L"\r\n<thead>\r\n");
   const std::size_t columns = table.ColumnCount();
   for (std::size_t c = 0; c < columns; ++c)
-    text += L"<th>" + Escaped(ColumnTitle(table, c), EscapeHtml) + L"</th>\r\n";
-  text += L"</thead>\r\n";
+    out.Put(L"<th>" + Escaped(ColumnTitle(table, c), EscapeHtml) + L"</th>\r\n");
+  out.Put(L"</thead>\r\n");
   const std::size_t rows = table.RowCount();
   for (std::size_t r = 0; r < rows; ++r) {
-    text += L"<tr>";
+    out.Put(L"<tr>");
     for (std::size_t c = 0; c < columns; ++c) {
-      std::wstring cell = table.CellText(r, c);
+      const std::wstring cell = table.CellText(r, c);
+      out.Put(L"\r\n<td>");
       // The placeholder is markup already; only real text is escaped.
       if (cell.empty())
-        cell = L"&nbsp;";
+        out.Put(L"&nbsp;");
       else
-        EscapeHtml(cell);
-      text += L"\r\n<td>";
-      text += cell;
-      text += L"</td>";
+        PutEscapedHtml(out, cell);
+      out.Put(L"</td>");
     }
-    text += L"\r\n</tr>\r\n";
+    out.Put(L"\r\n</tr>\r\n");
   }
-  text += L"</table>";
-  if (closing) text += L"\r\n</body>\r\n</html>";
-  return text;
+  out.Put(L"</table>");
+  if (closing) out.Put(L"\r\n</body>\r\n</html>");
 }
 
-std::wstring XmlReport(const ReportTable& table, const std::wstring& rowElement, bool closing) {
+void PutXmlReport(const ReportTable& table, const std::wstring& rowElement, bool closing,
+                  ReportSink& out) {
   const std::wstring root = XmlRootName();
   const std::wstring row = RowElementName(rowElement);
   const std::size_t columns = table.ColumnCount();
-  std::vector<std::wstring> names;
-  names.reserve(columns);
-  for (std::size_t c = 0; c < columns; ++c) names.push_back(AttributeName(ColumnTitle(table, c)));
+  // Each attribute's text before its value: ` name="`.
+  std::vector<std::wstring> openings;
+  openings.reserve(columns);
+  for (std::size_t c = 0; c < columns; ++c)
+    openings.push_back((c == 0 ? L"" : L"\" ") + AttributeName(ColumnTitle(table, c)) + L"=\"");
+  const std::wstring rowOpening = L"<" + row + L" ";
 
-  std::wstring text = L"<" + root + L">\r\n";
+  out.Put(L"<" + root + L">\r\n");
   const std::size_t rows = table.RowCount();
-  // Appended piece by piece: a large list makes no temporary per cell.
   for (std::size_t r = 0; r < rows; ++r) {
-    text += L'<';
-    text += row;
-    text += L' ';
+    out.Put(rowOpening);
     for (std::size_t c = 0; c < columns; ++c) {
-      text += names[c];
-      text += L"=\"";
-      text += Escaped(table.CellText(r, c), EscapeXml);
-      text += L'"';
-      if (c + 1 < columns) text += L' ';
+      out.Put(openings[c]);
+      PutEscapedXml(out, table.CellText(r, c));
     }
-    text += L"/>\r\n";
+    out.Put(columns ? L"\"/>\r\n" : L"/>\r\n");
   }
-  if (closing) text += L"</" + root + L">";
-  return text;
+  if (closing) out.Put(L"</" + root + L">");
 }
 
 }  // namespace
@@ -268,27 +266,37 @@ bool PlainText(std::wstring_view value, PlainFor format) {
   return true;
 }
 
-// `value` appended as is when `format` needs nothing of it escaped, else
+// `value` handed on as is when `format` needs nothing of it escaped, else
 // through `escape`, so both give the escaper's bytes.
-void AppendEscapedWith(std::wstring& text, std::wstring_view value, PlainFor format,
-                       void (*escape)(std::wstring&)) {
+void PutEscapedWith(ReportSink& out, std::wstring_view value, PlainFor format,
+                    void (*escape)(std::wstring&)) {
   if (PlainText(value, format)) {
-    text += value;
+    out.Put(value);
     return;
   }
   std::wstring escaped(value);
   escape(escaped);
-  text += escaped;
+  out.Put(escaped);
 }
 
 }  // namespace
 
 void AppendEscapedHtml(std::wstring& text, std::wstring_view value) {
-  AppendEscapedWith(text, value, kPlainHtml, EscapeHtml);
+  ReportTextSink out(text);
+  PutEscapedWith(out, value, kPlainHtml, EscapeHtml);
 }
 
 void AppendEscapedXml(std::wstring& text, std::wstring_view value) {
-  AppendEscapedWith(text, value, kPlainXml, EscapeXml);
+  ReportTextSink out(text);
+  PutEscapedWith(out, value, kPlainXml, EscapeXml);
+}
+
+void PutEscapedHtml(ReportSink& out, std::wstring_view value) {
+  PutEscapedWith(out, value, kPlainHtml, EscapeHtml);
+}
+
+void PutEscapedXml(ReportSink& out, std::wstring_view value) {
+  PutEscapedWith(out, value, kPlainXml, EscapeXml);
 }
 
 std::wstring XmlName(std::wstring_view text) {
@@ -313,8 +321,18 @@ void XmlFooter(std::wstring& text) { text += L"\r\n</" + XmlRootName() + L">"; }
 
 std::wstring ListReportText(const ReportTable& table, const std::wstring& title,
                             const std::wstring& rowElement, int format, bool closing) {
-  return format == kReportXml ? XmlReport(table, rowElement, closing)
-                              : HtmlReport(table, title, closing);
+  std::wstring text;
+  ReportTextSink out(text);
+  PutListReport(table, title, rowElement, format, closing, out);
+  return text;
+}
+
+void PutListReport(const ReportTable& table, const std::wstring& title,
+                   const std::wstring& rowElement, int format, bool closing, ReportSink& out) {
+  if (format == kReportXml)
+    PutXmlReport(table, rowElement, closing, out);
+  else
+    PutHtmlReport(table, title, closing, out);
 }
 
 bool WriteListReport(const ReportTable& table, const std::wstring& title,
@@ -332,6 +350,109 @@ bool ToAnsi(std::wstring_view text, std::string& bytes) {
   if (text.empty()) return false;
   bytes = ce::WideToLatin1(text, ce::Latin1Unmappable::CharacterReference);
   return true;
+}
+
+std::unique_ptr<ReportSink> ReportTextSink::NewPart() const {
+  return std::make_unique<ReportTextSink>();
+}
+
+void ReportTextSink::Join(ReportSink& part) { m_text += static_cast<ReportTextSink&>(part).m_text; }
+
+ReportBytesSink::ReportBytesSink(BlockWriter write) : m_write(std::move(write)) {
+  if (m_write) m_block.reserve(kBlockBytes + kBlockBytes / 4);
+}
+
+std::unique_ptr<ReportSink> ReportBytesSink::NewPart() const {
+  return std::make_unique<ReportBytesSink>(nullptr);
+}
+
+void ReportBytesSink::Join(ReportSink& sink) {
+  auto& part = static_cast<ReportBytesSink&>(sink);
+  if (m_ended) return;
+  EndHeldHigh();
+  part.EndHeldHigh();
+  m_ended = part.m_ended;
+  if (m_block.empty() && part.m_block.size() >= kBlockBytes) {
+    // A large part goes out as it is, without a copy.
+    std::swap(m_block, part.m_block);
+  } else {
+    m_block += part.m_block;
+  }
+  if (m_block.size() >= kBlockBytes) WriteBlock();
+}
+
+void ReportBytesSink::Put(std::wstring_view piece) {
+  if (m_ended || piece.empty()) return;
+  if (m_heldHigh) {
+    // The held half and, when it completes the pair, the piece's first.
+    const std::size_t joined = IsLowSurrogate(static_cast<std::uint32_t>(piece[0])) ? 1 : 0;
+    std::wstring pair(1, m_heldHigh);
+    pair.append(piece.substr(0, joined));
+    m_heldHigh = 0;
+    Convert(pair);
+    piece.remove_prefix(joined);
+  }
+  if (!piece.empty() && IsHighSurrogate(static_cast<std::uint32_t>(piece.back()))) {
+    m_heldHigh = piece.back();
+    piece.remove_suffix(1);
+  }
+  Convert(piece);
+  if (m_ended) m_heldHigh = 0;
+  if (m_block.size() >= kBlockBytes) WriteBlock();
+}
+
+// Latin-1 characters are the file's bytes as they are; from the first other
+// one on, the piece takes the whole text's conversion. A zero character
+// ends the file.
+void ReportBytesSink::Convert(std::wstring_view piece) {
+  const std::size_t start = m_block.size();
+  m_block.resize(start + piece.size());
+  char* out = m_block.data() + start;
+  std::size_t at = 0;
+  for (; at < piece.size(); ++at) {
+    const std::uint32_t c = std::char_traits<wchar_t>::to_int_type(piece[at]);
+    if (c == 0 || c > 0xFF) break;
+    out[at] = static_cast<char>(c);
+  }
+  m_block.resize(start + at);
+  if (at == piece.size()) return;
+  std::wstring_view rest = piece.substr(at);
+  const std::size_t zero = rest.find(L'\0');
+  m_ended = zero != std::wstring_view::npos;
+  if (m_ended) rest = rest.substr(0, zero);
+  if (!rest.empty()) m_block += ce::WideToLatin1(rest, ce::Latin1Unmappable::CharacterReference);
+}
+
+// A high surrogate that nothing more can complete stands alone.
+void ReportBytesSink::EndHeldHigh() {
+  if (m_heldHigh && !m_ended) Convert(std::wstring(1, m_heldHigh));
+  m_heldHigh = 0;
+}
+
+void ReportBytesSink::WriteBlock() {
+  if (!m_write) return;  // a part keeps its bytes for Join
+  if (!m_failed && !m_block.empty()) m_failed = !m_write(m_block);
+  m_block.clear();
+}
+
+bool ReportBytesSink::Finish() {
+  EndHeldHigh();
+  WriteBlock();
+  return !m_failed;
+}
+
+void PutStretches(ReportSink& out, std::size_t count,
+                  const std::function<void(std::size_t index, ReportSink& part)>& put) {
+  struct Stretch {
+    std::size_t index = 0;
+    std::unique_ptr<ReportSink> part;
+  };
+  // One stretch is made on the caller's thread, with no thread started.
+  const unsigned workers = count > 1 ? ce::DefaultReadWorkers() : 0;
+  ce::OrderedWork<Stretch> stretches([&put](Stretch& s) { put(s.index, *s.part); },
+                                     [&out](Stretch& s) { out.Join(*s.part); }, workers);
+  for (std::size_t i = 0; i < count; ++i) stretches.Add({i, out.NewPart()});
+  stretches.Finish();
 }
 
 std::string ReportFileBytes(std::wstring_view text) {

@@ -4,6 +4,8 @@
 // text escapers and the single-byte conversion of the finished text.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,73 @@ namespace korvane {
 
 // The index of "Save as Type:" in the Save dialog.
 enum ReportFormat : int { kReportHtml = 0, kReportXml = 1 };
+
+// ---- Report text in pieces ----
+
+// Where a report's text goes as it is made, piece after piece, so that a
+// large report need not be held whole before it is written.
+class ReportSink {
+ public:
+  virtual ~ReportSink() = default;
+  virtual void Put(std::wstring_view piece) = 0;
+  // A sink of the same kind for a stretch of the report made apart (on
+  // another thread), whose text Join then hands on here. A surrogate pair
+  // split between two stretches counts as two lone halves.
+  virtual std::unique_ptr<ReportSink> NewPart() const = 0;
+  virtual void Join(ReportSink& part) = 0;
+};
+
+// The pieces joined into one text: `text`, or the sink's own.
+class ReportTextSink final : public ReportSink {
+ public:
+  ReportTextSink() : m_text(m_own) {}
+  explicit ReportTextSink(std::wstring& text) : m_text(text) {}
+  ReportTextSink(const ReportTextSink&) = delete;  // it may point at its own text
+  ReportTextSink& operator=(const ReportTextSink&) = delete;
+  void Put(std::wstring_view piece) override { m_text += piece; }
+  std::unique_ptr<ReportSink> NewPart() const override;
+  void Join(ReportSink& part) override;
+
+ private:
+  std::wstring m_own;
+  std::wstring& m_text;
+};
+
+// What a report file holds for the pieces (ReportFileBytes of their whole
+// text), handed to `write` in blocks of about kBlockBytes as they fill.
+class ReportBytesSink final : public ReportSink {
+ public:
+  static constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
+  // A block to write; false when it could not be written, which ends all
+  // writing.
+  using BlockWriter = std::function<bool(std::string_view block)>;
+
+  explicit ReportBytesSink(BlockWriter write);
+  void Put(std::wstring_view piece) override;
+  // A part keeps its bytes until it is joined.
+  std::unique_ptr<ReportSink> NewPart() const override;
+  void Join(ReportSink& part) override;
+  // Writes what is left; false when any write failed.
+  bool Finish();
+
+ private:
+  void Convert(std::wstring_view piece);
+  void EndHeldHigh();
+  void WriteBlock();
+
+  BlockWriter m_write;  // null in a part
+  std::string m_block;
+  // A high surrogate at the end of a piece, held until the next piece
+  // shows whether its low half follows.
+  wchar_t m_heldHigh = 0;
+  bool m_ended = false;  // a zero character ends the file
+  bool m_failed = false;
+};
+
+// `count` stretches of a report, each made by `put(index, part)` on worker
+// threads while the caller hands the finished ones to `out` in order.
+void PutStretches(ReportSink& out, std::size_t count,
+                  const std::function<void(std::size_t index, ReportSink& part)>& put);
 
 // ---- The device name ----
 
@@ -59,6 +128,8 @@ void EscapeXml(std::wstring& text);
 // append many short strings).
 void AppendEscapedHtml(std::wstring& text, std::wstring_view value);
 void AppendEscapedXml(std::wstring& text, std::wstring_view value);
+void PutEscapedHtml(ReportSink& out, std::wstring_view value);
+void PutEscapedXml(ReportSink& out, std::wstring_view value);
 // An XML name made from outside text: every character other than an ASCII
 // letter, digit, '_', '-' or '.' becomes '_', and a '_' goes in front of a
 // name that would not start with a letter or '_' (for the same reason as
@@ -82,6 +153,9 @@ void XmlFooter(std::wstring& text);
 // sections (before "</body></html>" or the closing root element).
 std::wstring ListReportText(const ReportTable& table, const std::wstring& title,
                             const std::wstring& rowElement, int format, bool closing);
+// The same text handed to `out` in pieces.
+void PutListReport(const ReportTable& table, const std::wstring& title,
+                   const std::wstring& rowElement, int format, bool closing, ReportSink& out);
 
 // With `toFile` set, `pathOrText` is the device path the report is written
 // to with SaveReportFile (whose result is returned); otherwise it receives

@@ -62,9 +62,23 @@ std::string BatchReportBytes(const ModuleReport& report, ce::DeviceImage& image,
     const std::string json = BatchReportJson(report, image, title);
     return redactor && !json.empty() ? redactor->ApplyJson(json) : json;
   }
-  std::wstring text = BatchReportText(report, image, format, title);
-  if (redactor) text = redactor->Apply(std::move(text));
-  return ReportFileBytes(text);
+  if (!redactor) {
+    std::string bytes;
+    WriteBatchReportBytes(report, image, format, title, [&bytes](std::string_view block) {
+      bytes += block;
+      return true;
+    });
+    return bytes;
+  }
+  // Personal values are found in the whole text.
+  return ReportFileBytes(redactor->Apply(BatchReportText(report, image, format, title)));
+}
+
+bool WriteBatchReportBytes(const ModuleReport& report, ce::DeviceImage& image, int format,
+                           const std::wstring& title, const ReportBytesSink::BlockWriter& write) {
+  ReportBytesSink out(write);
+  BatchReportPut(report, image, format, title, out);
+  return out.Finish();
 }
 
 }  // namespace korvane

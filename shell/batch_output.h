@@ -8,6 +8,7 @@
 
 #include "framework/module_descriptor.h"
 #include "report/report_redaction.h"
+#include "report/report_writer.h"
 
 namespace ce {
 class DeviceImage;
@@ -33,5 +34,9 @@ void StopReportClock(ce::DeviceImage& image, const std::filesystem::path& dir);
 // given.
 std::string BatchReportBytes(const ModuleReport& report, ce::DeviceImage& image, int format,
                              const std::wstring& title, const ReportRedactor* redactor);
+// The bytes of an HTML or XML report without redaction, handed to `write`
+// in blocks as the report is made; false when a write failed.
+bool WriteBatchReportBytes(const ModuleReport& report, ce::DeviceImage& image, int format,
+                           const std::wstring& title, const ReportBytesSink::BlockWriter& write);
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string_view>
 #include <system_error>
 
 #include "common/suite_services.h"
@@ -240,6 +241,23 @@ int WriteOutput(const std::string& bytes, const std::filesystem::path& file, std
   return 0;
 }
 
+// An HTML or XML report without redaction goes out as it is made, never
+// held whole.
+int StreamToStandardOutput(const ModuleReport& report, ce::DeviceImage& image, int format,
+                           const std::wstring& title, std::ostream& out, std::ostream& err) {
+  const bool written =
+      WriteBatchReportBytes(report, image, format, title, [&out](std::string_view block) {
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        return static_cast<bool>(out);
+      });
+  out.flush();
+  if (!written || !out) {
+    err << "korvane-report: cannot write to standard output\n";
+    return 1;
+  }
+  return 0;
+}
+
 // Every report into the folder `dir` under its default name.
 int WriteAllReports(const std::vector<const ModuleReport*>& reports, ce::DeviceImage& image,
                     const Options& options, const ReportRedactor* redactor, std::ostream& out,
@@ -285,6 +303,16 @@ std::wstring BatchReportText(const ModuleReport& report, ce::DeviceImage& image,
   std::wstring text = ModuleReportText(report, *records, format, shownTitle);
   ce::ReleaseAtEnd(std::move(records));
   return text;
+}
+
+void BatchReportPut(const ModuleReport& report, ce::DeviceImage& image, int format,
+                    const std::wstring& title, ReportSink& out) {
+  if (!report.IsBuilt()) return;
+  InstalledDevice installed(image);
+  std::unique_ptr<ModuleRecords> records = report.collect(image);
+  std::wstring shownTitle = title;
+  PutModuleReport(report, *records, format, shownTitle, out);
+  ce::ReleaseAtEnd(std::move(records));
 }
 
 std::string BatchReportJson(const ModuleReport& report, ce::DeviceImage& image,
@@ -337,9 +365,12 @@ int RunBatchReport(const std::vector<std::string>& args, const DefaultImageFinde
   const ReportRedactor* redacting = redactor ? &*redactor : nullptr;
   if (options.module == kAllModules)
     return WriteAllReports(reports, *image, options, redacting, out, err);
-  const std::string bytes = BatchReportBytes(*reports.front(), *image, FormatOf(options),
-                                             ce::Utf8ToWide(options.title), redacting);
-  if (bytes.empty() && FormatOf(options) == kBatchJson) {
+  const int format = FormatOf(options);
+  const std::wstring title = ce::Utf8ToWide(options.title);
+  if (options.output == "-" && format != kBatchJson && !redacting)
+    return StreamToStandardOutput(*reports.front(), *image, format, title, out, err);
+  const std::string bytes = BatchReportBytes(*reports.front(), *image, format, title, redacting);
+  if (bytes.empty() && format == kBatchJson) {
     err << "korvane-report: module '" << options.module << "' has no JSON report\n";
     return 1;
   }

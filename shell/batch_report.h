@@ -29,6 +29,10 @@ std::wstring BatchReportText(const ModuleDescriptor& module, ce::DeviceImage& im
 std::wstring BatchReportText(const ModuleReport& report, ce::DeviceImage& image, int format,
                              const std::wstring& title);
 
+// The same text handed to `out` in pieces as it is made.
+void BatchReportPut(const ModuleReport& report, ce::DeviceImage& image, int format,
+                    const std::wstring& title, ReportSink& out);
+
 // The JSON report of `report` on `image` (empty without a JSON writer).
 std::string BatchReportJson(const ModuleReport& report, ce::DeviceImage& image,
                             const std::wstring& title);

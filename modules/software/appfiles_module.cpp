@@ -16,6 +16,11 @@ std::wstring WriteReport(const ModuleRecords& records, int format, const std::ws
   return AppFilesReportText(dynamic_cast<const AppFilesList&>(records).tree, format, title);
 }
 
+void PutReport(const ModuleRecords& records, int format, const std::wstring& title,
+               ReportSink& out) {
+  PutAppFilesReport(dynamic_cast<const AppFilesList&>(records).tree, format, title, out);
+}
+
 }  // namespace
 
 const ModuleDescriptor& AppFilesModule() {
@@ -35,6 +40,7 @@ const ModuleDescriptor& AppFilesModule() {
                 nullptr,         CollectReportRecords, WriteReport};
     d.find = FindAppFiles;
     d.report.writeJson = WriteAppFilesJson;
+    d.report.put = PutReport;
     return d;
   }();
   return kDescriptor;

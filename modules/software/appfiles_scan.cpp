@@ -36,11 +36,12 @@ bool IsRomEntry(ce::DWORD attributes) {
   return (attributes & (ce::FILE_ATTRIBUTE_INROM | ce::FILE_ATTRIBUTE_ROMMODULE)) != 0;
 }
 
-std::wstring Trimmed(const std::wstring& text) {
+void Trim(std::wstring& text) {
   std::size_t first = 0, last = text.size();
   while (first < last && std::iswspace(static_cast<wint_t>(text[first]))) ++first;
   while (last > first && std::iswspace(static_cast<wint_t>(text[last - 1]))) --last;
-  return text.substr(first, last - first);
+  if (first == 0 && last == text.size()) return;
+  text = text.substr(first, last - first);
 }
 
 // The fixed spelling of a version string's key, or nothing.
@@ -50,15 +51,17 @@ const std::wstring* FixedName(const std::wstring& key) {
   return nullptr;
 }
 
-void SetPair(AppFileRecord& record, const std::wstring& name, std::wstring value) {
-  for (auto& pair : record.pairs) {
+using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
+
+void SetPair(Pairs& pairs, const std::wstring& name, std::wstring value) {
+  for (auto& pair : pairs) {
     if (pair.first == name) {
       pair.second = std::move(value);
       return;
     }
   }
-  if (record.pairs.empty()) record.pairs.reserve(AppFileVersionNames().size());
-  record.pairs.emplace_back(name, std::move(value));
+  if (pairs.empty()) pairs.reserve(AppFileVersionNames().size());
+  pairs.emplace_back(name, std::move(value));
 }
 
 // ---- The version block ----
@@ -133,73 +136,142 @@ const wchar_t* Sep(const std::wstring& folder) {
   return !folder.empty() && folder.back() == L'\\' ? L"" : L"\\";
 }
 
-void AppendEscaped(std::wstring& text, std::wstring_view value, int format) {
+void PutEscaped(ReportSink& out, std::wstring_view value, int format) {
   if (format == kReportXml)
-    AppendEscapedXml(text, value);
+    PutEscapedXml(out, value);
   else
-    AppendEscapedHtml(text, value);
+    PutEscapedHtml(out, value);
 }
 
 // The program's folder, "\" unless the folder ends with one, and its name,
 // escaped for `format`.
-void AppendProgramPath(const AppFilesTree& tree, int node, const AppFileRecord& record, int format,
-                       std::wstring& text) {
+void PutProgramPath(const AppFilesTree& tree, int node, const AppFileRecord& record, int format,
+                    ReportSink& out) {
   const std::wstring& folder = tree.FolderText(record.folder);
-  AppendEscaped(text, folder, format);
-  text += Sep(folder);
-  AppendEscaped(text, tree.Node(node).text, format);
+  PutEscaped(out, folder, format);
+  out.Put(Sep(folder));
+  PutEscaped(out, tree.Node(node).text, format);
 }
 
-// A program's block appended to `text` (reports of large trees build no
-// temporary per string); nothing for a program without a record.
-void AppendHtmlProgram(const AppFilesTree& tree, int node, std::wstring& text) {
+// A program's block (reports of large trees build no temporary per
+// string); nothing for a program without a record.
+void PutHtmlProgram(const AppFilesTree& tree, int node, ReportSink& out) {
   const AppFileRecord* record = tree.RecordOf(node);
   if (!record) return;
-  text += L"\r\n<tr><td>FileName</td><td>";
-  AppendProgramPath(tree, node, *record, kReportHtml, text);
-  text += L"</td></tr>";
+  out.Put(L"\r\n<tr><td>FileName</td><td>");
+  PutProgramPath(tree, node, *record, kReportHtml, out);
+  out.Put(L"</td></tr>");
   for (const auto& [name, value] : record->pairs) {
-    text += L"\r\n<tr><td>";
-    text += name;
-    text += L"</td><td>";
-    AppendEscapedHtml(text, value);
-    text += L"</td></tr>";
+    out.Put(L"\r\n<tr><td>");
+    out.Put(name);
+    out.Put(L"</td><td>");
+    PutEscapedHtml(out, value);
+    out.Put(L"</td></tr>");
   }
 }
 
-void AppendXmlProgram(const AppFilesTree& tree, int node, std::wstring& text) {
+void PutXmlProgram(const AppFilesTree& tree, int node, ReportSink& out) {
   const AppFileRecord* record = tree.RecordOf(node);
   if (!record) return;
-  text += L"\r\n<item name=\"";
-  AppendProgramPath(tree, node, *record, kReportXml, text);
-  text += L'"';
+  out.Put(L"\r\n<item name=\"");
+  PutProgramPath(tree, node, *record, kReportXml, out);
   for (const auto& [name, value] : record->pairs) {
-    text += L' ';
-    text += name;
-    text += L"=\"";
-    AppendEscapedXml(text, value);
-    text += L'"';
+    out.Put(L"\" ");
+    out.Put(name);
+    out.Put(L"=\"");
+    PutEscapedXml(out, value);
   }
-  text += L"/>";
+  out.Put(L"\"/>");
 }
 
 constexpr const wchar_t* kBlankRow = L"\r\n<tr><td colspan=\"2\">&nbsp;</td></tr>";
 
-// The program blocks of a group or company: those with a record, a blank
-// row between two of them.
-void AppendHtmlPrograms(const AppFilesTree& tree, int parent, std::wstring& text) {
+// The report's body as steps, so that long stretches of it can be made on
+// several threads: fixed markup, a company's heading, or a program.
+struct ReportStep {
+  enum Kind : unsigned char { kMarkup, kCompany, kProgram };
+  Kind kind = kMarkup;
+  int node = -1;
+  const wchar_t* markup = nullptr;
+};
+using ReportSteps = std::vector<ReportStep>;
+
+// The programs of a group or company that have a record, with `between`
+// (when given) between two of them.
+void AddProgramSteps(const AppFilesTree& tree, int parent, const wchar_t* between,
+                     ReportSteps& steps) {
   bool first = true;
   for (int child : tree.Node(parent).children) {
     if (!tree.RecordOf(child)) continue;
-    if (!first) text += kBlankRow;
+    if (!first && between) steps.push_back({ReportStep::kMarkup, -1, between});
     first = false;
-    AppendHtmlProgram(tree, child, text);
+    steps.push_back({ReportStep::kProgram, child, nullptr});
   }
 }
 
-void AppendXmlPrograms(const AppFilesTree& tree, int parent, std::wstring& text) {
-  for (int child : tree.Node(parent).children)
-    if (tree.RecordOf(child)) AppendXmlProgram(tree, child, text);
+ReportSteps HtmlSteps(const AppFilesTree& tree) {
+  ReportSteps steps;
+  for (int company : tree.Node(AppFilesTree::kRecognized).children) {
+    steps.push_back({ReportStep::kCompany, company, nullptr});
+    AddProgramSteps(tree, company, kBlankRow, steps);
+  }
+  steps.push_back({ReportStep::kMarkup, -1, kBlankRow});
+  if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
+    steps.push_back({ReportStep::kMarkup, -1,
+                     L"\r\n<tr><td colspan=\"2\"><b>UnRegconsized software</b></td></tr>"});
+    AddProgramSteps(tree, AppFilesTree::kUnrecognized, kBlankRow, steps);
+  }
+  return steps;
+}
+
+ReportSteps XmlSteps(const AppFilesTree& tree) {
+  constexpr const wchar_t* kRowEnd = L"\r\n</row>";
+  ReportSteps steps;
+  for (int company : tree.Node(AppFilesTree::kRecognized).children) {
+    steps.push_back({ReportStep::kCompany, company, nullptr});
+    AddProgramSteps(tree, company, nullptr, steps);
+    steps.push_back({ReportStep::kMarkup, -1, kRowEnd});
+  }
+  if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
+    steps.push_back({ReportStep::kMarkup, -1, L"\r\n<row companyname=\"UnRegconsized\">"});
+    AddProgramSteps(tree, AppFilesTree::kUnrecognized, nullptr, steps);
+    steps.push_back({ReportStep::kMarkup, -1, kRowEnd});
+  }
+  return steps;
+}
+
+void PutStep(const AppFilesTree& tree, const ReportStep& step, int format, ReportSink& out) {
+  const bool xml = format == kReportXml;
+  switch (step.kind) {
+    case ReportStep::kMarkup:
+      out.Put(step.markup);
+      return;
+    case ReportStep::kCompany:
+      out.Put(xml ? L"\r\n<row companyname=\""
+                  : L"\r\n<tr><td colspan=\"2\" bgColor=\"#ffffcc\"><b><i>");
+      PutEscaped(out, tree.Node(step.node).text, format);
+      out.Put(xml ? L"\">" : L"</i></b></td></tr>");
+      return;
+    case ReportStep::kProgram:
+      if (xml)
+        PutXmlProgram(tree, step.node, out);
+      else
+        PutHtmlProgram(tree, step.node, out);
+      return;
+  }
+}
+
+// Steps a stretch made on one thread takes: enough that handing it over
+// costs little beside it.
+constexpr std::size_t kStepsPerStretch = 2048;
+
+void PutSteps(const AppFilesTree& tree, const ReportSteps& steps, int format, ReportSink& out) {
+  const std::size_t stretches = (steps.size() + kStepsPerStretch - 1) / kStepsPerStretch;
+  PutStretches(out, stretches, [&](std::size_t index, ReportSink& part) {
+    const std::size_t first = index * kStepsPerStretch;
+    const std::size_t last = std::min(steps.size(), first + kStepsPerStretch);
+    for (std::size_t i = first; i < last; ++i) PutStep(tree, steps[i], format, part);
+  });
 }
 
 // About what the report of `tree` holds, so that its text is allocated
@@ -218,48 +290,29 @@ std::size_t ReportSizeHint(const AppFilesTree& tree) {
   return size + size / 8;  // room for escapes
 }
 
-std::wstring HtmlReport(const AppFilesTree& tree, const std::wstring& title) {
+void PutHtmlReport(const AppFilesTree& tree, const std::wstring& title, ReportSink& out) {
   std::wstring device = DeviceName(), pageTitle = title;
   EscapeHtmlEntities(device);
   EscapeHtmlEntities(pageTitle);
-  std::wstring text;
-  text.reserve(ReportSizeHint(tree));
-  text += L"<html>\r\n<head>\r\n<title>" + device + L" - " + pageTitle +
+  out.Put(L"<html>\r\n<head>\r\n<title>" + device + L" - " + pageTitle +
           L"</title>\r\n</head>\r\n<body bgcolor=\"#FFFFFF\">\r\n"
-          L"<font face=\"Tahoma\" size=\"1\">\r\n";
-  text += L"<h3>" + Esc(DeviceName(), kReportHtml) + L" - " + Esc(title, kReportHtml) +
+          L"<font face=\"Tahoma\" size=\"1\">\r\n");
+  out.Put(L"<h3>" + Esc(DeviceName(), kReportHtml) + L" - " + Esc(title, kReportHtml) +
           L"</h3>\r\n<table width=\"100%\" bordercolor=\"#003399\" cellspacing=\"0\" "
           L"cellpadding=\"2\" border=\"1\">\r\n<tr><td colspan=\"2\"><b>Recognized "
-          L"Software</b></td></tr>";
-  for (int company : tree.Node(AppFilesTree::kRecognized).children) {
-    text += L"\r\n<tr><td colspan=\"2\" bgColor=\"#ffffcc\"><b><i>" +
-            Esc(tree.Node(company).text, kReportHtml) + L"</i></b></td></tr>";
-    AppendHtmlPrograms(tree, company, text);
-  }
-  text += kBlankRow;
-  if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
-    text += L"\r\n<tr><td colspan=\"2\"><b>UnRegconsized software</b></td></tr>";
-    AppendHtmlPrograms(tree, AppFilesTree::kUnrecognized, text);
-  }
-  return text + L"\r\n</table>\r\n</font>\r\n</body>\r\n</html>";
+          L"Software</b></td></tr>");
+  PutSteps(tree, HtmlSteps(tree), kReportHtml, out);
+  out.Put(L"\r\n</table>\r\n</font>\r\n</body>\r\n</html>");
 }
 
-std::wstring XmlReport(const AppFilesTree& tree) {
-  std::wstring text;
-  text.reserve(ReportSizeHint(tree));
-  XmlHeader(text);
-  for (int company : tree.Node(AppFilesTree::kRecognized).children) {
-    text += L"\r\n<row companyname=\"" + Esc(tree.Node(company).text, kReportXml) + L"\">";
-    AppendXmlPrograms(tree, company, text);
-    text += L"\r\n</row>";
-  }
-  if (!tree.Node(AppFilesTree::kUnrecognized).children.empty()) {
-    text += L"\r\n<row companyname=\"UnRegconsized\">";
-    AppendXmlPrograms(tree, AppFilesTree::kUnrecognized, text);
-    text += L"\r\n</row>";
-  }
-  XmlFooter(text);
-  return text;
+void PutXmlReport(const AppFilesTree& tree, ReportSink& out) {
+  std::wstring header;
+  XmlHeader(header);
+  out.Put(header);
+  PutSteps(tree, XmlSteps(tree), kReportXml, out);
+  std::wstring footer;
+  XmlFooter(footer);
+  out.Put(footer);
 }
 
 }  // namespace
@@ -291,6 +344,25 @@ std::vector<VersionBlockEvent> WalkVersionBlock(std::span<const std::uint8_t> bl
     events.push_back({true, {}, {}});
   });
   return events;
+}
+
+FilingBlock PrepareFiling(std::vector<VersionBlockEvent> events) {
+  FilingBlock block;
+  bool marked = false;  // the first string other than a company
+  for (VersionBlockEvent& event : events) {
+    if (event.endOfChild) {
+      block.marks += FilingBlock::kEndOfChildMark;
+    } else if (event.company) {
+      Trim(event.value);
+      block.marks += FilingBlock::kCompanyMark;
+      block.companies += event.value;
+      block.companies += L'\0';
+    } else {
+      if (event.fixedName) SetPair(block.pairs, *event.fixedName, std::move(event.value));
+      if (!std::exchange(marked, true)) block.marks += FilingBlock::kFirstStringMark;
+    }
+  }
+  return block;
 }
 
 AppFilesSources DeviceAppFilesSources(ce::DeviceImage& image) {
@@ -335,9 +407,9 @@ int AppFilesTree::FolderId(const std::wstring& text) {
   return it->second;
 }
 
-int AppFilesTree::CompanyNode(const std::wstring& company) {
+int AppFilesTree::CompanyNode(std::wstring_view company) {
   if (auto it = m_companies.find(company); it != m_companies.end()) return it->second;
-  const int id = AddNode(AppNodeKind::Company, company, kRecognized);
+  const int id = AddNode(AppNodeKind::Company, std::wstring(company), kRecognized);
   m_nodes[static_cast<std::size_t>(id)].image = kCompanyImage;
   m_nodes[static_cast<std::size_t>(id)].pageIcon = kPageIconFolder;
   m_companies.emplace(company, id);
@@ -354,8 +426,14 @@ void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& fol
 
 void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& folder, int icon,
                                std::vector<VersionBlockEvent>* events, bool versionOnly) {
-  const int folderId = FolderId(folder);
-  if (!events) {
+  if (!events) return FileProgramIn(FolderId(folder), name, icon, nullptr, versionOnly);
+  FilingBlock block = PrepareFiling(std::move(*events));
+  FileProgramIn(FolderId(folder), name, icon, &block, versionOnly);
+}
+
+void AppFilesTree::FileProgramIn(int folderId, const std::wstring& name, int icon,
+                                 FilingBlock* block, bool versionOnly) {
+  if (!block) {
     if (versionOnly) return;
     m_records.push_back({icon, folderId, -1, {}});
     const int node =
@@ -370,13 +448,15 @@ void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& fol
     node = n;
     m_nodes[static_cast<std::size_t>(n)].record = record;
   };
-  for (VersionBlockEvent& event : *events) {
-    if (event.endOfChild) {
+  std::wstring_view companies = block->companies;
+  for (const char mark : block->marks) {
+    if (mark == FilingBlock::kEndOfChildMark) {
       if (node < 0) attach(AddProgramNode(kUnrecognized, name, icon, record));
       continue;
     }
-    if (event.company) {
-      const std::wstring company = Trimmed(event.value);
+    if (mark == FilingBlock::kCompanyMark) {
+      const std::wstring_view company = companies.substr(0, companies.find(L'\0'));
+      companies.remove_prefix(std::min(companies.size(), company.size() + 1));
       if (company.empty()) {
         attach(AddProgramNode(kUnrecognized, name, icon, record));
         continue;
@@ -386,14 +466,10 @@ void AppFilesTree::FileProgram(const std::wstring& name, const std::wstring& fol
       if (record >= 0) m_records[static_cast<std::size_t>(record)].company = companyNode;
       continue;
     }
-    if (record < 0) {
-      m_records.push_back({icon, folderId, -1, {}});
-      record = static_cast<int>(m_records.size() - 1);
-      if (node >= 0) m_nodes[static_cast<std::size_t>(node)].record = record;
-    }
-    if (event.fixedName)
-      SetPair(m_records[static_cast<std::size_t>(record)], *event.fixedName,
-              std::move(event.value));
+    // The first string other than a company: the record starts here.
+    m_records.push_back({icon, folderId, -1, std::move(block->pairs)});
+    record = static_cast<int>(m_records.size() - 1);
+    if (node >= 0) m_nodes[static_cast<std::size_t>(node)].record = record;
   }
   // A block without any child still files the program.
   if (node < 0) attach(AddProgramNode(kUnrecognized, name, icon, record));
@@ -408,6 +484,10 @@ struct AppFilesTree::Walker {
   const AppFilesSources& src;
   const AppFilesOptions& options;
   const std::wstring& pattern;
+  // Companies' texts of programs filed, each handed to a program still to
+  // be read so that a reading thread frees it: freed here, memory the
+  // readers allocated waits on their heap's lock.
+  std::vector<std::wstring> spent;
 
   // `folder` as the walk names it ("" for the root).
   std::optional<ce::ShellFileInfo> InfoOf(const std::wstring& folder,
@@ -429,10 +509,14 @@ struct AppFilesTree::Walker {
   // A program the walk listed: read on a worker, filed on the walk's thread.
   struct Pending {
     std::shared_ptr<ce::WalkDirectory> folder;  // held open until the file is
-    std::wstring folderPath;                    // the walk's, "" for the root
+    // The walk's path, "" for the root (one text for all of a folder's
+    // programs), and the folder list's index of its text.
+    std::shared_ptr<const std::wstring> folderPath;
+    int folderId = -1;
     ce::WIN32_FIND_DATA entry;
-    // The block's strings, when the file has a block.
-    std::optional<std::vector<VersionBlockEvent>> events;
+    // The block's strings made ready for filing, when the file has a block.
+    std::optional<FilingBlock> block;
+    std::wstring spent;  // freed by the reading thread
   };
 
   // The whole file, read through the folder the walk listed it in.
@@ -448,37 +532,52 @@ struct AppFilesTree::Walker {
     return file->ReadAt(0, static_cast<std::size_t>(file->Size()));
   }
 
-  // On a worker: the file read, its version block taken out (one parse)
-  // and its strings walked.
+  // On a worker: the file read, its version block taken out (one parse),
+  // its strings walked and made ready for filing.
   static void ReadVersionBlock(Pending& program) {
+    std::wstring().swap(program.spent);
     const auto bytes = ReadWhole(program);
     if (!bytes) return;
     const auto block = ce::GetFileVersionInfo(*bytes);
     if (!block) return;
-    program.events = WalkVersionBlock(*block);
-    // Filing needs only what each key names: the keys are freed here, off
-    // the filing thread.
-    for (VersionBlockEvent& event : *program.events) std::wstring().swap(event.key);
+    program.block = PrepareFiling(WalkVersionBlock(*block));
   }
 
   void File(Pending& program) {
-    const bool hasBlock = program.events.has_value();
+    const bool hasBlock = program.block.has_value();
     if (!hasBlock) DebugLine("GetFileVersionInfoSize - size return 0");
-    const std::wstring folderText = program.folderPath.empty() ? L"\\" : program.folderPath;
-    tree.FileProgram(program.entry.cFileName, folderText, IconOf(program.folderPath, program.entry),
-                     hasBlock ? &*program.events : nullptr, options.versionOnly);
-    if (hasBlock) tree.m_nTotal += program.entry.nFileSizeLow;
+    tree.FileProgramIn(program.folderId, program.entry.cFileName,
+                       IconOf(*program.folderPath, program.entry),
+                       hasBlock ? &*program.block : nullptr, options.versionOnly);
+    if (hasBlock) {
+      tree.m_nTotal += program.entry.nFileSizeLow;
+      spent.push_back(std::move(program.block->companies));
+    }
+  }
+
+  std::wstring TakeSpent() {
+    if (spent.empty()) return {};
+    std::wstring text = std::move(spent.back());
+    spent.pop_back();
+    return text;
   }
 
   // The walker's root is "", so that every path is folder + "\" + name.
   bool Visit(const ce::WalkFolder& folder, ce::OrderedWork<Pending>& reads) {
     if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
+    std::shared_ptr<const std::wstring> path;
+    int folderId = -1;
     for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
       // The listing's files all match; a folder that happens to match is
       // searched by the walk, not filed.
       if (entry.IsDirectory()) continue;
       if (options.hideRom && IsRomEntry(entry.dwFileAttributes)) continue;
-      reads.Add(Pending{folder.held, folder.path, entry, std::nullopt});
+      if (!path) {
+        // Folders are numbered in the order their first program is filed.
+        path = std::make_shared<const std::wstring>(folder.path);
+        folderId = tree.FolderId(folder.path.empty() ? L"\\" : folder.path);
+      }
+      reads.Add(Pending{folder.held, path, folderId, entry, std::nullopt, TakeSpent()});
     }
     reads.Flush();
     return true;
@@ -585,7 +684,19 @@ AppListView ListViewOf(const AppFilesTree& tree, int node) {
 }
 
 std::wstring AppFilesReportText(const AppFilesTree& tree, int format, const std::wstring& title) {
-  return format == kReportXml ? XmlReport(tree) : HtmlReport(tree, title);
+  std::wstring text;
+  text.reserve(ReportSizeHint(tree));
+  ReportTextSink out(text);
+  PutAppFilesReport(tree, format, title, out);
+  return text;
+}
+
+void PutAppFilesReport(const AppFilesTree& tree, int format, const std::wstring& title,
+                       ReportSink& out) {
+  if (format == kReportXml)
+    PutXmlReport(tree, out);
+  else
+    PutHtmlReport(tree, title, out);
 }
 
 std::wstring AppFilesTotalText(std::uint32_t total) {

@@ -31,6 +31,8 @@ class Registry;
 
 namespace korvane {
 
+class ReportSink;
+
 inline constexpr const wchar_t* kAppFilesReportTitle = L"Application Files";
 inline constexpr const wchar_t* kRecognizedText = L"Recognized software";
 inline constexpr const wchar_t* kUnrecognizedText = L"Unrecognized software";
@@ -84,6 +86,7 @@ struct AppFilesOptions {
 };
 
 struct VersionBlockEvent;
+struct FilingBlock;
 
 class AppFilesTree {
  public:
@@ -132,7 +135,9 @@ class AppFilesTree {
   int AddNode(AppNodeKind kind, std::wstring text, int parent);
   int AddProgramNode(int parent, const std::wstring& name, int icon, int record);
   int FolderId(const std::wstring& text);
-  int CompanyNode(const std::wstring& company);
+  void FileProgramIn(int folderId, const std::wstring& name, int icon, FilingBlock* block,
+                     bool versionOnly);
+  int CompanyNode(std::wstring_view company);
   void SortChildren(int node);
   void Search(const AppFilesSources& sources, const AppFilesOptions& options,
               const std::wstring& pattern);
@@ -143,7 +148,14 @@ class AppFilesTree {
   std::vector<std::wstring> m_folders;
   // A folder's text -> its index into m_folders.
   std::unordered_map<std::wstring, int> m_folderIds;
-  std::unordered_map<std::wstring, int> m_companies;  // exact text -> node
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view text) const {
+      return std::hash<std::wstring_view>{}(text);
+    }
+  };
+  // Exact text -> node, looked up by a view of the text.
+  std::unordered_map<std::wstring, int, TextHash, std::equal_to<>> m_companies;
   int m_nProgramCount = 0;
   std::uint32_t m_nTotal = 0;
 };
@@ -164,6 +176,24 @@ struct VersionBlockEvent {
 };
 std::vector<VersionBlockEvent> WalkVersionBlock(std::span<const std::uint8_t> block);
 
+// A block's strings made ready for filing, so that most of the work is
+// done where the block is read: the marks that place the program (each
+// company, trimmed, each end of a child, and the first other string), and
+// the record's strings as filing them one by one would leave them.
+struct FilingBlock {
+  static constexpr char kCompanyMark = 'c';
+  static constexpr char kEndOfChildMark = 'e';
+  static constexpr char kFirstStringMark = 's';
+  // In the block's order; few enough to be kept without an allocation,
+  // as the block is made on one thread and dropped on another.
+  std::string marks;
+  // The companies' texts in order, each ended by a zero character (a
+  // value holds none).
+  std::wstring companies;
+  std::vector<std::pair<std::wstring, std::wstring>> pairs;
+};
+FilingBlock PrepareFiling(std::vector<VersionBlockEvent> events);
+
 // What the list shows for a selected node.
 struct AppListRow {
   std::wstring name, value;
@@ -182,6 +212,9 @@ AppListView ListViewOf(const AppFilesTree& tree, int node);
 
 // The report text of the tree in `format` (0 HTML, 1 XML) under `title`.
 std::wstring AppFilesReportText(const AppFilesTree& tree, int format, const std::wstring& title);
+// The same text handed to `out` in pieces.
+void PutAppFilesReport(const AppFilesTree& tree, int format, const std::wstring& title,
+                       ReportSink& out);
 
 // "Total size: ..." and "%d item(s) found" as the page's labels show them.
 std::wstring AppFilesTotalText(std::uint32_t total);

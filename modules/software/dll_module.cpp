@@ -19,6 +19,12 @@ std::wstring WriteReport(const ModuleRecords& records, int format, const std::ws
   return ListReportText(list.model, title, kDllRowElement, format, true);
 }
 
+void PutReport(const ModuleRecords& records, int format, const std::wstring& title,
+               ReportSink& out) {
+  const auto& list = dynamic_cast<const DllList&>(records);
+  PutListReport(list.model, title, kDllRowElement, format, true, out);
+}
+
 }  // namespace
 
 const ModuleDescriptor& DllModule() {
@@ -45,6 +51,7 @@ const ModuleDescriptor& DllModule() {
                 CollectReportRecords, WriteReport};
     d.find = FindDlls;
     d.report.writeJson = WriteDllJson;
+    d.report.put = PutReport;
     return d;
   }();
   return kDescriptor;

@@ -135,6 +135,31 @@ TEST_F(BatchReportTest, BadRequestsFailWithAMessage) {
   EXPECT_NE(m_err.str().find("registry.reg:3"), std::string::npos) << m_err.str();
 }
 
+TEST_F(BatchReportTest, StandardOutputGetsTheFileBytesOrAFailure) {
+  for (const char* module : {"dll", "appfiles"}) {
+    for (const char* format : {"html", "xml"}) {
+      const auto file = m_image.Path() / "out.report";
+      ASSERT_EQ(
+          Run({"--device", Image(), "--module", module, "--format", format, "-o", file.string()}),
+          0)
+          << m_err.str();
+      std::string written;
+      ASSERT_EQ(ce::ReadWholeFile(file, written), 0);
+      ASSERT_EQ(Run({"--device", Image(), "--module", module, "--format", format, "-o", "-"}), 0);
+      EXPECT_EQ(m_out.str(), written) << module << " " << format;
+      EXPECT_FALSE(written.empty());
+    }
+  }
+  // An output that takes nothing (a closed pipe, a full disk).
+  std::ostream closed(nullptr);
+  m_err.str("");
+  EXPECT_EQ(
+      RunBatchReport({"--device", Image(), "--module", "appfiles", "--format", "xml", "-o", "-"},
+                     nullptr, closed, m_err),
+      1);
+  EXPECT_NE(m_err.str().find("cannot write to standard output"), std::string::npos) << m_err.str();
+}
+
 TEST_F(BatchReportTest, ListsTheModulesItKnows) {
   EXPECT_EQ(Run({"--list-modules"}), 0);
   // Every module whose report is built, one a line, in module order; the

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/registry.h"
 #include "report_test_support.h"
@@ -162,6 +165,102 @@ TEST_F(ReportWriterTest, FileBytesAreLatin1WithReferencesForOtherCharacters) {
   EXPECT_FALSE(ToAnsi(L"", out));
   EXPECT_TRUE(out.empty());
   EXPECT_EQ(ReportFileBytes(std::wstring(L"ab\0cd", 5)), "ab");
+}
+
+// The blocks a ReportBytesSink writes, joined.
+struct WrittenBlocks {
+  std::string bytes;
+  std::vector<std::size_t> sizes;
+  ReportBytesSink::BlockWriter Writer() {
+    return [this](std::string_view block) {
+      bytes += block;
+      sizes.push_back(block.size());
+      return true;
+    };
+  }
+};
+
+TEST(ReportBytesSinkTest, PiecesGiveTheFileBytesOfTheirWholeText) {
+  const wchar_t high = static_cast<wchar_t>(0xD83D), low = static_cast<wchar_t>(0xDE00);
+  const std::wstring pair{high, low};
+  const struct {
+    const char* what;
+    std::vector<std::wstring> pieces;
+  } cases[] = {
+      {"Latin-1 and beyond", {L"caf\u00e9 ", L"\u20ac", L"", L"x"}},
+      {"a pair split between pieces", {L"a" + std::wstring(1, high), std::wstring(1, low) + L"b"}},
+      {"a pair in one piece", {L"a" + pair + L"b"}},
+      {"a lone high half at a piece's end", {L"a" + std::wstring(1, high), L"b"}},
+      {"a lone high half at the end", {L"a", std::wstring(1, high)}},
+      {"a lone low half", {std::wstring(1, low), L"c"}},
+      {"a zero character ends the file", {L"ab", std::wstring(L"c\0d", 3), L"ef"}},
+      {"a zero right after a held half", {std::wstring(1, high), std::wstring(L"\0x", 2)}},
+  };
+  for (const auto& c : cases) {
+    std::wstring whole;
+    for (const std::wstring& piece : c.pieces) whole += piece;
+    WrittenBlocks written;
+    ReportBytesSink sink(written.Writer());
+    for (const std::wstring& piece : c.pieces) sink.Put(piece);
+    EXPECT_TRUE(sink.Finish());
+    EXPECT_EQ(written.bytes, ReportFileBytes(whole)) << c.what;
+  }
+}
+
+TEST(ReportBytesSinkTest, LargeTextGoesOutInBlocksAndPartsJoinInOrder) {
+  const std::wstring line = L"<row name=\"caf\u00e9\"/>\r\n";
+  std::wstring whole;
+  WrittenBlocks written;
+  ReportBytesSink sink(written.Writer());
+  // Half the lines straight in, half through parts joined in turn.
+  std::vector<std::unique_ptr<ReportSink>> parts;
+  for (int i = 0; i < 20000; ++i) {
+    const std::wstring numbered = std::to_wstring(i) + line;
+    whole += numbered;
+    if (i % 2 == 0) {
+      for (auto& part : parts) sink.Join(*part);
+      parts.clear();
+      sink.Put(numbered);
+    } else {
+      parts.push_back(sink.NewPart());
+      parts.back()->Put(numbered);
+    }
+  }
+  for (auto& part : parts) sink.Join(*part);
+  EXPECT_TRUE(sink.Finish());
+  EXPECT_EQ(written.bytes, ReportFileBytes(whole));
+  ASSERT_GT(written.sizes.size(), 2u);
+  for (std::size_t i = 0; i + 1 < written.sizes.size(); ++i)
+    EXPECT_LT(written.sizes[i], 2 * ReportBytesSink::kBlockBytes);
+}
+
+TEST(ReportBytesSinkTest, AFailedWriteEndsTheWriting) {
+  int writes = 0;
+  ReportBytesSink sink([&writes](std::string_view) {
+    ++writes;
+    return false;
+  });
+  const std::wstring block(ReportBytesSink::kBlockBytes, L'x');
+  sink.Put(block);
+  sink.Put(block);
+  EXPECT_FALSE(sink.Finish());
+  EXPECT_EQ(writes, 1);
+}
+
+TEST(ReportStretchesTest, StretchesAreHandedOnInOrder) {
+  for (std::size_t count : {0u, 1u, 300u}) {
+    std::wstring text;
+    ReportTextSink sink(text);
+    sink.Put(L"<");
+    PutStretches(sink, count, [](std::size_t index, ReportSink& part) {
+      part.Put(std::to_wstring(index));
+      part.Put(L",");
+    });
+    sink.Put(L">");
+    std::wstring expected = L"<";
+    for (std::size_t i = 0; i < count; ++i) expected += std::to_wstring(i) + L",";
+    EXPECT_EQ(text, expected + L">") << count;
+  }
 }
 
 TEST(DeviceNameTest, ReadFromIdentName) {

@@ -416,6 +416,40 @@ TEST_F(AppFilesReportTest, HtmlAndXmlWalkTheTree) {
   EXPECT_EQ(AppFilesReportText(known, 0, L"x").find(L"UnRegconsized"), std::wstring::npos);
 }
 
+TEST_F(AppFilesReportTest, ALargeTreeIsWrittenInTheOrderOfItsNodes) {
+  // Enough programs that the report is made in several stretches.
+  AppFilesTree tree(L"Dev");
+  const auto file = Program({{L"CompanyName", L"Acme"}, {L"FileVersion", L"1.0"}});
+  const auto block = Block(file);
+  constexpr int kPrograms = 5000;
+  for (int i = 0; i < kPrograms; ++i)
+    tree.FileProgram(L"p" + std::to_wstring(i) + L".exe", L"\\", 2, block, false);
+  tree.FileProgram(L"last.exe", L"\\", 2, std::nullopt, false);
+
+  for (const int format : {kReportHtml, kReportXml}) {
+    const std::wstring text = AppFilesReportText(tree, format, L"Apps");
+    const std::wstring opening =
+        format == kReportXml ? L"<item name=\"\\" : L"<td>FileName</td><td>\\";
+    std::size_t at = 0;
+    for (int i = 0; i < kPrograms; ++i) {
+      at = text.find(opening + L"p" + std::to_wstring(i) + L".exe", at);
+      ASSERT_NE(at, std::wstring::npos) << format << " program " << i;
+    }
+    EXPECT_NE(text.find(L"last.exe", at), std::wstring::npos);
+    if (format == kReportXml) EXPECT_EQ(XmlProblem(text), "");
+
+    // korvane-report's bytes, made in pieces, are those of the whole text.
+    std::string bytes;
+    ReportBytesSink sink([&bytes](std::string_view block) {
+      bytes += block;
+      return true;
+    });
+    PutAppFilesReport(tree, format, L"Apps", sink);
+    EXPECT_TRUE(sink.Finish());
+    EXPECT_EQ(bytes, ReportFileBytes(text));
+  }
+}
+
 TEST(AppFilesOptionsTest, StoredOptionsAndTheCollectorCreateNothing) {
   ce::Registry empty;
   const AppFilesOptions defaults = ReadAppFilesOptions(&empty);
