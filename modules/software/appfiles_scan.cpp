@@ -589,7 +589,7 @@ void AppFilesTree::Search(const AppFilesSources& sources, const AppFilesOptions&
   // A name with a folder part of its own would list another folder than
   // the one its rows name.
   if (pattern.find(L'\\') != std::wstring::npos) return;
-  Walker walker{*this, sources, options, pattern};
+  Walker walker{*this, sources, options, pattern, {}};
   // Files are read on workers while the walk lists, and filed in its order.
   const unsigned workers = sources.fs->ReadsFromAnyThread() ? ce::DefaultReadWorkers() : 0;
   ce::OrderedWork<Walker::Pending> reads(

@@ -436,12 +436,14 @@ TEST_F(AppFilesReportTest, ALargeTreeIsWrittenInTheOrderOfItsNodes) {
       ASSERT_NE(at, std::wstring::npos) << format << " program " << i;
     }
     EXPECT_NE(text.find(L"last.exe", at), std::wstring::npos);
-    if (format == kReportXml) EXPECT_EQ(XmlProblem(text), "");
+    if (format == kReportXml) {
+      EXPECT_EQ(XmlProblem(text), "");
+    }
 
     // korvane-report's bytes, made in pieces, are those of the whole text.
     std::string bytes;
-    ReportBytesSink sink([&bytes](std::string_view block) {
-      bytes += block;
+    ReportBytesSink sink([&bytes](std::string_view piece) {
+      bytes += piece;
       return true;
     });
     PutAppFilesReport(tree, format, L"Apps", sink);
