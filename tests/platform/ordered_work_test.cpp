@@ -25,13 +25,16 @@ void Square(Item& item) {
 }
 
 // Every item is worked once and handed back on the caller's thread, in the
-// order added, with or without workers and for any window.
+// order added, with or without workers, for any window, and with the first
+// items worked on the caller's thread before the workers start.
 TEST(OrderedWork, HandsEveryItemBackInOrderOnTheCallersThread) {
   struct Case {
     unsigned workers;
     std::size_t window;
+    std::size_t inline_first = 0;
   };
-  for (const Case c : {Case{0, 8}, Case{1, 1}, Case{3, 4}, Case{4, 512}}) {
+  for (const Case c :
+       {Case{0, 8}, Case{1, 1}, Case{3, 4}, Case{4, 512}, Case{3, 4, 100}, Case{2, 16, 1000}}) {
     const std::thread::id caller = std::this_thread::get_id();
     std::vector<int> taken;
     bool all_on_caller = true, any_worker = false;
@@ -42,15 +45,19 @@ TEST(OrderedWork, HandsEveryItemBackInOrderOnTheCallersThread) {
           taken.push_back(item.index);
           all_on_caller = all_on_caller && std::this_thread::get_id() == caller;
           any_worker = any_worker || item.worked_on != caller;
+          if (static_cast<std::size_t>(item.index) < c.inline_first) {
+            EXPECT_EQ(item.worked_on, caller) << item.index;
+          }
         },
-        c.workers, c.window);
+        c.workers, c.window, c.inline_first);
     constexpr int kItems = 300;
     for (int i = 0; i < kItems; ++i) {
       work.Add(Item{i, 0, {}});
       // Never more than the window in flight.
       EXPECT_LE(static_cast<std::size_t>(i + 1) - taken.size(), c.window) << c.workers;
     }
-    if (c.workers == 0) {
+    const bool all_inline = c.workers == 0 || c.inline_first >= kItems;
+    if (all_inline) {
       EXPECT_EQ(taken.size(), static_cast<std::size_t>(kItems));
     }
     work.Finish();
@@ -58,7 +65,7 @@ TEST(OrderedWork, HandsEveryItemBackInOrderOnTheCallersThread) {
     for (int i = 0; i < kItems; ++i) expected[static_cast<std::size_t>(i)] = i;
     EXPECT_EQ(taken, expected) << c.workers << " workers, window " << c.window;
     EXPECT_TRUE(all_on_caller);
-    EXPECT_EQ(any_worker, c.workers > 0);
+    EXPECT_EQ(any_worker, !all_inline);
   }
 }
 
