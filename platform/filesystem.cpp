@@ -382,6 +382,35 @@ bool NoCaseLess::operator()(std::wstring_view a, std::wstring_view b) const {
   return CompareNoCase(a, b) < 0;
 }
 
+namespace {
+
+// Calls `part` with each non-empty component of `path` in order, each
+// checked as SplitDevicePath checks it; the first refusal's error, or
+// ERROR_SUCCESS. Nothing is copied, so a path read many times (an image's
+// file table) is looked at in place.
+template <typename PartFn>
+DWORD ForEachDevicePathPart(std::wstring_view path, bool allow_wildcards, PartFn part) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(L'\\', start);
+    if (end == path.npos) end = path.size();
+    const std::wstring_view p = path.substr(start, end - start);
+    start = end + 1;
+    if (p.empty()) continue;
+    if (p == L"." || p == L"..") return ERROR_INVALID_NAME;
+    if (std::any_of(p.begin(), p.end(), IsInvalidNameChar)) return ERROR_INVALID_NAME;
+    const bool last = end == path.size() || path.find_first_not_of(L'\\', end) == path.npos;
+    if (HasWildcards(p) && !(allow_wildcards && last)) return ERROR_INVALID_NAME;
+    // Plain ASCII is as long in UTF-8; other text is measured by converting.
+    const bool ascii = std::all_of(p.begin(), p.end(), [](wchar_t ch) { return ch < 0x80; });
+    if ((ascii ? p.size() : WideToUtf8(p).size()) > NAME_MAX) return ERROR_INVALID_NAME;
+    part(p);
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
 std::optional<std::vector<std::wstring>> SplitDevicePath(std::wstring_view path,
                                                          bool allow_wildcards, DWORD* error) {
   auto refuse = [&](DWORD code) -> std::optional<std::vector<std::wstring>> {
@@ -390,30 +419,22 @@ std::optional<std::vector<std::wstring>> SplitDevicePath(std::wstring_view path,
   };
   if (path.empty()) return refuse(ERROR_PATH_NOT_FOUND);
   std::vector<std::wstring> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(L'\\', start);
-    if (end == path.npos) end = path.size();
-    if (end > start) parts.emplace_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::wstring& p = parts[i];
-    if (p == L"." || p == L"..") return refuse(ERROR_INVALID_NAME);
-    if (std::any_of(p.begin(), p.end(), IsInvalidNameChar)) return refuse(ERROR_INVALID_NAME);
-    const bool last = i + 1 == parts.size();
-    if (HasWildcards(p) && !(allow_wildcards && last)) return refuse(ERROR_INVALID_NAME);
-    if (WideToUtf8(p).size() > NAME_MAX) return refuse(ERROR_INVALID_NAME);
-  }
+  const DWORD code = ForEachDevicePathPart(path, allow_wildcards,
+                                           [&](std::wstring_view p) { parts.emplace_back(p); });
+  if (code != ERROR_SUCCESS) return refuse(code);
   return parts;
 }
 
 std::wstring NormalizeDevicePath(std::wstring_view path) {
-  const auto parts = SplitDevicePath(path, true);
-  if (!parts) return std::wstring(path);
-  if (parts->empty()) return L"\\";
+  if (path.empty()) return std::wstring(path);
   std::wstring out;
-  for (const auto& p : *parts) out += L'\\' + p;
+  out.reserve(path.size() + 1);
+  const DWORD code = ForEachDevicePathPart(path, true, [&](std::wstring_view p) {
+    out += L'\\';
+    out += p;
+  });
+  if (code != ERROR_SUCCESS) return std::wstring(path);
+  if (out.empty()) return L"\\";
   return out;
 }
 
