@@ -815,6 +815,48 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
   return handle;
 }
 
+namespace {
+
+// A listing's patterns, each looked at once rather than for every name: a
+// plain tail ("*.jpg") is kept folded, so that a name is matched against
+// it by comparing its end alone.
+class ListingPatterns {
+ public:
+  explicit ListingPatterns(std::span<const std::wstring_view> patterns) {
+    for (std::wstring_view pattern : patterns) {
+      const bool tail_only = !pattern.empty() && pattern.front() == L'*' &&
+                             pattern.find_first_of(L"*?", 1) == std::wstring_view::npos;
+      Pattern one{pattern, tail_only, {}};
+      if (tail_only)
+        for (wchar_t c : pattern.substr(1)) one.folded_tail += FoldCase(c);
+      patterns_.push_back(std::move(one));
+    }
+  }
+
+  bool MatchesAny(std::wstring_view name) const {
+    return std::any_of(patterns_.begin(), patterns_.end(),
+                       [name](const Pattern& p) { return p.Matches(name); });
+  }
+
+ private:
+  struct Pattern {
+    std::wstring_view pattern;
+    bool tail_only;
+    std::wstring folded_tail;
+
+    bool Matches(std::wstring_view name) const {
+      if (!tail_only) return MatchesPattern(pattern, name);
+      if (name.size() < folded_tail.size()) return false;
+      const std::wstring_view end = name.substr(name.size() - folded_tail.size());
+      return std::equal(folded_tail.begin(), folded_tail.end(), end.begin(),
+                        [](wchar_t folded, wchar_t c) { return folded == FoldCase(c); });
+    }
+  };
+  std::vector<Pattern> patterns_;
+};
+
+}  // namespace
+
 std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
     int dir_fd, const std::string& rel, const std::wstring& device,
     std::span<const std::wstring_view> patterns, bool folders_too, DWORD* error) const {
@@ -823,6 +865,7 @@ std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
     *error = ErrorFromErrno(errno, false);
     return std::nullopt;
   }
+  const ListingPatterns matching(patterns);
   std::vector<std::pair<std::string, WIN32_FIND_DATA>> found;
   for (const auto& [host, type] : *names) {
     const auto name = DeviceNameOf(host.c_str());
@@ -830,7 +873,7 @@ std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
     // A plain file that does not match needs no status; a folder, link or
     // name of unknown type is looked at when folders are asked for too.
     const bool maybe_folder = folders_too && type != DT_REG;
-    if (!maybe_folder && !MatchesAny(patterns, *name)) continue;
+    if (!maybe_folder && !matching.MatchesAny(*name)) continue;
     struct stat st {};
     if (::fstatat(dir_fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     const bool link = S_ISLNK(st.st_mode);
@@ -839,7 +882,7 @@ std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
       UniqueFd target(OpenBeneath(root_fd_, JoinHost(rel, host), O_PATH));
       if (!target.Valid() || ::fstat(target.Get(), &st) != 0) continue;
     }
-    if (!S_ISDIR(st.st_mode) && !MatchesAny(patterns, *name)) continue;
+    if (!S_ISDIR(st.st_mode) && !matching.MatchesAny(*name)) continue;
     found.emplace_back(host, MakeFindData(JoinDevice(device, *name), *name, st, link));
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
