@@ -83,6 +83,14 @@ class OrderedWork {
     TakeDone(false);
   }
 
+  // Says that up to `count` items are about to be added (a folder's files,
+  // say): if they would not all fit in what is still to be worked inline,
+  // the workers start with the first of them, so that a large batch is not
+  // begun on the caller's thread alone.
+  void Expect(std::size_t count) {
+    if (threads_.empty() && count > inline_left_) inline_left_ = 0;
+  }
+
   // Sets the workers on the items added since the last batch (say after
   // each folder), so that they are not left waiting for more.
   void Flush() {

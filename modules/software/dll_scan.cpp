@@ -22,7 +22,7 @@ namespace {
 constexpr const wchar_t* kLibraryPattern = L"*.DLL";
 // Libraries read on the walk's own thread before the workers start: a
 // handheld with fewer is read sooner than threads to read it are started.
-constexpr std::size_t kLibrariesBeforeWorkers = 128;
+constexpr std::size_t kLibrariesBeforeWorkers = 64;
 
 void DebugLine(const char* text) {
   if (std::getenv("KORVANE_DEBUG")) std::fputs(text, stderr);
@@ -105,6 +105,7 @@ void DllInventory::SearchFolders(DllRowModel& model) {
       ce::OrderedWork<PendingLibrary>::kDefaultWindow, kLibrariesBeforeWorkers);
   ce::WalkFileSystem(m_fs, L"", kLibraryPattern, [&](const ce::WalkFolder& folder) {
     if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
+    reads.Expect(folder.entries.size());
     // The folder's text and id, once it has a library.
     std::shared_ptr<const std::wstring> folderText;
     int folderId = -1;

@@ -69,6 +69,34 @@ TEST(OrderedWork, HandsEveryItemBackInOrderOnTheCallersThread) {
   }
 }
 
+// A batch announced as larger than what is left to work inline starts the
+// workers at once; the items before it stay on the caller's thread.
+TEST(OrderedWork, ALargeBatchStartsTheWorkersBeforeItsFirstItem) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<Item> taken;
+  OrderedWork<Item> work(
+      Square, [&](Item& item) { taken.push_back(item); }, 3, 64, 100);
+  for (int i = 0; i < 10; ++i) work.Add(Item{i, 0, {}});
+  work.Expect(80);  // fits in the 90 left: still inline
+  for (int i = 10; i < 20; ++i) work.Add(Item{i, 0, {}});
+  work.Expect(200);
+  for (int i = 20; i < 300; ++i) work.Add(Item{i, 0, {}});
+  work.Finish();
+  ASSERT_EQ(taken.size(), 300u);
+  // Without the second call items up to 99 would still be worked inline.
+  bool worker_within_budget = false;
+  for (int i = 0; i < 300; ++i) {
+    const Item& item = taken[static_cast<std::size_t>(i)];
+    EXPECT_EQ(item.index, i);
+    if (i < 20) {
+      EXPECT_EQ(item.worked_on, caller) << i;
+    } else if (i < 100) {
+      worker_within_budget = worker_within_budget || item.worked_on != caller;
+    }
+  }
+  EXPECT_TRUE(worker_within_budget);
+}
+
 // Items a worker holds when the work of an earlier one throws are finished
 // first; the error comes out on the caller's thread after the items before
 // it were handed back, and none after it is.
