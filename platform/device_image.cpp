@@ -25,7 +25,7 @@ std::vector<VolumeSpace> Volumes(const DeviceDescription& desc,
 
 // Below this size a file is read sooner than a thread to read it beside
 // the other starts and gets a processor of its own.
-constexpr std::uintmax_t kThreadWorthyBytes = 512 << 10;
+constexpr std::uintmax_t kThreadWorthyBytes = 128 << 10;
 
 bool IsWorthAThread(const std::filesystem::path& file) {
   std::error_code ec;
