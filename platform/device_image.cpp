@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <future>
 #include <system_error>
 
@@ -20,6 +21,16 @@ std::vector<VolumeSpace> Volumes(const DeviceDescription& desc,
   }
   out.insert(out.end(), cards.begin(), cards.end());
   return out;
+}
+
+// Below this size a file is read sooner than a thread to read it beside
+// the other starts and gets a processor of its own.
+constexpr std::uintmax_t kThreadWorthyBytes = 128 << 10;
+
+bool IsWorthAThread(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+  return !ec && bytes >= kThreadWorthyBytes;
 }
 
 }  // namespace
@@ -54,18 +65,20 @@ std::unique_ptr<DeviceImage> DeviceImage::Open(const std::filesystem::path& dir,
 
   // Every part is read before anything is built, so all problems come out
   // together and a broken image is refused whole. The registry and
-  // device.json share nothing, so they are read side by side.
+  // device.json share nothing, so large ones are read side by side.
   ParseError reg_error;
-  std::future<std::unique_ptr<Registry>> registry;
   const bool have_registry = std::filesystem::exists(image->registry_file_, ec);
+  const bool have_json = std::filesystem::exists(image->json_file_, ec);
+  const bool side_by_side = have_registry && have_json && IsWorthAThread(image->registry_file_) &&
+                            IsWorthAThread(image->json_file_);
+  std::future<std::unique_ptr<Registry>> registry;
   if (have_registry) {
-    registry = std::async(std::launch::async, [&image, &reg_error] {
-      return Registry::Load(image->registry_file_, &reg_error);
-    });
+    registry = std::async(
+        side_by_side ? std::launch::async : std::launch::deferred,
+        [&image, &reg_error] { return Registry::Load(image->registry_file_, &reg_error); });
   }
   std::optional<DeviceDescription> desc;
   std::vector<ParseError> json_errors;
-  const bool have_json = std::filesystem::exists(image->json_file_, ec);
   if (have_json) desc = LoadDeviceJson(image->json_file_, &json_errors);
   if (!have_registry) {
     fail(image->registry_file_.string(), "missing (every image has a registry)");

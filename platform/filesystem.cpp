@@ -382,6 +382,35 @@ bool NoCaseLess::operator()(std::wstring_view a, std::wstring_view b) const {
   return CompareNoCase(a, b) < 0;
 }
 
+namespace {
+
+// Calls `part` with each non-empty component of `path` in order, each
+// checked as SplitDevicePath checks it; the first refusal's error, or
+// ERROR_SUCCESS. Nothing is copied, so a path read many times (an image's
+// file table) is looked at in place.
+template <typename PartFn>
+DWORD ForEachDevicePathPart(std::wstring_view path, bool allow_wildcards, PartFn part) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(L'\\', start);
+    if (end == path.npos) end = path.size();
+    const std::wstring_view p = path.substr(start, end - start);
+    start = end + 1;
+    if (p.empty()) continue;
+    if (p == L"." || p == L"..") return ERROR_INVALID_NAME;
+    if (std::any_of(p.begin(), p.end(), IsInvalidNameChar)) return ERROR_INVALID_NAME;
+    const bool last = end == path.size() || path.find_first_not_of(L'\\', end) == path.npos;
+    if (HasWildcards(p) && !(allow_wildcards && last)) return ERROR_INVALID_NAME;
+    // Plain ASCII is as long in UTF-8; other text is measured by converting.
+    const bool ascii = std::all_of(p.begin(), p.end(), [](wchar_t ch) { return ch < 0x80; });
+    if ((ascii ? p.size() : WideToUtf8(p).size()) > NAME_MAX) return ERROR_INVALID_NAME;
+    part(p);
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
 std::optional<std::vector<std::wstring>> SplitDevicePath(std::wstring_view path,
                                                          bool allow_wildcards, DWORD* error) {
   auto refuse = [&](DWORD code) -> std::optional<std::vector<std::wstring>> {
@@ -390,30 +419,22 @@ std::optional<std::vector<std::wstring>> SplitDevicePath(std::wstring_view path,
   };
   if (path.empty()) return refuse(ERROR_PATH_NOT_FOUND);
   std::vector<std::wstring> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(L'\\', start);
-    if (end == path.npos) end = path.size();
-    if (end > start) parts.emplace_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::wstring& p = parts[i];
-    if (p == L"." || p == L"..") return refuse(ERROR_INVALID_NAME);
-    if (std::any_of(p.begin(), p.end(), IsInvalidNameChar)) return refuse(ERROR_INVALID_NAME);
-    const bool last = i + 1 == parts.size();
-    if (HasWildcards(p) && !(allow_wildcards && last)) return refuse(ERROR_INVALID_NAME);
-    if (WideToUtf8(p).size() > NAME_MAX) return refuse(ERROR_INVALID_NAME);
-  }
+  const DWORD code = ForEachDevicePathPart(path, allow_wildcards,
+                                           [&](std::wstring_view p) { parts.emplace_back(p); });
+  if (code != ERROR_SUCCESS) return refuse(code);
   return parts;
 }
 
 std::wstring NormalizeDevicePath(std::wstring_view path) {
-  const auto parts = SplitDevicePath(path, true);
-  if (!parts) return std::wstring(path);
-  if (parts->empty()) return L"\\";
+  if (path.empty()) return std::wstring(path);
   std::wstring out;
-  for (const auto& p : *parts) out += L'\\' + p;
+  out.reserve(path.size() + 1);
+  const DWORD code = ForEachDevicePathPart(path, true, [&](std::wstring_view p) {
+    out += L'\\';
+    out += p;
+  });
+  if (code != ERROR_SUCCESS) return std::wstring(path);
+  if (out.empty()) return L"\\";
   return out;
 }
 
@@ -794,6 +815,48 @@ FindHandle HostFileSystem::FindFirstFile(std::wstring_view pattern, WIN32_FIND_D
   return handle;
 }
 
+namespace {
+
+// A listing's patterns, each looked at once rather than for every name: a
+// plain tail ("*.jpg") is kept folded, so that a name is matched against
+// it by comparing its end alone.
+class ListingPatterns {
+ public:
+  explicit ListingPatterns(std::span<const std::wstring_view> patterns) {
+    for (std::wstring_view pattern : patterns) {
+      const bool tail_only = !pattern.empty() && pattern.front() == L'*' &&
+                             pattern.find_first_of(L"*?", 1) == std::wstring_view::npos;
+      Pattern one{pattern, tail_only, {}};
+      if (tail_only)
+        for (wchar_t c : pattern.substr(1)) one.folded_tail += FoldCase(c);
+      patterns_.push_back(std::move(one));
+    }
+  }
+
+  bool MatchesAny(std::wstring_view name) const {
+    return std::any_of(patterns_.begin(), patterns_.end(),
+                       [name](const Pattern& p) { return p.Matches(name); });
+  }
+
+ private:
+  struct Pattern {
+    std::wstring_view pattern;
+    bool tail_only;
+    std::wstring folded_tail;
+
+    bool Matches(std::wstring_view name) const {
+      if (!tail_only) return MatchesPattern(pattern, name);
+      if (name.size() < folded_tail.size()) return false;
+      const std::wstring_view end = name.substr(name.size() - folded_tail.size());
+      return std::equal(folded_tail.begin(), folded_tail.end(), end.begin(),
+                        [](wchar_t folded, wchar_t c) { return folded == FoldCase(c); });
+    }
+  };
+  std::vector<Pattern> patterns_;
+};
+
+}  // namespace
+
 std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
     int dir_fd, const std::string& rel, const std::wstring& device,
     std::span<const std::wstring_view> patterns, bool folders_too, DWORD* error) const {
@@ -802,6 +865,7 @@ std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
     *error = ErrorFromErrno(errno, false);
     return std::nullopt;
   }
+  const ListingPatterns matching(patterns);
   std::vector<std::pair<std::string, WIN32_FIND_DATA>> found;
   for (const auto& [host, type] : *names) {
     const auto name = DeviceNameOf(host.c_str());
@@ -809,7 +873,7 @@ std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
     // A plain file that does not match needs no status; a folder, link or
     // name of unknown type is looked at when folders are asked for too.
     const bool maybe_folder = folders_too && type != DT_REG;
-    if (!maybe_folder && !MatchesAny(patterns, *name)) continue;
+    if (!maybe_folder && !matching.MatchesAny(*name)) continue;
     struct stat st {};
     if (::fstatat(dir_fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     const bool link = S_ISLNK(st.st_mode);
@@ -818,7 +882,7 @@ std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
       UniqueFd target(OpenBeneath(root_fd_, JoinHost(rel, host), O_PATH));
       if (!target.Valid() || ::fstat(target.Get(), &st) != 0) continue;
     }
-    if (!S_ISDIR(st.st_mode) && !MatchesAny(patterns, *name)) continue;
+    if (!S_ISDIR(st.st_mode) && !matching.MatchesAny(*name)) continue;
     found.emplace_back(host, MakeFindData(JoinDevice(device, *name), *name, st, link));
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {

@@ -4,7 +4,9 @@
 // order it was added. The caller never waits for more than the oldest
 // item: up to `window` items are in flight, so memory and open files stay
 // bounded however long the walk is. With no workers every item is worked
-// and handed back inside Add, on the caller's thread.
+// and handed back inside Add, on the caller's thread; so are the first
+// `inline_first` items, the workers being started only after them, so that
+// a short run does not pay for starting threads it hardly uses.
 #pragma once
 
 #include <algorithm>
@@ -36,17 +38,22 @@ class OrderedWork {
   // a short queue is still shared out among the workers.
   static constexpr std::size_t kMaxBatch = 32;
 
-  OrderedWork(Work work, Take take, unsigned workers, std::size_t window = kDefaultWindow)
+  OrderedWork(Work work, Take take, unsigned workers, std::size_t window = kDefaultWindow,
+              std::size_t inline_first = 0)
       : work_(std::move(work)),
         take_(std::move(take)),
         worker_count_(workers),
-        window_(std::max<std::size_t>(window, 1)) {}
+        window_(std::max<std::size_t>(window, 1)),
+        inline_left_(inline_first) {}
   ~OrderedWork() { Stop(); }
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
 
   void Add(Item item) {
-    if (worker_count_ == 0) {
+    // Before the workers start nothing is in flight, so handing the item
+    // back at once keeps the order.
+    if (worker_count_ == 0 || (threads_.empty() && inline_left_ > 0)) {
+      if (inline_left_ > 0) --inline_left_;
       work_(item);
       take_(item);
       return;
@@ -74,6 +81,14 @@ class OrderedWork {
     }
     if (wake) queued_.notify_one();
     TakeDone(false);
+  }
+
+  // Says that up to `count` items are about to be added (a folder's files,
+  // say): if they would not all fit in what is still to be worked inline,
+  // the workers start with the first of them, so that a large batch is not
+  // begun on the caller's thread alone.
+  void Expect(std::size_t count) {
+    if (threads_.empty() && count > inline_left_) inline_left_ = 0;
   }
 
   // Sets the workers on the items added since the last batch (say after
@@ -193,6 +208,7 @@ class OrderedWork {
   const Take take_;
   const unsigned worker_count_;
   const std::size_t window_;
+  std::size_t inline_left_;  // items still to work inline before the workers start
   std::mutex mutex_;
   std::condition_variable queued_;    // an item was added, or stopping
   std::condition_variable finished_;  // a batch is done

@@ -20,6 +20,9 @@ namespace korvane {
 namespace {
 
 constexpr const wchar_t* kLibraryPattern = L"*.DLL";
+// Libraries read on the walk's own thread before the workers start: a
+// handheld with fewer is read sooner than threads to read it are started.
+constexpr std::size_t kLibrariesBeforeWorkers = 64;
 
 void DebugLine(const char* text) {
   if (std::getenv("KORVANE_DEBUG")) std::fputs(text, stderr);
@@ -93,14 +96,16 @@ void DllInventory::Refresh(DllRowModel& model) {
 
 // Each folder's libraries, then its subfolders, depth first; the walker's
 // root is "", so that every path is folder + "\" + name. The version
-// blocks are read on worker threads while the walk goes on listing, and
-// the rows are added in the walk's order.
+// blocks are read on worker threads while the walk goes on listing (after
+// the first few libraries), and the rows are added in the walk's order.
 void DllInventory::SearchFolders(DllRowModel& model) {
   const unsigned workers = m_fs.ReadsFromAnyThread() ? ce::DefaultReadWorkers() : 0;
   ce::OrderedWork<PendingLibrary> reads(
-      ReadVersionStrings, [&](PendingLibrary& library) { AddRow(library, model); }, workers);
+      ReadVersionStrings, [&](PendingLibrary& library) { AddRow(library, model); }, workers,
+      ce::OrderedWork<PendingLibrary>::kDefaultWindow, kLibrariesBeforeWorkers);
   ce::WalkFileSystem(m_fs, L"", kLibraryPattern, [&](const ce::WalkFolder& folder) {
     if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
+    reads.Expect(folder.entries.size());
     // The folder's text and id, once it has a library.
     std::shared_ptr<const std::wstring> folderText;
     int folderId = -1;

@@ -119,18 +119,24 @@ std::optional<std::pair<std::wstring, std::wstring>> ReadString(const BlockView&
 }
 
 // Serves the scan's small windows from larger reads of the one open file,
-// so a long scan makes few system calls.
+// so a long scan makes few system calls. The first read is small, since
+// most blocks sit near the start of the file and the rest of it need not
+// be read at all; each further read doubles, so a scan to the end of a
+// large file still makes only a few.
 class ReadAhead {
  public:
-  static constexpr std::size_t kChunkBytes = 1 << 20;
+  // The first window and a block found in it, with room to spare.
+  static constexpr std::size_t kFirstChunkBytes = 32 << 10;
+  static constexpr std::size_t kMaxChunkBytes = 1 << 20;
   explicit ReadAhead(ce::FileReader& file) : m_file(file) {}
 
   std::optional<std::vector<std::uint8_t>> Read(std::uint64_t offset, std::size_t length) {
     if (!Holds(offset, length)) {
-      auto chunk = m_file.ReadAt(offset, std::max(length, kChunkBytes));
+      auto chunk = m_file.ReadAt(offset, std::max(length, m_nextChunk));
       if (!chunk) return std::nullopt;
       m_chunk = std::move(*chunk);
       m_start = offset;
+      m_nextChunk = std::min(2 * m_nextChunk, kMaxChunkBytes);
     }
     const std::size_t from = static_cast<std::size_t>(offset - m_start);
     const std::size_t count = std::min(length, m_chunk.size() - from);
@@ -149,6 +155,7 @@ class ReadAhead {
   ce::FileReader& m_file;
   std::vector<std::uint8_t> m_chunk;
   std::uint64_t m_start = 0;
+  std::size_t m_nextChunk = kFirstChunkBytes;
 };
 
 }  // namespace

@@ -94,6 +94,13 @@ TEST(DevicePath, SplitsAndRefuses) {
       {L"C:\\x", false, {}, ERROR_INVALID_NAME},
       {std::wstring(L"\\a\0b", 4), false, {}, ERROR_INVALID_NAME},
       {L"", false, {}, ERROR_PATH_NOT_FOUND},
+      // A wildcard in the last name, before trailing separators.
+      {L"\\Win\\*.dll\\\\", true, {L"Win", L"*.dll"}, 0},
+      // A name's length is counted in UTF-8 bytes, as the host stores it.
+      {L"\\" + std::wstring(255, L'a'), false, {std::wstring(255, L'a')}, 0},
+      {L"\\" + std::wstring(256, L'a') + L"\\x", false, {}, ERROR_INVALID_NAME},
+      {L"\\" + std::wstring(127, L'\u00e9'), false, {std::wstring(127, L'\u00e9')}, 0},
+      {L"\\" + std::wstring(128, L'\u00e9'), false, {}, ERROR_INVALID_NAME},
   };
   for (const auto& c : cases) {
     DWORD error = 0;
@@ -108,6 +115,8 @@ TEST(DevicePath, SplitsAndRefuses) {
   }
   EXPECT_EQ(NormalizeDevicePath(L"\\\\Windows\\\\Fonts\\"), L"\\Windows\\Fonts");
   EXPECT_EQ(NormalizeDevicePath(L"\\\\"), L"\\");
+  EXPECT_EQ(NormalizeDevicePath(L"a\\\\*.jpg\\"), L"\\a\\*.jpg");
+  EXPECT_EQ(NormalizeDevicePath(L"\\a\\..\\b"), L"\\a\\..\\b");  // refused: kept as given
 }
 
 TEST(DevicePath, WildcardsFollowWindowsRules) {
