@@ -33,26 +33,6 @@ std::uint32_t UnitAt(const std::uint8_t* data, std::size_t unit) {
   return data[2 * unit] | (std::uint32_t{data[2 * unit + 1]} << 8);
 }
 
-// A REG_SZ is written as "text" only when reading that back gives the same
-// bytes: one NUL at the end, none inside, no line breaks or other control
-// characters, and every surrogate in a pair. Anything else goes out as hex(1).
-bool IsPlainString(const std::uint8_t* data, std::size_t size) {
-  if (size < 2 || size % 2 != 0 || data[size - 1] != 0 || data[size - 2] != 0) return false;
-  const std::size_t units = size / 2 - 1;
-  for (std::size_t u = 0; u < units; ++u) {
-    const std::uint32_t cu = UnitAt(data, u);
-    if (cu < 0x20 || cu == 0x7F) return false;
-    if (cu >= 0xDC00 && cu <= 0xDFFF) return false;  // a low half without its high half
-    if (cu >= 0xD800 && cu <= 0xDBFF) {
-      if (u + 1 >= units) return false;
-      const std::uint32_t lo = UnitAt(data, u + 1);
-      if (lo < 0xDC00 || lo > 0xDFFF) return false;
-      ++u;
-    }
-  }
-  return true;
-}
-
 void AppendPlainString(std::string& out, const std::uint8_t* data, std::size_t size) {
   const std::size_t units = size / 2 - 1;
   out += '"';
@@ -114,7 +94,7 @@ void AppendHexNumber(std::string& out, DWORD value, int min_digits) {
 void AppendData(std::string& out, std::size_t line_start, DWORD type, const std::uint8_t* data,
                 std::size_t size) {
   out += '=';
-  if (type == REG_SZ && IsPlainString(data, size)) {
+  if (type == REG_SZ && IsPlainRegString(data, size)) {
     AppendPlainString(out, data, size);
     return;
   }
@@ -197,6 +177,26 @@ void AppendTree(RegTextOut& text_out, const RegNode& node, std::string& path) {
 }
 
 }  // namespace
+
+// A REG_SZ is written as "text" only when reading that back gives the same
+// bytes: one NUL at the end, none inside, no line breaks or other control
+// characters, and every surrogate in a pair. Anything else goes out as hex(1).
+bool IsPlainRegString(const std::uint8_t* data, std::size_t size) {
+  if (size < 2 || size % 2 != 0 || data[size - 1] != 0 || data[size - 2] != 0) return false;
+  const std::size_t units = size / 2 - 1;
+  for (std::size_t u = 0; u < units; ++u) {
+    const std::uint32_t cu = UnitAt(data, u);
+    if (cu < 0x20 || cu == 0x7F) return false;
+    if (cu >= 0xDC00 && cu <= 0xDFFF) return false;  // a low half without its high half
+    if (cu >= 0xD800 && cu <= 0xDBFF) {
+      if (u + 1 >= units) return false;
+      const std::uint32_t lo = UnitAt(data, u + 1);
+      if (lo < 0xDC00 || lo > 0xDFFF) return false;
+      ++u;
+    }
+  }
+  return true;
+}
 
 void AppendRegHeader(std::string& out) { out += "Windows Registry Editor Version 5.00\n"; }
 

@@ -75,4 +75,8 @@ void AppendRegTree(RegTextOut& out, const RegNode& node, std::wstring_view path)
 void AppendRegValue(std::string& out, std::wstring_view name, DWORD type, const std::uint8_t* data,
                     std::size_t size);
 
+// Whether the export writes a REG_SZ of these bytes as "text": reading that
+// back must give the same bytes.
+bool IsPlainRegString(const std::uint8_t* data, std::size_t size);
+
 }  // namespace ce::detail
