@@ -246,24 +246,38 @@ bool IsKeyPath(std::string_view path) {
 // cannot be too deep.
 bool IsShallowPath(std::string_view path) { return path.size() <= 2 * kMaxKeyDepth; }
 
+// The last '\\' of the path, npos when there is none; *plain says whether
+// the part after it is all printable ASCII.
+std::size_t LastSeparator(std::string_view path, bool* plain) {
+  for (std::size_t i = path.size(); i-- > 0;) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (c == '\\') return i;
+    *plain = *plain && c >= 0x20 && c < 0x7F;
+  }
+  return std::string_view::npos;
+}
+
 // Whether the export writes the key `path` right after the key `prev`:
 // `path` is the next root, or a subkey of `prev` or of one of its parents
 // that comes after the one of them `prev` is in. The parent must be
 // spelled as `prev` spells it, or the export would spell it otherwise.
 bool FollowsInExport(std::string_view prev, std::string_view path) {
-  const std::size_t sep = path.rfind('\\');
+  bool plain = true;
+  const std::size_t sep = LastSeparator(path, &plain);
   if (sep == std::string_view::npos) {
     const int root = RootIndex(path);
     return root > 0 && root == RootIndex(prev.substr(0, prev.find('\\'))) + 1;
   }
   const std::string_view parent = path.substr(0, sep);
   // The parts of the parent are those of `prev`, known to be good.
-  if (!IsKeyName(path.substr(sep + 1)) || !prev.starts_with(parent)) return false;
+  const std::string_view name = path.substr(sep + 1);
+  const bool good_name = plain ? !name.empty() && name.size() <= kMaxKeyNameChars : IsKeyName(name);
+  if (!good_name || !prev.starts_with(parent)) return false;
   if (prev.size() == parent.size()) return true;  // the first subkey of `prev`
   if (prev[parent.size()] != '\\') return false;
   std::string_view sibling = prev.substr(parent.size() + 1);
   sibling = sibling.substr(0, sibling.find('\\'));
-  return CompareKeyNames(path.substr(sep + 1), sibling) > 0;
+  return CompareKeyNames(name, sibling) > 0;
 }
 
 // Reads the blocks of one piece: each "\n[path]\n" and its value lines.
