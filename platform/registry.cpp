@@ -434,11 +434,12 @@ void Registry::BuildPendingKeys() const {
   if (!keys_pending_) return;
   keys_pending_ = false;
   // Every registry is made non-const (by Load or Parse), so the keys may be
-  // built through it. The text is export text: it parses without an error.
-  auto& self = const_cast<Registry&>(*this);
+  // built through it. The text is export text: it parses without an error,
+  // and its encoding is the UTF-8 that encoding_ already says.
   ParseError error;
-  ParseRegTextInPieces(source_->Text(), file_.string(), self, &error, &self.encoding_,
-                       pending_piece_bytes_, true);
+  RegTextEncoding encoding;
+  ParseRegTextInPieces(source_->Text(), file_.string(), const_cast<Registry&>(*this), &error,
+                       &encoding, pending_piece_bytes_, true);
 }
 
 std::string Registry::ExportText() const {
