@@ -33,34 +33,6 @@ int HexValue(char c) {
   return -1;  // upper case is not the export's
 }
 
-// The length of the UTF-8 sequence at `p` (a byte >= 0x80) when it is one
-// the line decoder takes as UTF-8, else 0.
-std::size_t Utf8SequenceLength(const char* p, const char* end) {
-  const auto c = static_cast<unsigned char>(*p);
-  std::size_t len = 0;
-  std::uint32_t cp = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2, cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3, cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4, cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(end - p) < len) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto cc = static_cast<unsigned char>(p[k]);
-    if ((cc & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
-  return len;
-}
-
 // The offset of the first of the 16 bytes at `p` that is a control
 // character, DEL, '"', '\\' or beyond ASCII, or 16 when there is none:
 // quoted text is nearly all other bytes.
@@ -190,6 +162,7 @@ bool HasRepeatedName(std::vector<QuotedName>& names) {
                               [&](auto& a, auto& b) { return no_case(a, b) == 0; }) != names.end();
   }
   std::vector<std::wstring> read;
+  read.reserve(names.size());
   for (const QuotedName& name : names) read.push_back(Unquoted(name.text));
   auto before = [](const std::wstring& a, const std::wstring& b) {
     return CompareFoldedNames(a, b) < 0;

@@ -178,6 +178,33 @@ void AppendTree(RegTextOut& text_out, const RegNode& node, std::string& path) {
 
 }  // namespace
 
+std::size_t Utf8SequenceLength(const char* p, const char* end) {
+  const auto c = static_cast<unsigned char>(*p);
+  std::size_t len = 0;
+  std::uint32_t cp = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2, cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3, cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4, cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(end - p) < len) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto cc = static_cast<unsigned char>(p[k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0;
+  }
+  return len;
+}
+
 // A REG_SZ is written as "text" only when reading that back gives the same
 // bytes: one NUL at the end, none inside, no line breaks or other control
 // characters, and every surrogate in a pair. Anything else goes out as hex(1).

@@ -452,8 +452,8 @@ TEST(RegFileTest, ExportTextIsRecognisedOnlyWhereTheExportWritesTheSameBytes) {
       AroundA("\n\n[HKEY_LOCAL_MACHINE\\B]\n"),
       AroundA("\n[HKEY_LOCAL_MACHINE]\n"),
       "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE]\n\n[HKEY_CURRENT_USER]\n",
-      "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE]\n\n[HKEY_CLASSES_ROOT]\n\n"
-      "[HKEY_CURRENT_USER]\n",
+      std::string("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE]\n\n") +
+          "[HKEY_CLASSES_ROOT]\n\n[HKEY_CURRENT_USER]\n",
       AroundA("").substr(0, AroundA("").size() - 1),
       "\xEF\xBB\xBF" + AroundA(""),
       "REGEDIT4" + AroundA("").substr(AroundA("").find('\n')),
@@ -488,8 +488,9 @@ TEST(RegFileTest, KeysLeftForFirstUseAreBuiltOnceWhenFirstUsed) {
 
   auto used = Registry::Parse(text, "test.reg", nullptr, 16, when);
   ASSERT_TRUE(used);
-  std::vector<std::thread> readers;
   std::vector<DWORD> counts(4);
+  std::vector<std::thread> readers;
+  readers.reserve(counts.size());
   for (DWORD& count : counts) {
     readers.emplace_back(
         [&] { used->QueryInfoKey(used->Root(RootKey::CurrentUser), &count, nullptr); });
