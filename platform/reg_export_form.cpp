@@ -5,9 +5,11 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -21,7 +23,9 @@ namespace ce::detail {
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00\n";
-constexpr std::size_t kMaxPieces = 8;
+// Text is checked in at most this many pieces, on at most this many threads.
+constexpr std::size_t kMaxPieces = 64;
+constexpr std::size_t kMaxThreads = 8;
 // Keys with more values than this look for a repeated name by sorting.
 constexpr std::size_t kPairwiseValueCount = 16;
 // The export wraps a hex list before a byte that would start past this column.
@@ -431,23 +435,45 @@ std::vector<std::size_t> FindCuts(std::string_view text, std::size_t body, std::
   return cuts;
 }
 
-std::vector<PieceResult> ReadPieces(std::string_view text, const std::vector<std::size_t>& cuts) {
-  std::vector<PieceResult> results(cuts.size());
-  std::vector<std::thread> threads;
-  auto piece = [&](std::size_t k) {
-    const std::size_t end = k + 1 < cuts.size() ? cuts[k + 1] : text.size();
-    return text.substr(cuts[k], end - cuts[k]);
-  };
-  for (std::size_t k = 1; k < cuts.size(); ++k) {
-    try {
-      threads.emplace_back(ReadPiece, piece(k), std::ref(results[k]));
-    } catch (const std::system_error&) {
-      ReadPiece(piece(k), results[k]);  // no thread to spare: read it here
+// The pieces of one check, taken one at a time by whichever thread is
+// free. Shared with the helper threads, which may start after all is done.
+struct PieceQueue {
+  std::string_view text;
+  std::vector<std::size_t> cuts;
+  std::vector<PieceResult> results;
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> done{0};
+
+  // Reads pieces until none is left to take.
+  void Work() {
+    for (std::size_t k = next++; k < cuts.size(); k = next++) {
+      const std::size_t end = k + 1 < cuts.size() ? cuts[k + 1] : text.size();
+      ReadPiece(text.substr(cuts[k], end - cuts[k]), results[k]);
+      if (++done == cuts.size()) done.notify_all();
     }
   }
-  ReadPiece(piece(0), results[0]);
-  for (auto& thread : threads) thread.join();
-  return results;
+};
+
+// Helpers are not waited for: on a busy machine a thread may start late,
+// and the caller then reads the pieces itself. A helper that starts after
+// the last piece was taken ends at once, touching only the queue.
+std::vector<PieceResult> ReadPieces(std::string_view text, std::vector<std::size_t> cuts) {
+  auto queue = std::make_shared<PieceQueue>();
+  queue->text = text;
+  queue->cuts = std::move(cuts);
+  queue->results.resize(queue->cuts.size());
+  const std::size_t helpers = std::min(queue->cuts.size(), kMaxThreads) - 1;
+  for (std::size_t k = 0; k < helpers; ++k) {
+    try {
+      std::thread([queue] { queue->Work(); }).detach();
+    } catch (const std::system_error&) {
+      break;  // no thread to spare: the pieces are read here
+    }
+  }
+  queue->Work();
+  for (std::size_t done = queue->done; done < queue->cuts.size(); done = queue->done)
+    queue->done.wait(done);
+  return queue->results;
 }
 
 }  // namespace
