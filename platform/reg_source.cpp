@@ -47,9 +47,9 @@ std::shared_ptr<const RegSource> RegSource::Read(int fd, std::uint64_t max_bytes
                      static_cast<std::uint64_t>(st.st_size) <= max_bytes;
   const std::size_t expected = sized ? static_cast<std::size_t>(st.st_size) : 0;
   if (sized && may_map) {
-    // Populated at once: the parse reads every page anyway.
-    void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
-                      MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    // Not populated here: the threads that read the pieces fault their own
+    // pages in side by side, where populating would map them one by one.
+    void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (at != MAP_FAILED) {
       source->map_ = at;
       source->data_ = static_cast<const char*>(at);

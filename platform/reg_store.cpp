@@ -137,6 +137,11 @@ int CompareNoCase(const RegName& a, const RegName& b) {
                        [&](std::size_t i) { return b.At(i); }, b.Size());
 }
 
+int CompareFoldedNames(std::wstring_view a, std::wstring_view b) {
+  return CompareFolded([&](std::size_t i) { return a[i]; }, a.size(),
+                       [&](std::size_t i) { return b[i]; }, b.size());
+}
+
 std::size_t Utf16Length(const RegName& name) {
   std::size_t n = name.Size();
   if (!name.IsWide()) return n;

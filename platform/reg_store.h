@@ -98,6 +98,8 @@ class RegName {
 // The device's case-insensitive order of a stored name against another.
 int CompareNoCase(const RegName& a, std::wstring_view b);
 int CompareNoCase(const RegName& a, const RegName& b);
+// The same order of two names held as text.
+int CompareFoldedNames(std::wstring_view a, std::wstring_view b);
 // The length of the name in UTF-16 code units.
 std::size_t Utf16Length(const RegName& name);
 

@@ -33,26 +33,6 @@ std::uint32_t UnitAt(const std::uint8_t* data, std::size_t unit) {
   return data[2 * unit] | (std::uint32_t{data[2 * unit + 1]} << 8);
 }
 
-// A REG_SZ is written as "text" only when reading that back gives the same
-// bytes: one NUL at the end, none inside, no line breaks or other control
-// characters, and every surrogate in a pair. Anything else goes out as hex(1).
-bool IsPlainString(const std::uint8_t* data, std::size_t size) {
-  if (size < 2 || size % 2 != 0 || data[size - 1] != 0 || data[size - 2] != 0) return false;
-  const std::size_t units = size / 2 - 1;
-  for (std::size_t u = 0; u < units; ++u) {
-    const std::uint32_t cu = UnitAt(data, u);
-    if (cu < 0x20 || cu == 0x7F) return false;
-    if (cu >= 0xDC00 && cu <= 0xDFFF) return false;  // a low half without its high half
-    if (cu >= 0xD800 && cu <= 0xDBFF) {
-      if (u + 1 >= units) return false;
-      const std::uint32_t lo = UnitAt(data, u + 1);
-      if (lo < 0xDC00 || lo > 0xDFFF) return false;
-      ++u;
-    }
-  }
-  return true;
-}
-
 void AppendPlainString(std::string& out, const std::uint8_t* data, std::size_t size) {
   const std::size_t units = size / 2 - 1;
   out += '"';
@@ -114,7 +94,7 @@ void AppendHexNumber(std::string& out, DWORD value, int min_digits) {
 void AppendData(std::string& out, std::size_t line_start, DWORD type, const std::uint8_t* data,
                 std::size_t size) {
   out += '=';
-  if (type == REG_SZ && IsPlainString(data, size)) {
+  if (type == REG_SZ && IsPlainRegString(data, size)) {
     AppendPlainString(out, data, size);
     return;
   }
@@ -197,6 +177,53 @@ void AppendTree(RegTextOut& text_out, const RegNode& node, std::string& path) {
 }
 
 }  // namespace
+
+std::size_t Utf8SequenceLength(const char* p, const char* end) {
+  const auto c = static_cast<unsigned char>(*p);
+  std::size_t len = 0;
+  std::uint32_t cp = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2, cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3, cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4, cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(end - p) < len) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto cc = static_cast<unsigned char>(p[k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0;
+  }
+  return len;
+}
+
+// A REG_SZ is written as "text" only when reading that back gives the same
+// bytes: one NUL at the end, none inside, no line breaks or other control
+// characters, and every surrogate in a pair. Anything else goes out as hex(1).
+bool IsPlainRegString(const std::uint8_t* data, std::size_t size) {
+  if (size < 2 || size % 2 != 0 || data[size - 1] != 0 || data[size - 2] != 0) return false;
+  const std::size_t units = size / 2 - 1;
+  for (std::size_t u = 0; u < units; ++u) {
+    const std::uint32_t cu = UnitAt(data, u);
+    if (cu < 0x20 || cu == 0x7F) return false;
+    if (cu >= 0xDC00 && cu <= 0xDFFF) return false;  // a low half without its high half
+    if (cu >= 0xD800 && cu <= 0xDBFF) {
+      if (u + 1 >= units) return false;
+      const std::uint32_t lo = UnitAt(data, u + 1);
+      if (lo < 0xDC00 || lo > 0xDFFF) return false;
+      ++u;
+    }
+  }
+  return true;
+}
 
 void AppendRegHeader(std::string& out) { out += "Windows Registry Editor Version 5.00\n"; }
 

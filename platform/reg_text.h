@@ -2,6 +2,7 @@
 // values, without copying them out first. Internal to the registry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -74,5 +75,14 @@ void AppendRegTree(RegTextOut& out, const RegNode& node, std::wstring_view path)
 // unnamed value.
 void AppendRegValue(std::string& out, std::wstring_view name, DWORD type, const std::uint8_t* data,
                     std::size_t size);
+
+// The length of the UTF-8 sequence starting at `p` (a byte from 0x80 on)
+// before `end`, or 0 when it is not a well-formed one: a line holding
+// such a sequence is read as ANSI.
+std::size_t Utf8SequenceLength(const char* p, const char* end);
+
+// Whether the export writes a REG_SZ of these bytes as "text": reading that
+// back must give the same bytes.
+bool IsPlainRegString(const std::uint8_t* data, std::size_t size);
 
 }  // namespace ce::detail

@@ -7,6 +7,7 @@
 #include "platform/atomic_file.h"
 #include "platform/image_file.h"
 #include "platform/program_exit.h"
+#include "platform/reg_export_form.h"
 #include "platform/reg_file.h"
 #include "platform/reg_source.h"
 #include "platform/reg_store.h"
@@ -149,6 +150,7 @@ LONG Registry::OpenKey(RootKey root, std::wstring_view subkey, RegKey& out) cons
 
 LONG Registry::OpenKey(const RegKey& parent, std::wstring_view subkey, RegKey& out) const {
   std::lock_guard lock(mutex_);
+  BuildPendingKeys();
   RegNode* node = parent.node_.get();
   if (LONG rc = CheckNode(parent.node_, store_); rc != ERROR_SUCCESS) return rc;
   std::size_t parts = 0;
@@ -174,6 +176,7 @@ LONG Registry::CreateKey(RootKey root, std::wstring_view subkey, RegKey& out, bo
 LONG Registry::CreateKey(const RegKey& parent, std::wstring_view subkey, RegKey& out,
                          bool* created) {
   std::lock_guard lock(mutex_);
+  BuildPendingKeys();
   if (created != nullptr) *created = false;
   RegNode* node = parent.node_.get();
   if (LONG rc = CheckNode(parent.node_, store_); rc != ERROR_SUCCESS) return rc;
@@ -200,6 +203,7 @@ LONG Registry::CreateKey(const RegKey& parent, std::wstring_view subkey, RegKey&
 LONG Registry::QueryValue(const RegKey& key, std::wstring_view name, DWORD* type,
                           std::uint8_t* data, DWORD* cb_data) const {
   std::lock_guard lock(mutex_);
+  BuildPendingKeys();
   RegNode* node = key.node_.get();
   if (LONG rc = CheckNode(key.node_, store_); rc != ERROR_SUCCESS) return rc;
   if (data != nullptr && cb_data == nullptr) return ERROR_INVALID_PARAMETER;
@@ -244,6 +248,7 @@ std::optional<std::vector<std::uint8_t>> Registry::QueryBinary(const RegKey& key
 
 std::optional<RegValue> Registry::QueryRaw(const RegKey& key, std::wstring_view name) const {
   std::lock_guard lock(mutex_);
+  BuildPendingKeys();
   RegNode* node = key.node_.get();
   if (CheckNode(key.node_, store_) != ERROR_SUCCESS) return std::nullopt;
   const detail::RegValueSlot* value = store_->FindValue(node, name);
@@ -254,6 +259,7 @@ std::optional<RegValue> Registry::QueryRaw(const RegKey& key, std::wstring_view 
 LONG Registry::SetValue(const RegKey& key, std::wstring_view name, DWORD type,
                         const std::uint8_t* data, DWORD cb_data) {
   std::lock_guard lock(mutex_);
+  BuildPendingKeys();
   RegNode* node = key.node_.get();
   if (LONG rc = CheckNode(key.node_, store_); rc != ERROR_SUCCESS) return rc;
   if (!IsValidName(name, kMaxValueNameChars)) return ERROR_INVALID_PARAMETER;
@@ -283,6 +289,7 @@ LONG Registry::SetBinary(const RegKey& key, std::wstring_view name,
 
 LONG Registry::DeleteValue(const RegKey& key, std::wstring_view name) {
   std::lock_guard lock(mutex_);
+  BuildPendingKeys();
   RegNode* node = key.node_.get();
   if (LONG rc = CheckNode(key.node_, store_); rc != ERROR_SUCCESS) return rc;
   return store_->DeleteValue(node, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
@@ -300,6 +307,7 @@ LONG Registry::DeleteKey(const RegKey& parent, std::wstring_view subkey) {
 
 LONG Registry::EnumKey(const RegKey& key, DWORD index, std::wstring& name, DWORD cch_max) const {
   std::lock_guard lock(mutex_);
+  BuildPendingKeys();
   RegNode* node = key.node_.get();
   if (LONG rc = CheckNode(key.node_, store_); rc != ERROR_SUCCESS) return rc;
   if (index >= node->child_count) return ERROR_NO_MORE_ITEMS;
@@ -311,6 +319,7 @@ LONG Registry::EnumKey(const RegKey& key, DWORD index, std::wstring& name, DWORD
 
 LONG Registry::EnumValue(const RegKey& key, DWORD index, RegValue& value) const {
   std::lock_guard lock(mutex_);
+  BuildPendingKeys();
   RegNode* node = key.node_.get();
   if (LONG rc = CheckNode(key.node_, store_); rc != ERROR_SUCCESS) return rc;
   if (index >= node->value_count) return ERROR_NO_MORE_ITEMS;
@@ -320,6 +329,7 @@ LONG Registry::EnumValue(const RegKey& key, DWORD index, RegValue& value) const 
 
 LONG Registry::QueryInfoKey(const RegKey& key, DWORD* subkeys, DWORD* values) const {
   std::lock_guard lock(mutex_);
+  BuildPendingKeys();
   RegNode* node = key.node_.get();
   if (LONG rc = CheckNode(key.node_, store_); rc != ERROR_SUCCESS) return rc;
   if (subkeys != nullptr) *subkeys = node->child_count;
@@ -328,9 +338,14 @@ LONG Registry::QueryInfoKey(const RegKey& key, DWORD* subkeys, DWORD* values) co
 }
 
 std::unique_ptr<Registry> Registry::Parse(std::string_view bytes, const std::string& name,
-                                          ParseError* error, std::size_t piece_bytes) {
+                                          ParseError* error, std::size_t piece_bytes,
+                                          BuildKeys when) {
   auto reg = std::make_unique<Registry>();
   auto source = detail::RegSource::Copy(bytes);
+  if (when == BuildKeys::kOnFirstUse && detail::IsRegExportText(source->Text(), piece_bytes)) {
+    reg->LeaveKeysForFirstUse(std::move(source), piece_bytes);
+    return reg;
+  }
   ParseError local;
   if (!ParseRegTextInPieces(source->Text(), name, *reg, error != nullptr ? error : &local,
                             &reg->encoding_, piece_bytes, true)) {
@@ -340,7 +355,8 @@ std::unique_ptr<Registry> Registry::Parse(std::string_view bytes, const std::str
   return reg;
 }
 
-std::unique_ptr<Registry> Registry::Load(const std::filesystem::path& file, ParseError* error) {
+std::unique_ptr<Registry> Registry::Load(const std::filesystem::path& file, ParseError* error,
+                                         BuildKeys when) {
   ParseError local;
   ParseError* err = error != nullptr ? error : &local;
   std::string why;
@@ -362,6 +378,11 @@ std::unique_ptr<Registry> Registry::Load(const std::filesystem::path& file, Pars
   // writes every key from its values, which gives the same bytes.
   const bool keep_source = source->Mapped();
   auto reg = std::make_unique<Registry>();
+  if (keep_source && when == BuildKeys::kOnFirstUse && detail::IsRegExportText(source->Text())) {
+    reg->file_ = file;
+    reg->LeaveKeysForFirstUse(std::move(source), kRegPieceBytes);
+    return reg;
+  }
   if (!ParseRegTextInPieces(source->Text(), file.string(), *reg, err, &reg->encoding_,
                             kRegPieceBytes, keep_source)) {
     return nullptr;
@@ -400,8 +421,30 @@ LONG Registry::Save(const std::filesystem::path& file) const {
   return ErrnoToError(WriteFileAtomically(target, ExportText()));
 }
 
+void Registry::LeaveKeysForFirstUse(std::shared_ptr<const detail::RegSource> source,
+                                    std::size_t piece_bytes) {
+  // Export text is UTF-8 without a mark (encoding_ says so already), and
+  // parses without an error.
+  source_ = std::move(source);
+  pending_piece_bytes_ = piece_bytes;
+  keys_pending_ = true;
+}
+
+void Registry::BuildPendingKeys() const {
+  if (!keys_pending_) return;
+  keys_pending_ = false;
+  // Every registry is made non-const (by Load or Parse), so the keys may be
+  // built through it. The text is export text: it parses without an error,
+  // and its encoding is the UTF-8 that encoding_ already says.
+  ParseError error;
+  RegTextEncoding encoding;
+  ParseRegTextInPieces(source_->Text(), file_.string(), const_cast<Registry&>(*this), &error,
+                       &encoding, pending_piece_bytes_, true);
+}
+
 std::string Registry::ExportText() const {
   std::lock_guard lock(mutex_);
+  if (keys_pending_) return std::string(source_->Text());
   detail::RegTextOut out;
   WriteAll(out);
   out.Flush();
@@ -410,6 +453,10 @@ std::string Registry::ExportText() const {
 
 void Registry::ExportText(const std::function<void(std::string_view)>& sink) const {
   std::lock_guard lock(mutex_);
+  if (keys_pending_) {
+    sink(source_->Text());
+    return;
+  }
   detail::RegTextOut out;
   out.sink = &sink;
   WriteAll(out);
@@ -424,6 +471,7 @@ void Registry::WriteAll(detail::RegTextOut& out) const {
 
 std::string Registry::ExportText(const RegKey& key, std::wstring_view path) const {
   std::lock_guard lock(mutex_);
+  BuildPendingKeys();
   const RegNode* node = key.node_.get();
   if (CheckNode(key.node_, store_) != ERROR_SUCCESS) return {};
   detail::RegTextOut out;

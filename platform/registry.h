@@ -98,12 +98,22 @@ class Registry {
   // a regular file inside its folder, of at most kMaxImageFileBytes (see
   // ReadImageFile). On failure returns nullptr and fills *error with the
   // file, the line and the problem.
-  static std::unique_ptr<Registry> Load(const std::filesystem::path& file, ParseError* error);
+  //
+  // With kOnFirstUse, a file that is mapped and already written exactly as
+  // the export writes it is only checked at load (a file that is not, is
+  // parsed at once): its keys are built when first used, and until then an
+  // export of the whole registry is the file's bytes. For programs that may
+  // do nothing but export.
+  enum class BuildKeys { kAtLoad, kOnFirstUse };
+  static std::unique_ptr<Registry> Load(const std::filesystem::path& file, ParseError* error,
+                                        BuildKeys when = BuildKeys::kAtLoad);
   // Parses .reg text already in memory (for tests); `name` is used in errors.
-  // The registry keeps a copy of the text, as Load keeps the file's.
+  // The registry keeps a copy of the text, as Load keeps the file's, and
+  // with kOnFirstUse builds its keys as Load would from a mapped file.
   static std::unique_ptr<Registry> Parse(std::string_view bytes, const std::string& name,
                                          ParseError* error,
-                                         std::size_t piece_bytes = kRegPieceBytes);
+                                         std::size_t piece_bytes = kRegPieceBytes,
+                                         BuildKeys when = BuildKeys::kAtLoad);
 
   RegKey Root(RootKey root) const;
 
@@ -174,6 +184,11 @@ class Registry {
   friend struct detail::RegAccess;
 
   LONG Save(const std::filesystem::path& file) const;
+  void LeaveKeysForFirstUse(std::shared_ptr<const detail::RegSource> source,
+                            std::size_t piece_bytes);
+  // Parses the kept source now when its keys were left for first use.
+  // Called with mutex_ held by everything that reads or changes keys.
+  void BuildPendingKeys() const;
   void WriteAll(detail::RegTextOut& out) const;
 
   mutable std::recursive_mutex mutex_;
@@ -185,6 +200,9 @@ class Registry {
   RegTextEncoding encoding_;
   // The text the registry was loaded from.
   std::shared_ptr<const detail::RegSource> source_;
+  // The keys of source_ are not built yet (see BuildKeys::kOnFirstUse).
+  mutable bool keys_pending_ = false;
+  std::size_t pending_piece_bytes_ = kRegPieceBytes;
 };
 
 }  // namespace ce

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/reg_export_form.h"
 #include "platform/reg_file.h"
 #include "platform/registry.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -38,6 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool ok = ce::ParseRegText(bytes, name, reg, &error, &encoding);
   ce::ParseError piece_error;
   const auto pieces = ce::Registry::Parse(bytes, name, &piece_error, kPieceBytes);
+  // Text taken for export text, in pieces or whole, is what the export
+  // writes, and a registry that leaves its keys for first use gives it back.
+  const bool export_text = ce::detail::IsRegExportText(bytes, kPieceBytes);
+  FUZZ_CHECK(export_text == ce::detail::IsRegExportText(bytes));
+  if (export_text) {
+    FUZZ_CHECK(ok && ce::WriteRegText(reg) == bytes);
+    const auto idle = ce::Registry::Parse(bytes, name, nullptr, kPieceBytes,
+                                          ce::Registry::BuildKeys::kOnFirstUse);
+    FUZZ_CHECK(idle != nullptr && idle->ExportText() == bytes);
+  }
   if (!ok) {
     FUZZ_CHECK(error.file == name);
     FUZZ_CHECK(!error.message.empty());
@@ -57,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(false);
   }
   FUZZ_CHECK(ce::WriteRegText(again) == text);
+  // Whatever the export writes is taken for export text.
+  FUZZ_CHECK(ce::detail::IsRegExportText(text, kPieceBytes));
   // The written text read back keeps every key's text: the same bytes.
   const auto reread = ce::Registry::Parse(text, name, nullptr, kPieceBytes);
   FUZZ_CHECK(reread != nullptr && reread->ExportText() == text);

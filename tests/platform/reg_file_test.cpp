@@ -4,7 +4,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "platform/reg_export_form.h"
 #include "platform/text.h"
 
 namespace ce {
@@ -379,6 +381,140 @@ TEST(RegFileTest, ExportCopiesTheFileWhereItIsWrittenAsTheExportWrites) {
       EXPECT_EQ(streamed, expected);
     }
   }
+}
+
+// Export text around `body`, the text of HKEY_LOCAL_MACHINE\A's values and
+// of any keys after it in that root.
+std::string AroundA(const std::string& body) {
+  return "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE]\n\n"
+         "[HKEY_LOCAL_MACHINE\\A]\n" +
+         body + "\n[HKEY_CURRENT_USER]\n\n[HKEY_CLASSES_ROOT]\n";
+}
+
+std::string WrappedHexValue(std::size_t bytes) {
+  return FormatRegValue(RegValue{L"v", REG_BINARY, std::vector<std::uint8_t>(bytes, 0xab)});
+}
+
+TEST(RegFileTest, ExportTextIsRecognisedOnlyWhereTheExportWritesTheSameBytes) {
+  std::string many_values;
+  for (int i = 0; i < 20; ++i) many_values += "\"n" + std::to_string(i) + "\"=dword:00000001\n";
+  std::string unwrapped = WrappedHexValue(40) + "\n";
+  for (std::size_t at; (at = unwrapped.find("\\\n  ")) != std::string::npos;)
+    unwrapped.erase(at, 4);
+  std::string wrapped_early = unwrapped;
+  wrapped_early.insert(wrapped_early.find(",ab,ab,ab") + 1, "\\\n  ");
+
+  const std::string exported[] = {
+      RichRegistry()->ExportText(),
+      AroundA(""),
+      AroundA("\"v\"=dword:0000abcd\n@=\"x\"\n\"w\"=hex(4):01,02\n\"s\"=hex(1):41,00\n"),
+      AroundA(WrappedHexValue(100) + "\n\"w\"=hex(a):01\n"),
+      AroundA(many_values),
+      AroundA("\n[HKEY_LOCAL_MACHINE\\Bb]\n\n[HKEY_LOCAL_MACHINE\\B_]\n"),
+      AroundA("\n[HKEY_LOCAL_MACHINE\\A\\x]\n\n[HKEY_LOCAL_MACHINE\\A\\x\\y]\n\n"
+              "[HKEY_LOCAL_MACHINE\\Ab]\n"),
+  };
+  // Each parses, and exports to other bytes.
+  const std::string others[] = {
+      AroundA("\"v\"=dword:0000ABCD\n"),
+      AroundA("\"v\"=dword:abcd\n"),
+      AroundA("\"v\" = \"x\"\n"),
+      AroundA("\"v\"=\"x\" \n"),
+      AroundA("\"v\"=\"x\"\r\n"),
+      AroundA("  \"v\"=\"x\"\n"),
+      AroundA("\"v\"=\"a\\q\"\n"),
+      AroundA("\"\"=\"default\"\n"),
+      AroundA("\"v\"=\"tab\there\"\n"),
+      AroundA("\"v\"=HEX:01\n"),
+      AroundA("\"v\"=hex(3):01\n"),
+      AroundA("\"v\"=hex(1):41,00,00,00\n"),
+      AroundA("\"v\"=hex(4):01,02,03,04\n"),
+      AroundA("\"v\"=hex(04):01,02\n"),
+      AroundA("\"v\"=hex(A):01\n"),
+      AroundA("\"v\"=hex:01,\\\n02\n"),
+      AroundA("\"v\"=hex:01,02,\n"),
+      AroundA(unwrapped),
+      AroundA(wrapped_early),
+      AroundA("\"v\"=\"1\"\n; a comment\n\"w\"=\"2\"\n"),
+      AroundA("\"v\"=\"1\"\n\"V\"=\"2\"\n"),
+      AroundA(many_values + "\"N7\"=dword:00000002\n"),
+      AroundA("\"\xC3\xA9\"=\"1\"\n\"\xC3\x89\"=\"2\"\n"),
+      AroundA("@=\"1\"\n@=\"2\"\n"),
+      AroundA("\"v\"=\"1\"\n\"v\"=-\n"),
+      AroundA("\"v\"=\"caf\xE9\"\n"),
+      AroundA("\n[HKEY_LOCAL_MACHINE\\C]\n\n[HKEY_LOCAL_MACHINE\\B]\n"),
+      AroundA("\n[HKEY_LOCAL_MACHINE\\B_]\n\n[HKEY_LOCAL_MACHINE\\Bb]\n"),
+      AroundA("\n[HKEY_LOCAL_MACHINE\\a]\n"),
+      AroundA("\n[HKEY_LOCAL_MACHINE\\B\\C]\n"),
+      AroundA("\n[HKEY_LOCAL_MACHINE\\a\\C]\n"),
+      AroundA("\n[HKLM\\B]\n"),
+      AroundA("\n[-HKEY_LOCAL_MACHINE\\A]\n"),
+      AroundA("\n\n[HKEY_LOCAL_MACHINE\\B]\n"),
+      AroundA("\n[HKEY_LOCAL_MACHINE]\n"),
+      "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE]\n\n[HKEY_CURRENT_USER]\n",
+      std::string("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE]\n\n") +
+          "[HKEY_CLASSES_ROOT]\n\n[HKEY_CURRENT_USER]\n",
+      AroundA("").substr(0, AroundA("").size() - 1),
+      "\xEF\xBB\xBF" + AroundA(""),
+      "REGEDIT4" + AroundA("").substr(AroundA("").find('\n')),
+  };
+  for (const std::size_t piece_bytes : {kRegPieceBytes, std::size_t{16}}) {
+    SCOPED_TRACE(piece_bytes);
+    for (const std::string& text : exported) {
+      SCOPED_TRACE(text);
+      EXPECT_TRUE(detail::IsRegExportText(text, piece_bytes));
+      EXPECT_EQ(ExportFromValues(text), text);
+    }
+    for (const std::string& text : others) {
+      SCOPED_TRACE(text);
+      EXPECT_FALSE(detail::IsRegExportText(text, piece_bytes));
+      EXPECT_NE(ExportFromValues(text), text);
+    }
+  }
+}
+
+// A registry that leaves its keys for first use exports the text as it is,
+// and builds the keys once, whichever use comes first.
+TEST(RegFileTest, KeysLeftForFirstUseAreBuiltOnceWhenFirstUsed) {
+  const std::string text = RichRegistry()->ExportText();
+  const auto when = Registry::BuildKeys::kOnFirstUse;
+  auto idle = Registry::Parse(text, "test.reg", nullptr, 16, when);
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(idle->ExportText(), text);
+  std::string streamed;
+  idle->ExportText([&](std::string_view piece) { streamed += piece; });
+  EXPECT_EQ(streamed, text);
+  EXPECT_EQ(idle->SourceEncoding().kind, RegTextEncoding::Kind::Utf8);
+
+  auto used = Registry::Parse(text, "test.reg", nullptr, 16, when);
+  ASSERT_TRUE(used);
+  std::vector<DWORD> counts(4);
+  std::vector<std::thread> readers;
+  readers.reserve(counts.size());
+  for (DWORD& count : counts) {
+    readers.emplace_back(
+        [&] { used->QueryInfoKey(used->Root(RootKey::CurrentUser), &count, nullptr); });
+  }
+  for (auto& reader : readers) reader.join();
+  EXPECT_EQ(counts, std::vector<DWORD>(4, 2));
+  EXPECT_EQ(Value(*used, RootKey::LocalMachine, L"Types", L"dword")->data,
+            Bytes({0xEF, 0xBE, 0xAD, 0xDE}));
+  RegKey k;
+  ASSERT_EQ(used->CreateKey(RootKey::ClassesRoot, L".txt\\new", k), ERROR_SUCCESS);
+  auto made = RichRegistry();
+  ASSERT_EQ(made->CreateKey(RootKey::ClassesRoot, L".txt\\new", k), ERROR_SUCCESS);
+  EXPECT_EQ(used->ExportText(), made->ExportText());
+
+  // Text that is not the export's is parsed at once, with the same errors.
+  const std::string hand = "Windows Registry Editor Version 5.00\n[HKLM\\A]\n\"v\"=dword:1\n";
+  auto parsed = Registry::Parse(hand, "test.reg", nullptr, 16, when);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->ExportText(), ExportFromValues(hand));
+  ParseError now;
+  ParseError later;
+  EXPECT_FALSE(Registry::Parse(hand + "\"w\"=dword:x\n", "test.reg", &now, 16));
+  EXPECT_FALSE(Registry::Parse(hand + "\"w\"=dword:x\n", "test.reg", &later, 16, when));
+  EXPECT_EQ(later.ToString(), now.ToString());
 }
 
 TEST(RegFileTest, AChangedKeyIsWrittenFromItsValues) {

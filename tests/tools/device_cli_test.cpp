@@ -104,6 +104,16 @@ TEST_F(DeviceCli, RegExportRoundTripsAndSelectsASubtree) {
   EXPECT_NE(sub.out.find("[HKEY_LOCAL_MACHINE\\Drivers\\Active\\01]"), std::string::npos);
   EXPECT_EQ(sub.out.find("ident"), std::string::npos);
   EXPECT_EQ(sub.out.find("Owner"), std::string::npos);
+
+  // A file the export wrote comes out as it is, whole or in part; one
+  // changed from that form (a value set twice) is written from its values.
+  WriteFile(m_dir / "image" / "registry.reg", whole.out);
+  EXPECT_EQ(RunTool("reg " + Image(), m_dir).out, whole.out);
+  EXPECT_EQ(RunTool("reg " + Image() + " 'HKLM\\Drivers'", m_dir).out, sub.out);
+  std::string twice = whole.out;
+  twice.insert(twice.find("\"Hnd\""), "\"Hnd\"=dword:00000001\n");
+  WriteFile(m_dir / "image" / "registry.reg", twice);
+  EXPECT_EQ(RunTool("reg " + Image(), m_dir).out, whole.out);
 }
 
 TEST_F(DeviceCli, RegErrorsNameTheFileAndLine) {

@@ -15,8 +15,11 @@ int RunReg(const std::vector<std::string>& args) {
     return kvtool::kUsageError;
   }
   ce::ParseError error;
+  // A whole export of a file written the export's way is the file itself.
+  const auto when =
+      args.size() == 1 ? ce::Registry::BuildKeys::kOnFirstUse : ce::Registry::BuildKeys::kAtLoad;
   std::shared_ptr<const ce::Registry> reg =
-      ce::Registry::Load(std::filesystem::path(args[0]) / "registry.reg", &error);
+      ce::Registry::Load(std::filesystem::path(args[0]) / "registry.reg", &error, when);
   if (!reg) {
     std::cerr << "korvane-device: " << error.ToString() << "\n";
     return 1;
