@@ -58,11 +58,15 @@ BoxAlign BoxAlignOf(std::uint32_t flags) {
 // Dialog units of height from which a label holds two lines of text.
 constexpr int kMultiLineUnits = 16;
 
-wxWindow* Make(wxWindow* parent, const DialogControl& c) {
+wxWindow* Make(wxWindow* parent, const DialogControl& c, const ControlMakers& makers) {
   const int id = c.id < 0 ? wxID_ANY : WxId(c.id);
   const wxRect rect = TemplateRect(c);
   const wxPoint pos = rect.GetPosition();
   const wxSize size = rect.GetSize();
+  // The page's own kind is the whole control: the plain kind's setup (and
+  // its costly window, built only to be thrown away) is not for it.
+  if (const auto own = makers.find(c.id); own != makers.end())
+    return own->second(parent, id, pos, size);
   const wxString text(c.text);
   wxWindow* w = nullptr;
   switch (c.kind) {
@@ -249,7 +253,8 @@ wxFont TemplateFont(const DialogTemplate& t) {
   return font;
 }
 
-std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTemplate& t) {
+std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTemplate& t,
+                                             const ControlMakers& makers) {
   std::map<int, wxWindow*> controls;
   // The controls take the template's font from their parent.
   const wxFont font = TemplateFont(t);
@@ -259,7 +264,7 @@ std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTempl
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& c : t.controls) {
       if ((c.kind == ControlKind::GroupBox) != (pass == 0)) continue;
-      wxWindow* w = Make(parent, c);
+      wxWindow* w = Make(parent, c, makers);
       if (!w) continue;
       if (c.id >= 0) controls[c.id] = w;
       placed.push_back({&c, w});
