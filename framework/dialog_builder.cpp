@@ -58,15 +58,11 @@ BoxAlign BoxAlignOf(std::uint32_t flags) {
 // Dialog units of height from which a label holds two lines of text.
 constexpr int kMultiLineUnits = 16;
 
-wxWindow* Make(wxWindow* parent, const DialogControl& c, const ControlMakers& makers) {
+wxWindow* Make(wxWindow* parent, const DialogControl& c) {
   const int id = c.id < 0 ? wxID_ANY : WxId(c.id);
   const wxRect rect = TemplateRect(c);
   const wxPoint pos = rect.GetPosition();
   const wxSize size = rect.GetSize();
-  // The page's own kind is the whole control: the plain kind's setup (and
-  // its costly window, built only to be thrown away) is not for it.
-  if (const auto own = makers.find(c.id); own != makers.end())
-    return own->second(parent, id, pos, size);
   const wxString text(c.text);
   wxWindow* w = nullptr;
   switch (c.kind) {
@@ -124,6 +120,8 @@ wxWindow* Make(wxWindow* parent, const DialogControl& c, const ControlMakers& ma
   return w;
 }
 
+// A control of the page's own kind has no window until the others are
+// laid out.
 struct Placed {
   const DialogControl* control;
   wxWindow* window;
@@ -151,7 +149,7 @@ bool KeepsTemplateWidth(ControlKind kind) {
 
 void Measure(const Placed& p, LayoutBox& box) {
   const DialogControl& c = *p.control;
-  if (!MeasuresText(c.kind)) return;
+  if (!p.window || !MeasuresText(c.kind)) return;
   if (auto* label = dynamic_cast<wxStaticText*>(p.window); label && c.h >= kMultiLineUnits) {
     label->SetLabel(wxString(c.text));
     label->Wrap(box.w);
@@ -213,7 +211,7 @@ void NarrowWrappedText(const Placed& p, LayoutBox& box) {
   label->InvalidateBestSize();
 }
 
-void LayOutControls(wxWindow* parent, const std::vector<Placed>& placed) {
+std::vector<LayoutBox> LayOutControls(wxWindow* parent, const std::vector<Placed>& placed) {
   std::vector<LayoutBox> boxes;
   boxes.reserve(placed.size());
   for (const Placed& p : placed) boxes.push_back(BoxOf(p));
@@ -223,18 +221,48 @@ void LayOutControls(wxWindow* parent, const std::vector<Placed>& placed) {
     NarrowText(placed[i], boxes[i], RoomAcross(boxes, i, client.x).Width());
   WidenWithinRoom(boxes, client.x);
   for (size_t i = 0; i < placed.size(); ++i)
-    if (Wraps(*placed[i].control) && boxes[i].needH > boxes[i].h)
+    if (placed[i].window && Wraps(*placed[i].control) && boxes[i].needH > boxes[i].h)
       NarrowWrappedText(placed[i], boxes[i]);
   FlowDown(boxes, Px(2, kPixelsPerUnitY));
   for (size_t i = 0; i < placed.size(); ++i) {
     const LayoutBox& b = boxes[i];
-    placed[i].window->SetSize(b.x, b.y, b.w, b.h);
+    if (placed[i].window) placed[i].window->SetSize(b.x, b.y, b.w, b.h);
   }
   // A parent too small for what moved down grows to hold it.
   const int margin = Px(2, kPixelsPerUnitY);
   const wxSize needed(std::max(client.x, RightOf(boxes)),
                       std::max(client.y, BottomOf(boxes) + margin));
   if (BottomOf(boxes) > client.y || RightOf(boxes) > client.x) parent->SetClientSize(needed);
+  return boxes;
+}
+
+// The first control with a window after `i`.
+wxWindow* BuiltAfter(const std::vector<Placed>& placed, std::size_t i) {
+  for (std::size_t j = i + 1; j < placed.size(); ++j)
+    if (placed[j].window) return placed[j].window;
+  return nullptr;
+}
+
+// The page's own controls, made where the layout put their rectangles and
+// after the others (as they are drawn above them), take their template
+// place in the tab order.
+void MakeOwnControls(wxWindow* parent, std::vector<Placed>& placed,
+                     const std::vector<LayoutBox>& boxes, const ControlMakers& makers) {
+  wxWindow* previous = nullptr;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    Placed& p = placed[i];
+    if (!p.window) {
+      const LayoutBox& b = boxes[i];
+      p.window = makers.at(p.control->id)(parent, WxId(p.control->id), wxPoint(b.x, b.y),
+                                          wxSize(b.w, b.h));
+      if (!p.window) continue;
+      if (previous)
+        p.window->MoveAfterInTabOrder(previous);
+      else if (wxWindow* next = BuiltAfter(placed, i))
+        p.window->MoveBeforeInTabOrder(next);
+    }
+    previous = p.window;
+  }
 }
 
 }  // namespace
@@ -264,13 +292,17 @@ std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTempl
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& c : t.controls) {
       if ((c.kind == ControlKind::GroupBox) != (pass == 0)) continue;
-      wxWindow* w = Make(parent, c, makers);
-      if (!w) continue;
-      if (c.id >= 0) controls[c.id] = w;
+      // The page's own kind is made whole once the rest is laid out: the
+      // plain kind's window would be built only to be thrown away.
+      const bool own = c.id >= 0 && makers.count(c.id) != 0;
+      wxWindow* w = own ? nullptr : Make(parent, c);
+      if (!own && !w) continue;
       placed.push_back({&c, w});
     }
   }
-  LayOutControls(parent, placed);
+  MakeOwnControls(parent, placed, LayOutControls(parent, placed), makers);
+  for (const Placed& p : placed)
+    if (p.control->id >= 0 && p.window) controls[p.control->id] = p.window;
   return controls;
 }
 
