@@ -147,19 +147,25 @@ bool KeepsTemplateWidth(ControlKind kind) {
   return kind == ControlKind::Edit || kind == ControlKind::ComboBox;
 }
 
-void Measure(const Placed& p, LayoutBox& box) {
+// What TextNeed says, measured in `dc` (one for all of a page's controls:
+// a drawing context is dear to make, and the extent depends on the font
+// alone).
+wxSize TextNeedIn(wxWindow* control, wxDC& dc);
+
+void Measure(const Placed& p, LayoutBox& box, wxDC& dc) {
   const DialogControl& c = *p.control;
   if (!p.window || !MeasuresText(c.kind)) return;
   if (auto* label = dynamic_cast<wxStaticText*>(p.window); label && c.h >= kMultiLineUnits) {
     label->SetLabel(wxString(c.text));
     label->Wrap(box.w);
   }
-  const wxSize best = KeepsTemplateWidth(c.kind) ? p.window->GetBestSize() : TextNeed(p.window);
+  const wxSize best =
+      KeepsTemplateWidth(c.kind) ? p.window->GetBestSize() : TextNeedIn(p.window, dc);
   box.needW = KeepsTemplateWidth(c.kind) ? box.w : std::max(box.w, best.x);
   box.needH = std::max(box.h, best.y);
 }
 
-LayoutBox BoxOf(const Placed& p) {
+LayoutBox BoxOf(const Placed& p, wxDC& dc) {
   const wxRect r = TemplateRect(*p.control);
   LayoutBox box;
   box.x = r.x;
@@ -168,7 +174,7 @@ LayoutBox BoxOf(const Placed& p) {
   box.h = box.needH = r.height;
   box.align = BoxAlignOf(p.control->flags);
   box.frame = p.control->kind == ControlKind::GroupBox;
-  Measure(p, box);
+  Measure(p, box, dc);
   return box;
 }
 
@@ -214,7 +220,10 @@ void NarrowWrappedText(const Placed& p, LayoutBox& box) {
 std::vector<LayoutBox> LayOutControls(wxWindow* parent, const std::vector<Placed>& placed) {
   std::vector<LayoutBox> boxes;
   boxes.reserve(placed.size());
-  for (const Placed& p : placed) boxes.push_back(BoxOf(p));
+  {
+    wxClientDC dc(parent);
+    for (const Placed& p : placed) boxes.push_back(BoxOf(p, dc));
+  }
   const wxSize client = parent->GetClientSize();
   ClampToWidth(boxes, client.x);
   for (size_t i : WidenWithinRoom(boxes, client.x))
@@ -376,16 +385,10 @@ wxSize PartsAroundText(wxWindow* parent, const wxFont& font, long style) {
   return parts;
 }
 
-}  // namespace
-
-wxSize TextNeed(wxWindow* control) {
+wxSize TextNeedIn(wxWindow* control, wxDC& dc) {
   const wxFont font = control->GetFont();
-  wxSize text;
-  {
-    wxClientDC dc(control);
-    dc.SetFont(font);
-    text = dc.GetMultiLineTextExtent(control->GetLabel());
-  }
+  dc.SetFont(font);
+  const wxSize text = dc.GetMultiLineTextExtent(control->GetLabel());
   if (dynamic_cast<wxStaticText*>(control)) return text;
   wxSize parts;
   if (dynamic_cast<wxCheckBox*>(control))
@@ -395,6 +398,13 @@ wxSize TextNeed(wxWindow* control) {
   else
     return control->GetBestSize();
   return wxSize(text.x + std::max(0, parts.x), text.y + std::max(0, parts.y));
+}
+
+}  // namespace
+
+wxSize TextNeed(wxWindow* control) {
+  wxClientDC dc(control);
+  return TextNeedIn(control, dc);
 }
 
 namespace {
