@@ -120,6 +120,8 @@ wxWindow* Make(wxWindow* parent, const DialogControl& c) {
   return w;
 }
 
+// A control of the page's own kind has no window until the others are
+// laid out.
 struct Placed {
   const DialogControl* control;
   wxWindow* window;
@@ -145,19 +147,25 @@ bool KeepsTemplateWidth(ControlKind kind) {
   return kind == ControlKind::Edit || kind == ControlKind::ComboBox;
 }
 
-void Measure(const Placed& p, LayoutBox& box) {
+// What TextNeed says, measured in `dc` (one for all of a page's controls:
+// a drawing context is dear to make, and the extent depends on the font
+// alone).
+wxSize TextNeedIn(wxWindow* control, wxDC& dc);
+
+void Measure(const Placed& p, LayoutBox& box, wxDC& dc) {
   const DialogControl& c = *p.control;
-  if (!MeasuresText(c.kind)) return;
+  if (!p.window || !MeasuresText(c.kind)) return;
   if (auto* label = dynamic_cast<wxStaticText*>(p.window); label && c.h >= kMultiLineUnits) {
     label->SetLabel(wxString(c.text));
     label->Wrap(box.w);
   }
-  const wxSize best = KeepsTemplateWidth(c.kind) ? p.window->GetBestSize() : TextNeed(p.window);
+  const wxSize best =
+      KeepsTemplateWidth(c.kind) ? p.window->GetBestSize() : TextNeedIn(p.window, dc);
   box.needW = KeepsTemplateWidth(c.kind) ? box.w : std::max(box.w, best.x);
   box.needH = std::max(box.h, best.y);
 }
 
-LayoutBox BoxOf(const Placed& p) {
+LayoutBox BoxOf(const Placed& p, wxDC& dc) {
   const wxRect r = TemplateRect(*p.control);
   LayoutBox box;
   box.x = r.x;
@@ -166,7 +174,7 @@ LayoutBox BoxOf(const Placed& p) {
   box.h = box.needH = r.height;
   box.align = BoxAlignOf(p.control->flags);
   box.frame = p.control->kind == ControlKind::GroupBox;
-  Measure(p, box);
+  Measure(p, box, dc);
   return box;
 }
 
@@ -209,28 +217,61 @@ void NarrowWrappedText(const Placed& p, LayoutBox& box) {
   label->InvalidateBestSize();
 }
 
-void LayOutControls(wxWindow* parent, const std::vector<Placed>& placed) {
+std::vector<LayoutBox> LayOutControls(wxWindow* parent, const std::vector<Placed>& placed) {
   std::vector<LayoutBox> boxes;
   boxes.reserve(placed.size());
-  for (const Placed& p : placed) boxes.push_back(BoxOf(p));
+  {
+    wxClientDC dc(parent);
+    for (const Placed& p : placed) boxes.push_back(BoxOf(p, dc));
+  }
   const wxSize client = parent->GetClientSize();
   ClampToWidth(boxes, client.x);
   for (size_t i : WidenWithinRoom(boxes, client.x))
     NarrowText(placed[i], boxes[i], RoomAcross(boxes, i, client.x).Width());
   WidenWithinRoom(boxes, client.x);
   for (size_t i = 0; i < placed.size(); ++i)
-    if (Wraps(*placed[i].control) && boxes[i].needH > boxes[i].h)
+    if (placed[i].window && Wraps(*placed[i].control) && boxes[i].needH > boxes[i].h)
       NarrowWrappedText(placed[i], boxes[i]);
   FlowDown(boxes, Px(2, kPixelsPerUnitY));
   for (size_t i = 0; i < placed.size(); ++i) {
     const LayoutBox& b = boxes[i];
-    placed[i].window->SetSize(b.x, b.y, b.w, b.h);
+    if (placed[i].window) placed[i].window->SetSize(b.x, b.y, b.w, b.h);
   }
   // A parent too small for what moved down grows to hold it.
   const int margin = Px(2, kPixelsPerUnitY);
   const wxSize needed(std::max(client.x, RightOf(boxes)),
                       std::max(client.y, BottomOf(boxes) + margin));
   if (BottomOf(boxes) > client.y || RightOf(boxes) > client.x) parent->SetClientSize(needed);
+  return boxes;
+}
+
+// The first control with a window after `i`.
+wxWindow* BuiltAfter(const std::vector<Placed>& placed, std::size_t i) {
+  for (std::size_t j = i + 1; j < placed.size(); ++j)
+    if (placed[j].window) return placed[j].window;
+  return nullptr;
+}
+
+// The page's own controls, made where the layout put their rectangles and
+// after the others (as they are drawn above them), take their template
+// place in the tab order.
+void MakeOwnControls(wxWindow* parent, std::vector<Placed>& placed,
+                     const std::vector<LayoutBox>& boxes, const ControlMakers& makers) {
+  wxWindow* previous = nullptr;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    Placed& p = placed[i];
+    if (!p.window) {
+      const LayoutBox& b = boxes[i];
+      p.window = makers.at(p.control->id)(parent, WxId(p.control->id), wxPoint(b.x, b.y),
+                                          wxSize(b.w, b.h));
+      if (!p.window) continue;
+      if (previous)
+        p.window->MoveAfterInTabOrder(previous);
+      else if (wxWindow* next = BuiltAfter(placed, i))
+        p.window->MoveBeforeInTabOrder(next);
+    }
+    previous = p.window;
+  }
 }
 
 }  // namespace
@@ -249,7 +290,8 @@ wxFont TemplateFont(const DialogTemplate& t) {
   return font;
 }
 
-std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTemplate& t) {
+std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTemplate& t,
+                                             const ControlMakers& makers) {
   std::map<int, wxWindow*> controls;
   // The controls take the template's font from their parent.
   const wxFont font = TemplateFont(t);
@@ -259,13 +301,17 @@ std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTempl
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& c : t.controls) {
       if ((c.kind == ControlKind::GroupBox) != (pass == 0)) continue;
-      wxWindow* w = Make(parent, c);
-      if (!w) continue;
-      if (c.id >= 0) controls[c.id] = w;
+      // The page's own kind is made whole once the rest is laid out: the
+      // plain kind's window would be built only to be thrown away.
+      const bool own = c.id >= 0 && makers.count(c.id) != 0;
+      wxWindow* w = own ? nullptr : Make(parent, c);
+      if (!own && !w) continue;
       placed.push_back({&c, w});
     }
   }
-  LayOutControls(parent, placed);
+  MakeOwnControls(parent, placed, LayOutControls(parent, placed), makers);
+  for (const Placed& p : placed)
+    if (p.control->id >= 0 && p.window) controls[p.control->id] = p.window;
   return controls;
 }
 
@@ -339,16 +385,10 @@ wxSize PartsAroundText(wxWindow* parent, const wxFont& font, long style) {
   return parts;
 }
 
-}  // namespace
-
-wxSize TextNeed(wxWindow* control) {
+wxSize TextNeedIn(wxWindow* control, wxDC& dc) {
   const wxFont font = control->GetFont();
-  wxSize text;
-  {
-    wxClientDC dc(control);
-    dc.SetFont(font);
-    text = dc.GetMultiLineTextExtent(control->GetLabel());
-  }
+  dc.SetFont(font);
+  const wxSize text = dc.GetMultiLineTextExtent(control->GetLabel());
   if (dynamic_cast<wxStaticText*>(control)) return text;
   wxSize parts;
   if (dynamic_cast<wxCheckBox*>(control))
@@ -358,6 +398,13 @@ wxSize TextNeed(wxWindow* control) {
   else
     return control->GetBestSize();
   return wxSize(text.x + std::max(0, parts.x), text.y + std::max(0, parts.y));
+}
+
+}  // namespace
+
+wxSize TextNeed(wxWindow* control) {
+  wxClientDC dc(control);
+  return TextNeedIn(control, dc);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <wx/font.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -21,10 +22,18 @@ wxSize DialogSizeToPixels(int w, int h);
 // scale.
 wxFont TemplateFont(const DialogTemplate& t);
 
+// Makes the control of one template id in a kind of the page's own (its
+// list or tree) where the template names a plain one: given the parent, the
+// id and the template rectangle in pixels.
+using ControlMaker =
+    std::function<wxWindow*(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)>;
+using ControlMakers = std::map<int, ControlMaker>;
+
 // Creates every control of `t` as a child of `parent`, in the template's
-// font; returns them by
-// template id (decorations without an id are not listed).
-std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTemplate& t);
+// font, those named in `makers` by their maker; returns them by template id
+// (decorations without an id are not listed).
+std::map<int, wxWindow*> BuildDialogControls(wxWindow* parent, const DialogTemplate& t,
+                                             const ControlMakers& makers = {});
 
 // The label of the built control `id` ("" when it is missing or has no
 // label), and setting it (nothing when it is missing).

@@ -37,7 +37,7 @@ bool CModulePage::Create(wxWindow* parent) {
     return false;
   }
   m_pWnd->SetBackgroundColour(*wxWHITE);
-  m_controls = ui::BuildDialogControls(m_pWnd, *t);
+  m_controls = ui::BuildDialogControls(m_pWnd, *t, m_makers);
   OnInitDialog();
   return true;
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "framework/dialog_builder.h"
+
 namespace korvane {
 
 class CModulePage {
@@ -68,11 +70,23 @@ class CModulePage {
   // After the template's controls exist (the dialog's initialisation).
   virtual void OnInitDialog() {}
 
+  // Before Create: the template's control `id` is built as a `T` (made
+  // from the parent, its id, position, size and `args`) in place of the
+  // plain kind the template names, so Control(id) is the page's own.
+  template <class T, class... Args>
+  void BuildControlAs(int id, Args... args) {
+    m_makers[id] = [args...](wxWindow* parent, wxWindowID wxId, const wxPoint& pos,
+                             const wxSize& size) -> wxWindow* {
+      return new T(parent, wxId, pos, size, args...);
+    };
+  }
+
   bool m_bLoaded = false;
 
  private:
   int m_nTemplate;
   wxPanel* m_pWnd = nullptr;
+  ui::ControlMakers m_makers;
   std::map<int, wxWindow*> m_controls;
 };
 

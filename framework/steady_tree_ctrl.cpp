@@ -135,12 +135,4 @@ CSteadyTreeCtrl::ShownView CSteadyTreeCtrl::Shown() const {
   return view;
 }
 
-wxWindowID ReleasePlaceholder(wxWindow* placeholder) {
-  const wxWindowID id = placeholder->GetId();
-  placeholder->Hide();
-  placeholder->Disable();
-  placeholder->SetId(wxWindow::NewControlId());
-  return id;
-}
-
 }  // namespace korvane

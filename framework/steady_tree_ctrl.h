@@ -89,19 +89,4 @@ class CSteadyTreeCtrl : public wxTreeCtrl {
   ShownView m_before;
 };
 
-// Hides a template's placeholder control and gives up its id; returns the
-// id, for the control that takes its place.
-wxWindowID ReleasePlaceholder(wxWindow* placeholder);
-
-// A `Tree` made in the place of a template's placeholder control: the same
-// id, position, size and tab order; the placeholder stays hidden.
-template <typename Tree, typename... Args>
-Tree* ReplacePlaceholder(wxWindow* placeholder, const Args&... args) {
-  const wxWindowID id = ReleasePlaceholder(placeholder);
-  auto* tree = new Tree(placeholder->GetParent(), id, placeholder->GetPosition(),
-                        placeholder->GetSize(), args...);
-  tree->MoveAfterInTabOrder(placeholder);
-  return tree;
-}
-
 }  // namespace korvane

@@ -133,10 +133,11 @@ void Shoot(const std::string& file) {
 
 // The list in the states whose painting differs, one picture each.
 void ShootStates(korvane::CModulePage& page, const std::string& stem) {
-  korvane::CVirtualListCtrl* list = ListOf(page.GetWindow());
-  if (!list) return;
+  // A page without a list (a tree) is taken just opened.
   page.Refresh(true);
   Shoot(stem + "-0open.png");
+  korvane::CVirtualListCtrl* list = ListOf(page.GetWindow());
+  if (!list) return;
   list->SelectRow(std::min(2, list->GetItemCount() - 1));
   Shoot(stem + "-1selected.png");
   list->SetFocus();

@@ -70,15 +70,16 @@ bool IsOnShow() { return CurrentModuleId() == kDeviceManager; }
 
 }  // namespace
 
-CDeviceManagerPage::CDeviceManagerPage() : CModulePage(kTemplate) {}
+CDeviceManagerPage::CDeviceManagerPage() : CModulePage(kTemplate) {
+  // A tree that keeps still through a refresh that changes nothing, in
+  // place of the template's plain one.
+  BuildControlAs<CSteadyTreeCtrl>(kTreeId, long{wxTR_DEFAULT_STYLE});
+}
 CDeviceManagerPage::~CDeviceManagerPage() = default;
 
 void CDeviceManagerPage::OnInitDialog() {
-  wxWindow* placeholder = Control(kTreeId);
-  if (!placeholder) return;
-  // A tree that keeps still through a refresh that changes nothing, in
-  // place of the template's plain one.
-  m_pTree = ReplacePlaceholder<CSteadyTreeCtrl>(placeholder, long{wxTR_DEFAULT_STYLE});
+  m_pTree = ControlAs<CSteadyTreeCtrl>(kTreeId);
+  if (!m_pTree) return;
   ui::ScaleTreeButtons(m_pTree);
   ui::EnableTapAndHold(m_pTree);
   m_pTree->SetWindowStyleFlag(wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);

@@ -79,7 +79,9 @@ void PlaceUnderList(wxWindow* control, const DialogControl& c, int top, int page
 
 }  // namespace
 
-CInstalledSoftwarePage::CInstalledSoftwarePage() : CModulePage(kTemplate) {}
+CInstalledSoftwarePage::CInstalledSoftwarePage() : CModulePage(kTemplate) {
+  BuildControlAs<CVirtualListCtrl>(kListId);
+}
 
 CInstalledSoftwarePage::~CInstalledSoftwarePage() {
   // The records go before the window does; the list must not paint them.
@@ -87,7 +89,7 @@ CInstalledSoftwarePage::~CInstalledSoftwarePage() {
 }
 
 void CInstalledSoftwarePage::OnInitDialog() {
-  m_pList = CVirtualListCtrl::Replace(Control(kListId));
+  m_pList = ControlAs<CVirtualListCtrl>(kListId);
   SetUpInstalledColumns(m_model);
   m_pList->SetModel(&m_model);
   m_pList->SetRowImages(ui::SharedSmallImages());

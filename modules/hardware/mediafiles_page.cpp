@@ -62,7 +62,9 @@ MediaSearchSources CurrentDeviceSources() {
 
 }  // namespace
 
-CMediaFilesPage::CMediaFilesPage() : CModulePage(kTemplate) {}
+CMediaFilesPage::CMediaFilesPage() : CModulePage(kTemplate) {
+  BuildControlAs<CVirtualListCtrl>(kListId);
+}
 
 CMediaFilesPage::~CMediaFilesPage() {
   if (!m_pList) return;
@@ -73,7 +75,7 @@ CMediaFilesPage::~CMediaFilesPage() {
 
 void CMediaFilesPage::OnInitDialog() {
   m_bHideRom = ReadMediaHideRom(SuiteRegistry());
-  m_pList = CVirtualListCtrl::Replace(Control(kListId));
+  m_pList = ControlAs<CVirtualListCtrl>(kListId);
   m_pList->SetModel(&m_model);
   m_pList->SetRowImages(ui::SystemSmallIcons());
   m_pList->SetSortHandler([this](int field, int direction) {

@@ -71,14 +71,16 @@ std::unique_ptr<wxImageList> CardImages() {
 
 }  // namespace
 
-CStorageCardPage::CStorageCardPage() : CModulePage(kTemplate) {}
+CStorageCardPage::CStorageCardPage() : CModulePage(kTemplate) {
+  BuildControlAs<CVirtualListCtrl>(kListId);
+}
 CStorageCardPage::~CStorageCardPage() {
   // The records go before the window does; the list must not paint them.
   if (m_pList) m_pList->SetModel(nullptr);
 }
 
 void CStorageCardPage::OnInitDialog() {
-  m_pList = CVirtualListCtrl::Replace(Control(kListId));
+  m_pList = ControlAs<CVirtualListCtrl>(kListId);
   m_pList->SetModel(&m_list.model);
   const auto images = CardImages();
   m_pList->SetRowImages(images.get());

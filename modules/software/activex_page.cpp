@@ -56,7 +56,7 @@ ce::FileSystem* DeviceFileSystem() {
 
 }  // namespace
 
-CActiveXPage::CActiveXPage() : CModulePage(kTemplate) {}
+CActiveXPage::CActiveXPage() : CModulePage(kTemplate) { BuildControlAs<CIconListCtrl>(kListId); }
 
 CActiveXPage::~CActiveXPage() {
   if (!m_pList) return;
@@ -66,7 +66,7 @@ CActiveXPage::~CActiveXPage() {
 }
 
 void CActiveXPage::OnInitDialog() {
-  m_pList = CVirtualListCtrl::Replace<CIconListCtrl>(Control(kListId));
+  m_pList = ControlAs<CIconListCtrl>(kListId);
   m_pList->SetModel(&m_model);
   m_pList->SetSortHandler(
       [this](int field, int direction) { SortActiveX(m_model, field, direction); });

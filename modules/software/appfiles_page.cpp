@@ -108,23 +108,13 @@ AppFilesSources CurrentDeviceSources() {
   return device ? DeviceAppFilesSources(*device) : AppFilesSources{};
 }
 
-// The template's tree in place of the plain one: same id and place, the
-// placeholder kept hidden.
-CColorTreeCtrl* ReplaceTree(wxWindow* placeholder) {
-  wxWindow* parent = placeholder->GetParent();
-  const wxWindowID id = placeholder->GetId();
-  placeholder->Hide();
-  placeholder->Disable();
-  placeholder->SetId(wxWindow::NewControlId());
-  auto* tree = new CColorTreeCtrl(parent, id, placeholder->GetPosition(), placeholder->GetSize(),
-                                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
-  tree->MoveAfterInTabOrder(placeholder);
-  return tree;
-}
-
 }  // namespace
 
-CAppFilesPage::CAppFilesPage() : CModulePage(kTemplate) {}
+CAppFilesPage::CAppFilesPage() : CModulePage(kTemplate) {
+  BuildControlAs<CColorTreeCtrl>(kTreeId,
+                                 long{wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE});
+  BuildControlAs<CColorListCtrl>(kListId);
+}
 
 CAppFilesPage::~CAppFilesPage() {
   // The controls refer to this page's rows and images: they go first.
@@ -136,8 +126,8 @@ CAppFilesPage::~CAppFilesPage() {
 
 void CAppFilesPage::OnInitDialog() {
   m_options = ReadAppFilesOptions(SuiteRegistry());
-  m_pTree = ReplaceTree(Control(kTreeId));
-  m_pList = CVirtualListCtrl::Replace<CColorListCtrl>(Control(kListId));
+  m_pTree = ControlAs<CColorTreeCtrl>(kTreeId);
+  m_pList = ControlAs<CColorListCtrl>(kListId);
   if (wxWindow* divider = Control(kDividerId)) divider->SetSize(-1, -1, -1, ui::Scaled(6));
   // The tree of view 2 ends at the divider, wherever it is.
   const PaneMetrics metrics{ui::Scaled(41), ui::Scaled(71), ui::Scaled(6), INT_MAX / 2, 0,

@@ -54,7 +54,9 @@ const PageRegistration kRegistration(kDatabases, [] { return std::make_unique<CD
 
 }  // namespace
 
-CDatabasePage::CDatabasePage() : CModulePage(kTemplate) {}
+CDatabasePage::CDatabasePage() : CModulePage(kTemplate) {
+  BuildControlAs<CVirtualListCtrl>(kListId);
+}
 
 CDatabasePage::~CDatabasePage() {
   if (!m_pList) return;
@@ -64,7 +66,7 @@ CDatabasePage::~CDatabasePage() {
 }
 
 void CDatabasePage::OnInitDialog() {
-  m_pList = CVirtualListCtrl::Replace(Control(kListId));
+  m_pList = ControlAs<CVirtualListCtrl>(kListId);
   m_pList->SetModel(&m_model);
   m_pList->SetRowImages(ui::SharedSmallImages());
   m_pList->SetSortHandler(

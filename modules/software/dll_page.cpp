@@ -59,12 +59,12 @@ ce::FileSystem* DeviceFileSystem() {
 
 }  // namespace
 
-CDllPage::CDllPage() : CModulePage(kTemplate) {}
+CDllPage::CDllPage() : CModulePage(kTemplate) { BuildControlAs<CVirtualListCtrl>(kListId); }
 CDllPage::~CDllPage() = default;
 
 void CDllPage::OnInitDialog() {
   m_bHideRom = ReadDllHideRom(SuiteRegistry());
-  m_pList = CVirtualListCtrl::Replace(Control(kListId));
+  m_pList = ControlAs<CVirtualListCtrl>(kListId);
   m_pList->SetModel(&m_model);
   m_pList->SetRowImages(ui::SharedSmallImages());
   m_pList->SetSortHandler([this](int field, int direction) {

@@ -94,7 +94,9 @@ int ReadSplitter(SettingsStore& store) {
 
 }  // namespace
 
-CSystemInfoPage::CSystemInfoPage() : CModulePage(kTemplate) {}
+CSystemInfoPage::CSystemInfoPage() : CModulePage(kTemplate) {
+  BuildControlAs<CVirtualListCtrl>(kListId);
+}
 
 CSystemInfoPage::~CSystemInfoPage() {
   // The controls refer to this page's rows and images: they go first.
@@ -107,7 +109,7 @@ CSystemInfoPage::~CSystemInfoPage() {
 void CSystemInfoPage::OnInitDialog() {
   m_collector = std::make_unique<SysInfoCollector>(SysInfoSourceOf(ce::CurrentDevice()));
   m_pTree = ControlAs<wxTreeCtrl>(kTreeId);
-  m_pList = CVirtualListCtrl::Replace(Control(kListId));
+  m_pList = ControlAs<CVirtualListCtrl>(kListId);
   if (!m_pTree || !m_pList) return;  // a template without them leaves nothing to show
   m_pTree->SetWindowStyleFlag(wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
   const PaneMetrics metrics{ui::Scaled(41),  ui::Scaled(71), ui::Scaled(6),

@@ -84,18 +84,18 @@ bool DeviceFileExists(const std::wstring& path) {
 
 }  // namespace
 
-CTaskManagerPage::CTaskManagerPage() : CModulePage(kTemplate) {}
+CTaskManagerPage::CTaskManagerPage() : CModulePage(kTemplate) {
+  // The process tree in place of the template's plain one.
+  BuildControlAs<CProcessTreeCtrl>(kTreeId);
+}
 CTaskManagerPage::~CTaskManagerPage() {
   // The items point at the records; they go first.
   if (m_pTree) m_pTree->DeleteAllItems();
 }
 
 void CTaskManagerPage::OnInitDialog() {
-  wxWindow* placeholder = Control(kTreeId);
-  if (!placeholder) return;
-  // The template's tree in place of the plain one, as the lists of other
-  // pages replace theirs.
-  m_pTree = ReplacePlaceholder<CProcessTreeCtrl>(placeholder);
+  m_pTree = ControlAs<CProcessTreeCtrl>(kTreeId);
+  if (!m_pTree) return;
   if (wxImageList* shared = ui::SharedSmallImages()) {
     m_pTree->SetIcons(shared->GetBitmap(0), shared->GetBitmap(1), shared->GetBitmap(4),
                       shared->GetBitmap(7));

@@ -1,7 +1,11 @@
 // Every dialog template and page of the suite, built at each display
 // scale: no control cut off, none over another, none too small for its text.
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
 
 #include "common/module_ids.h"
 #include "control_layout.h"
@@ -86,6 +90,48 @@ TEST_F(FrameTest, EveryModulePageLaysOutWithoutClippingOrOverlapAtEachScale) {
     CloseFrame();
   }
   EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// A page's own kind of control in place of the template's plain one: no
+// plain one is built, and the own one gets the rectangle and the place in
+// the tab order the plain one had, after a label above it grew.
+TEST_F(FrameTest, AControlOfThePagesOwnKindTakesThePlainOnesPlace) {
+  DialogTemplate t;
+  t.w = 161;
+  t.h = 120;
+  constexpr int kTop = 1, kListId = 2, kBottom = 3;
+  t.controls = {
+      Ctl(kTop, ControlKind::Static,
+          L"A label given two lines that holds far more text than two lines of its width can "
+          L"show, so that it grows and pushes the list down",
+          0, 0, 80, 16),
+      Ctl(kListId, ControlKind::ListView, L"", 0, 20, 161, 60),
+      Ctl(kBottom, ControlKind::Static, L"Total", 0, 84, 60, 9),
+  };
+  auto build = [&](const ui::ControlMakers& makers) {
+    auto* host = new wxPanel(m_frame, wxID_ANY, wxPoint(0, 0), ui::DialogSizeToPixels(t.w, t.h));
+    return std::pair{host, ui::BuildDialogControls(host, t, makers)};
+  };
+  const auto [plainHost, plain] = build({});
+  int made = 0;
+  const auto [ownHost, own] = build(
+      {{kListId, [&](wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size) {
+          ++made;
+          return new wxPanel(parent, id, pos, size);
+        }}});
+  ASSERT_EQ(made, 1);
+  ASSERT_TRUE(plain.count(kListId) && own.count(kListId));
+  wxWindow* list = own.at(kListId);
+  EXPECT_NE(dynamic_cast<wxPanel*>(list), nullptr);
+  EXPECT_EQ(list->GetId(), plain.at(kListId)->GetId());
+  EXPECT_GT(plain.at(kListId)->GetRect().y, ui::DialogUnitsToPixels(0, 20).y);
+  EXPECT_EQ(list->GetRect(), plain.at(kListId)->GetRect());
+  const wxWindowList& children = ownHost->GetChildren();
+  ASSERT_EQ(children.size(), 3u);
+  EXPECT_EQ(std::vector<wxWindow*>(children.begin(), children.end()),
+            (std::vector<wxWindow*>{own.at(kTop), list, own.at(kBottom)}));
+  plainHost->Destroy();
+  ownHost->Destroy();
 }
 
 }  // namespace
