@@ -577,8 +577,11 @@ HostFileSystem::~HostFileSystem() {
 }
 
 void HostFileSystem::SetOverrides(const FileOverrideTable& overrides) {
+  // The table comes in order and its paths are nearly always normal
+  // already, so each goes in at the end without a search.
   FileOverrideTable normalized;
-  for (const auto& [path, entry] : overrides) normalized[NormalizeDevicePath(path)] = entry;
+  for (const auto& [path, entry] : overrides)
+    normalized.insert_or_assign(normalized.end(), NormalizeDevicePath(path), entry);
   std::lock_guard lock(mutex_);
   overrides_ = std::move(normalized);
 }
