@@ -611,8 +611,8 @@ FileOverrideTable ReadFiles(Reader& r, const JsonValue& j, const std::string& pa
   const ValuePath files(path);
   for (const auto& [key, value] : j.Members()) {
     const ValuePath p(files, ValuePath::QuotedKey{key});
-    std::wstring device_path = WideText(key);
-    if (!SplitDevicePath(device_path)) {
+    std::optional<std::wstring> device_path = CheckedDevicePath(WideText(key));
+    if (!device_path) {
       r.Error(p, "not a valid device path");
       continue;
     }
@@ -622,7 +622,7 @@ FileOverrideTable ReadFiles(Reader& r, const JsonValue& j, const std::string& pa
       o.attributes = ReadAttributes(r, value["attributes"], ValuePath(p, "attributes"));
     }
     if (value.Contains("created")) o.creation = r.Time(value["created"], ValuePath(p, "created"));
-    if (!out.emplace(NormalizeDevicePath(device_path), o).second) {
+    if (!out.emplace(std::move(*device_path), o).second) {
       r.Error(p, "the same path is listed twice");
     }
   }
