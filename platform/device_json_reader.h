@@ -43,12 +43,19 @@ class ValuePath {
   ValuePath(const ValuePath& parent, std::size_t index) : parent_(&parent), index_(index) {}
   ValuePath(const ValuePath& parent, std::string_view key)
       : parent_(&parent), key_(key), is_key_(true) {}
+  // A key that is itself a path, such as a file's, spelled ["\\Windows"].
+  struct QuotedKey {
+    std::string_view key;
+  };
+  ValuePath(const ValuePath& parent, QuotedKey key)
+      : parent_(&parent), key_(key.key), is_key_(true), is_quoted_(true) {}
 
   // Keys come from the file, so a long one is shortened.
   std::string Spell() const {
     if (is_spelled_) return std::string(spelled_);
     std::string path = parent_->Spell();
     if (!is_key_) return path + "[" + std::to_string(index_) + "]";
+    if (is_quoted_) return path + "[\"" + Excerpt(key_) + "\"]";
     return path.empty() ? Excerpt(key_) : path + "." + Excerpt(key_);
   }
 
@@ -59,6 +66,7 @@ class ValuePath {
   std::string_view key_;
   bool is_spelled_ = false;
   bool is_key_ = false;
+  bool is_quoted_ = false;
 };
 
 class Reader {

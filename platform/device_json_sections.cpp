@@ -567,7 +567,7 @@ std::optional<LibraryFunctionMap> ReadLibrary(Reader& r, const JsonValue& j,
   return out;
 }
 
-std::optional<DWORD> ReadAttributes(Reader& r, const JsonValue& j, const std::string& path) {
+std::optional<DWORD> ReadAttributes(Reader& r, const JsonValue& j, const ValuePath& path) {
   if (!j.IsArray()) {
     auto v = r.Integer(j, path, 0, 0xFFFFFFFFu);
     if (v) return static_cast<DWORD>(*v);
@@ -583,7 +583,7 @@ std::optional<DWORD> ReadAttributes(Reader& r, const JsonValue& j, const std::st
   DWORD attrs = 0;
   bool ok = true;
   for (std::size_t i = 0; i < j.Size(); ++i) {
-    std::string p = Reader::Index(path, i);
+    const ValuePath p(path, i);
     if (!j[i].IsString()) {
       r.Error(p, "expected an attribute name, found " + Reader::TypeName(j[i]));
       ok = false;
@@ -607,21 +607,22 @@ FileOverrideTable ReadFiles(Reader& r, const JsonValue& j, const std::string& pa
     r.Error(path, "expected an object, found " + Reader::TypeName(j));
     return out;
   }
+  // Paths are spelled only for an error: a file table has many entries.
+  const ValuePath files(path);
   for (const auto& [key, value] : j.Members()) {
-    std::string p = path + "[\"" + Excerpt(key) + "\"]";
-    std::wstring device_path = Utf8ToWide(key);
-    if (!SplitDevicePath(device_path)) {
+    const ValuePath p(files, ValuePath::QuotedKey{key});
+    std::optional<std::wstring> device_path = CheckedDevicePath(WideText(key));
+    if (!device_path) {
       r.Error(p, "not a valid device path");
       continue;
     }
     if (!r.Object(value, p, {"attributes", "created"})) continue;
     FileOverride o;
     if (value.Contains("attributes")) {
-      o.attributes = ReadAttributes(r, value["attributes"], Reader::Child(p, "attributes"));
+      o.attributes = ReadAttributes(r, value["attributes"], ValuePath(p, "attributes"));
     }
-    if (value.Contains("created"))
-      o.creation = r.Time(value["created"], Reader::Child(p, "created"));
-    if (!out.emplace(NormalizeDevicePath(device_path), o).second) {
+    if (value.Contains("created")) o.creation = r.Time(value["created"], ValuePath(p, "created"));
+    if (!out.emplace(std::move(*device_path), o).second) {
       r.Error(p, "the same path is listed twice");
     }
   }

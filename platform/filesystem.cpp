@@ -425,17 +425,32 @@ std::optional<std::vector<std::wstring>> SplitDevicePath(std::wstring_view path,
   return parts;
 }
 
-std::wstring NormalizeDevicePath(std::wstring_view path) {
-  if (path.empty()) return std::wstring(path);
+namespace {
+
+// "\A\B" form of a non-empty path, or nullopt when a part is refused.
+std::optional<std::wstring> JoinedDevicePath(std::wstring_view path, bool allow_wildcards) {
   std::wstring out;
   out.reserve(path.size() + 1);
-  const DWORD code = ForEachDevicePathPart(path, true, [&](std::wstring_view p) {
+  const DWORD code = ForEachDevicePathPart(path, allow_wildcards, [&](std::wstring_view p) {
     out += L'\\';
     out += p;
   });
-  if (code != ERROR_SUCCESS) return std::wstring(path);
-  if (out.empty()) return L"\\";
+  if (code != ERROR_SUCCESS) return std::nullopt;
+  if (out.empty()) out = L"\\";
   return out;
+}
+
+}  // namespace
+
+std::wstring NormalizeDevicePath(std::wstring_view path) {
+  if (path.empty()) return std::wstring(path);
+  auto joined = JoinedDevicePath(path, true);
+  return joined ? std::move(*joined) : std::wstring(path);
+}
+
+std::optional<std::wstring> CheckedDevicePath(std::wstring_view path) {
+  if (path.empty()) return std::nullopt;
+  return JoinedDevicePath(path, false);
 }
 
 namespace {
@@ -577,8 +592,11 @@ HostFileSystem::~HostFileSystem() {
 }
 
 void HostFileSystem::SetOverrides(const FileOverrideTable& overrides) {
+  // The table comes in order and its paths are nearly always normal
+  // already, so each goes in at the end without a search.
   FileOverrideTable normalized;
-  for (const auto& [path, entry] : overrides) normalized[NormalizeDevicePath(path)] = entry;
+  for (const auto& [path, entry] : overrides)
+    normalized.insert_or_assign(normalized.end(), NormalizeDevicePath(path), entry);
   std::lock_guard lock(mutex_);
   overrides_ = std::move(normalized);
 }

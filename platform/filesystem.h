@@ -96,6 +96,9 @@ std::optional<std::vector<std::wstring>> SplitDevicePath(std::wstring_view path,
 // "\A\B" form of a path (single separators, no trailing '\', "\" for the
 // root), case kept. Invalid paths are returned unchanged.
 std::wstring NormalizeDevicePath(std::wstring_view path);
+// The path checked as SplitDevicePath checks it (no wildcards) and in the
+// form NormalizeDevicePath gives, in one pass; nullopt for a refused path.
+std::optional<std::wstring> CheckedDevicePath(std::wstring_view path);
 // Windows wildcard match, case-insensitive: '*' any run, '?' one character;
 // a pattern ending in ".*" also matches names without a dot ("*.*" matches
 // everything).

@@ -131,6 +131,7 @@ wchar_t FoldCase(wchar_t ch) {
 int CompareNoCase(std::wstring_view a, std::wstring_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;  // paths share long prefixes: skip folding them
     const wchar_t x = FoldCase(a[i]);
     const wchar_t y = FoldCase(b[i]);
     if (x != y) return x < y ? -1 : 1;

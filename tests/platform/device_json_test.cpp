@@ -90,6 +90,8 @@ TEST(DeviceJson, BadValuesAreReportedWithTheirPath) {
       {R"({"processes": [{"id": 1, "exe": "a"}, {"id": 2, "exe": "b", "id": 3}]})",
        "processes[1].id", "twice"},
       {R"({"files": {"\\a": {}, "\\a": {}}})", R"(files["\a"])", "twice"},
+      {R"({"files": {"\\a": {}, "\\a\\": {}}})", R"(files["\a\"])", "listed twice"},
+      {R"({"files": {"\\a": {"created": "x"}}})", R"(files["\a"].created)", "UTC time"},
   };
   for (const auto& c : cases) {
     auto errors = ErrorsOf(c.json);

@@ -112,6 +112,13 @@ TEST(DevicePath, SplitsAndRefuses) {
       ASSERT_TRUE(parts) << ce::WideToUtf8(c.path);
       EXPECT_EQ(*parts, c.parts);
     }
+    if (!c.wild) {  // the one-pass check refuses what the split refuses
+      const auto checked = CheckedDevicePath(c.path);
+      EXPECT_EQ(checked.has_value(), c.error == 0) << ce::WideToUtf8(c.path);
+      if (checked) {
+        EXPECT_EQ(*checked, NormalizeDevicePath(c.path));
+      }
+    }
   }
   EXPECT_EQ(NormalizeDevicePath(L"\\\\Windows\\\\Fonts\\"), L"\\Windows\\Fonts");
   EXPECT_EQ(NormalizeDevicePath(L"\\\\"), L"\\");
