@@ -74,6 +74,10 @@ CMainFrame::CMainFrame()
       m_deviceTimer(this, timer::kDeviceQuiet) {
   g_mainFrame = this;
   SetFrameCommands(&g_frameCommands);
+  // Nothing handles the frame's erase event, so the theme paints its
+  // background either way; skipping the event saves building a DC for it,
+  // which asks the theme for the frame's colours on every repaint.
+  SetBackgroundStyle(wxBG_STYLE_SYSTEM);
   // Every child takes the scale's dialog font from here: launcher labels,
   // band menus and tab labels alike.
   if (ui::DialogFont().IsOk()) SetFont(ui::DialogFont());
