@@ -31,6 +31,8 @@ constexpr int kScreenWidth = 240, kScreenHeight = 320;
 class CBand : public wxPanel {
  public:
   explicit CBand(wxWindow* parent) : wxPanel(parent, ui::WxId(ctl::kBandContainer)) {
+    // The theme's background under the line, without an erase event first.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
       wxPaintDC dc(this);
       dc.SetPen(wxPen(wxColour(102, 102, 102)));
