@@ -31,6 +31,8 @@ constexpr int kScreenWidth = 240, kScreenHeight = 320;
 class CBand : public wxPanel {
  public:
   explicit CBand(wxWindow* parent) : wxPanel(parent, ui::WxId(ctl::kBandContainer)) {
+    // The theme's background under the line, without an erase event first.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
       wxPaintDC dc(this);
       dc.SetPen(wxPen(wxColour(102, 102, 102)));
@@ -74,6 +76,10 @@ CMainFrame::CMainFrame()
       m_deviceTimer(this, timer::kDeviceQuiet) {
   g_mainFrame = this;
   SetFrameCommands(&g_frameCommands);
+  // Nothing handles the frame's erase event, so the theme paints its
+  // background either way; skipping the event saves building a DC for it,
+  // which asks the theme for the frame's colours on every repaint.
+  SetBackgroundStyle(wxBG_STYLE_SYSTEM);
   // Every child takes the scale's dialog font from here: launcher labels,
   // band menus and tab labels alike.
   if (ui::DialogFont().IsOk()) SetFont(ui::DialogFont());

@@ -35,6 +35,9 @@ CModuleHost::CModuleHost(wxWindow* parent)
                wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
       m_timer(this, timer::kAutoRefresh) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+  // Unhandled erase events end in the theme's background all the same:
+  // going there at once spares a DC on every repaint under a page.
+  SetBackgroundStyle(wxBG_STYLE_SYSTEM);
   SetCurrentModuleId(kNoModule);
   CreateLauncher();
   m_pTabs =
@@ -179,8 +182,13 @@ bool CModuleHost::SetUpTabs(CModulePage& page) {
     m_pTabs->AddPage(new wxPanel(m_pTabs), wxEmptyString);
   while (static_cast<int>(m_pTabs->GetPageCount()) > n)
     m_pTabs->DeletePage(m_pTabs->GetPageCount() - 1);
-  for (int i = 0; i < n; ++i)
-    m_pTabs->SetPageText(static_cast<std::size_t>(i), wxString::Format("Connection %d", i + 1));
+  // A label set again, even to its own text, makes the strip lay out and
+  // repaint its whole row.
+  for (int i = 0; i < n; ++i) {
+    const auto tab = static_cast<std::size_t>(i);
+    const wxString label = wxString::Format("Connection %d", i + 1);
+    if (m_pTabs->GetPageText(tab) != label) m_pTabs->SetPageText(tab, label);
+  }
   return true;
 }
 

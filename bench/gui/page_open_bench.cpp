@@ -18,7 +18,8 @@
 //               alone, the page, the list's rows and the whole frame
 //   --shots DIR no timings: pictures of the screen (`import`) of each page
 //               in a row of states (selected, focused, sorted, cut cells,
-//               scrolled), DIR/MODULE-STATE.png, to compare two builds
+//               scrolled, the launcher, the page shown again),
+//               DIR/MODULE-STATE.png, to compare two builds
 //   --scale X   the display scale (1 by default)
 #include <wx/wx.h>
 
@@ -156,6 +157,15 @@ void ShootStates(korvane::CModulePage& page, const std::string& stem) {
   Shoot(stem + "-7unfocused.png");
 }
 
+// The launcher, then the page shown again from it.
+void ShootReopen(korvane::CMainFrame& frame, const korvane::ModuleDescriptor& module,
+                 const std::string& stem) {
+  frame.Host()->ShowLauncher();
+  Shoot(stem + "-8launcher.png");
+  frame.Host()->ShowModule(module.id);
+  Shoot(stem + "-9reopened.png");
+}
+
 // The page shown again from the launcher, as a user goes back to it: the
 // kept page is not collected again, but all of it is laid out and painted.
 std::vector<double> ReopenTimes(korvane::CMainFrame& frame, const korvane::ModuleDescriptor& module,
@@ -275,8 +285,9 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!shots.empty()) {
-      if (korvane::CModulePage* page = OpenPage(*frame, *module))
-        ShootStates(*page, std::string(shots).append("/").append(name));
+      const std::string stem = std::string(shots).append("/").append(name);
+      if (korvane::CModulePage* page = OpenPage(*frame, *module)) ShootStates(*page, stem);
+      ShootReopen(*frame, *module, stem);
       continue;
     }
     Measure(*frame, suite->Image(), *module, runs, floor);
