@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gui/gui_bench.h"
 #include "framework/module_page.h"
 #include "framework/virtual_list_ctrl.h"
 #include "platform/text.h"
@@ -44,35 +45,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
-
-void Pump() {
-  for (int i = 0; i < 4; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-  wxYield();
-}
-
-// The pump lays the list out (the toolkit's list does that when idle);
-// Update then paints what is still invalid without waiting for the frame
-// clock.
-void PumpAndPaint(wxWindow& window) {
-  Pump();
-  window.Update();
-}
-
-template <typename F>
-double MillisecondsOf(F&& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using korvane::bench::MillisecondsOf;
+using korvane::bench::Pump;
+using korvane::bench::PumpAndPaint;
 
 struct Spread {
   double median = 0, low = 0, high = 0;
@@ -126,10 +101,7 @@ void Shoot(const std::string& file) {
   PumpAndPaint(*wxTheApp->GetTopWindow());
   wxTheApp->GetTopWindow()->Update();
   ::wxMilliSleep(50);  // time for the server to draw what it was sent
-  // Run without a shell: the file name is passed as it is, whatever it holds.
-  const char* const argv[] = {"import", "-window", "root", file.c_str(), nullptr};
-  if (::wxExecute(argv, wxEXEC_BLOCK | wxEXEC_NODISABLE) != 0)
-    std::fprintf(stderr, "cannot take %s\n", file.c_str());
+  if (!korvane::bench::Shoot(file)) std::fprintf(stderr, "cannot take %s\n", file.c_str());
 }
 
 // The list in the states whose painting differs, one picture each.
@@ -256,24 +228,9 @@ int main(int argc, char** argv) {
                  "X] MODULE...\n");
     return 2;
   }
-  ::setenv("KORVANE_NO_LAUNCH", "1", 1);
-  wxApp::SetInstance(new BenchApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "bench_page_open: cannot start wx (no display?)\n");
-    return 1;
-  }
-  std::string error;
-  auto suite = korvane::SuiteDevice::Open(device, &error);
-  if (!suite) {
-    std::fprintf(stderr, "bench_page_open: %s\n", error.c_str());
-    return 1;
-  }
-  suite->Install();
-  korvane::ui::SetDisplayScale(scale);
-  korvane::ui::CreateSharedFonts();
-  auto* frame = new korvane::CMainFrame();
-  frame->Show();
-  Pump();
+  auto screen = korvane::bench::SuiteOnScreen::Start(argc, argv, device, scale, "bench_page_open");
+  if (!screen) return 1;
+  korvane::CMainFrame* frame = &screen->Frame();
   std::printf(
       "module\tfirst_open_ms\tpage_ms\tpage_low\tpage_high\treport_ms\treport_low\treport_high\t"
       "page_over_report\treport_chars\tfill_ms\tfill_over_report\tpump_ms\tpump_high\treopen_ms\t"
@@ -290,13 +247,7 @@ int main(int argc, char** argv) {
       ShootReopen(*frame, *module, stem);
       continue;
     }
-    Measure(*frame, suite->Image(), *module, runs, floor);
+    Measure(*frame, screen->Suite().Image(), *module, runs, floor);
   }
-  frame->Close(true);
-  Pump();
-  korvane::ui::ReleaseSharedFonts();
-  suite.reset();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
   return 0;
 }

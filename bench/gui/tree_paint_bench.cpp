@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gui/gui_bench.h"
 #include "framework/module_page.h"
 #include "platform/text.h"
 #include "shell/main_frame.h"
@@ -33,27 +34,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
-
-void Pump() {
-  for (int i = 0; i < 4; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-  wxYield();
-}
-
-template <typename F>
-double MillisecondsOf(F&& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using korvane::bench::MillisecondsOf;
+using korvane::bench::Pump;
 
 template <typename F>
 double MedianOf(int runs, F&& work) {
@@ -109,9 +91,8 @@ void TakeShots(korvane::CModulePage& page, wxTreeCtrl& tree, const std::string& 
   const auto shot = [&](const char* state) {
     Pump();
     page.GetWindow()->Update();
-    const std::string command =
-        "import -window root '" + dir + "/" + module + "-" + state + ".png'";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot take %s\n", state);
+    if (!korvane::bench::Shoot(dir + "/" + module + "-" + state + ".png"))
+      std::fprintf(stderr, "cannot take %s\n", state);
   };
   shot("opened");
   wxTreeItemIdValue cookie;
@@ -198,24 +179,9 @@ int main(int argc, char** argv) {
         "usage: bench_tree_paint --device DIR [--runs N] [--scale F] [--shots DIR] MODULE...\n");
     return 2;
   }
-  ::setenv("KORVANE_NO_LAUNCH", "1", 1);
-  wxApp::SetInstance(new BenchApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "bench_tree_paint: cannot start wx (no display?)\n");
-    return 1;
-  }
-  std::string error;
-  auto suite = korvane::SuiteDevice::Open(device, &error);
-  if (!suite) {
-    std::fprintf(stderr, "bench_tree_paint: %s\n", error.c_str());
-    return 1;
-  }
-  suite->Install();
-  korvane::ui::SetDisplayScale(scale);
-  korvane::ui::CreateSharedFonts();
-  auto* frame = new korvane::CMainFrame();
-  frame->Show();
-  Pump();
+  auto screen = korvane::bench::SuiteOnScreen::Start(argc, argv, device, scale, "bench_tree_paint");
+  if (!screen) return 1;
+  korvane::CMainFrame* frame = &screen->Frame();
   PaintCounter counter;
   counter.WatchOne(*frame);
   std::printf(
@@ -228,11 +194,5 @@ int main(int argc, char** argv) {
     }
     Measure(*frame, counter, *module, runs, shots);
   }
-  frame->Close(true);
-  Pump();
-  korvane::ui::ReleaseSharedFonts();
-  suite.reset();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
   return 0;
 }
