@@ -114,18 +114,19 @@ std::map<ce::DWORD, std::pair<std::string, ce::DWORD>> PsTable(const std::string
   return table;
 }
 
-// Differences between ps and one snapshot taken between two ps reads, for
-// the processes whose name and thread count held through both reads.
-std::vector<std::string> DifferencesFromPs(ce::Kernel& kernel, int* compared) {
+// Differences between ps and one snapshot taken between two ps reads, by
+// process id, for the processes whose name and thread count held through
+// both reads.
+std::map<ce::DWORD, std::string> DifferencesFromPs(ce::Kernel& kernel, int* compared) {
   const char* kPs = "ps -e -o pid=,comm=,nlwp=";
   const auto before = kvtest::ToolOutput(kPs);
   ce::ToolhelpSnapshot snap = kernel.CreateToolhelp32Snapshot(ce::TH32CS_SNAPPROCESS, 0);
   const auto after = kvtest::ToolOutput(kPs);
-  if (!before || !after || !snap) return {"ps or the snapshot failed"};
+  if (!before || !after || !snap) return {{0, "ps or the snapshot failed"}};
   std::map<ce::DWORD, ce::PROCESSENTRY32> ours;
   ce::PROCESSENTRY32 e;
   for (bool ok = snap.Process32First(e); ok; ok = snap.Process32Next(e)) ours[e.th32ProcessID] = e;
-  std::vector<std::string> differences;
+  std::map<ce::DWORD, std::string> differences;
   const auto second = PsTable(*after);
   *compared = 0;
   for (const auto& [pid, row] : PsTable(*before)) {
@@ -133,19 +134,19 @@ std::vector<std::string> DifferencesFromPs(ce::Kernel& kernel, int* compared) {
     if (later == second.end() || later->second != row) continue;  // changed meanwhile
     const auto it = ours.find(pid);
     if (it == ours.end()) {
-      differences.push_back("missing " + row.first);
+      differences[pid] = "missing " + row.first;
       continue;
     }
     // ps shows the kernel's name, cut at 15 bytes; ours may be the longer file name.
     if (ce::WideToUtf8(it->second.szExeFile).substr(0, row.first.size()) != row.first ||
         it->second.cntThreads != row.second)
-      differences.push_back(row.first + ": " + ce::WideToUtf8(it->second.szExeFile) + " threads " +
-                            std::to_string(it->second.cntThreads));
+      differences[pid] = row.first + ": " + ce::WideToUtf8(it->second.szExeFile) + " threads " +
+                         std::to_string(it->second.cntThreads);
     ++*compared;
   }
   const auto self = ours.find(static_cast<ce::DWORD>(::getpid()));
   if (self == ours.end() || self->second.th32ParentProcessID != static_cast<ce::DWORD>(::getppid()))
-    differences.push_back("this process or its parent");
+    differences[static_cast<ce::DWORD>(::getpid())] = "this process or its parent";
   return differences;
 }
 
@@ -153,15 +154,17 @@ TEST(HostProcesses, SnapshotMatchesPs) {
   if (!kvtest::HaveTool("ps")) GTEST_SKIP() << "ps is not installed (procps)";
   auto image = ce::DeviceImage::OpenHost(ce::HostOptions{});
   ASSERT_TRUE(image);
-  // Busy processes change name or thread count between reads even when
-  // both ps reads agree; a real difference shows in every attempt.
-  std::vector<std::string> differences;
+  // Busy processes (other tests starting and ending threads) change their
+  // thread count between reads even when both ps reads agree; a real
+  // difference shows for the same process in every attempt.
   int compared = 0;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    differences = DifferencesFromPs(image->GetKernel(), &compared);
-    if (differences.empty()) break;
+  std::map<ce::DWORD, std::string> differences = DifferencesFromPs(image->GetKernel(), &compared);
+  for (int attempt = 1; attempt < 8 && !differences.empty(); ++attempt) {
+    const auto again = DifferencesFromPs(image->GetKernel(), &compared);
+    std::erase_if(differences,
+                  [&again](const auto& entry) { return !again.contains(entry.first); });
   }
-  EXPECT_TRUE(differences.empty()) << differences.front();
+  EXPECT_TRUE(differences.empty()) << differences.begin()->second;
   EXPECT_GT(compared, 0);
 }
 
