@@ -55,6 +55,41 @@ inline bool Shoot(const std::string& file) {
   return ::wxExecute(argv, wxEXEC_BLOCK | wxEXEC_NODISABLE) == 0;
 }
 
+// The command line both benchmarks take:
+//   --device DIR [--runs N] [--scale X] [--shots DIR] [--floor] MODULE...
+struct BenchOptions {
+  std::string device, shots;
+  int runs = 5;
+  double scale = 1.0;
+  bool floor = false;
+  std::vector<std::string> modules;
+};
+
+// Null (after printing `usage`) without a device or a module.
+inline std::unique_ptr<BenchOptions> ParseBenchOptions(int argc, char** argv, int defaultRuns,
+                                                       const char* usage) {
+  auto options = std::make_unique<BenchOptions>();
+  options->runs = defaultRuns;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--device" && i + 1 < argc)
+      options->device = argv[++i];
+    else if (arg == "--shots" && i + 1 < argc)
+      options->shots = argv[++i];
+    else if (arg == "--scale" && i + 1 < argc)
+      options->scale = std::atof(argv[++i]);
+    else if (arg == "--runs" && i + 1 < argc)
+      options->runs = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--floor")
+      options->floor = true;
+    else
+      options->modules.push_back(arg);
+  }
+  if (!options->device.empty() && !options->modules.empty()) return options;
+  std::fprintf(stderr, "usage: %s\n", usage);
+  return nullptr;
+}
+
 // The toolkit, the device image and the suite's frame, shown; closed and
 // released in the reverse order.
 class SuiteOnScreen {

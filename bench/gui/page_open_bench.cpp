@@ -202,32 +202,11 @@ void Measure(korvane::CMainFrame& frame, ce::DeviceImage& image,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string device, shots;
-  int runs = 5;
-  double scale = 1.0;
-  bool floor = false;
-  std::vector<std::string> modules;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--device" && i + 1 < argc)
-      device = argv[++i];
-    else if (arg == "--shots" && i + 1 < argc)
-      shots = argv[++i];
-    else if (arg == "--scale" && i + 1 < argc)
-      scale = std::atof(argv[++i]);
-    else if (arg == "--floor")
-      floor = true;
-    else if (arg == "--runs" && i + 1 < argc)
-      runs = std::max(1, std::atoi(argv[++i]));
-    else
-      modules.push_back(arg);
-  }
-  if (device.empty() || modules.empty()) {
-    std::fprintf(stderr,
-                 "usage: bench_page_open --device DIR [--runs N] [--floor] [--shots DIR] [--scale "
-                 "X] MODULE...\n");
-    return 2;
-  }
+  const auto options = korvane::bench::ParseBenchOptions(
+      argc, argv, 5,
+      "bench_page_open --device DIR [--runs N] [--floor] [--shots DIR] [--scale X] MODULE...");
+  if (!options) return 2;
+  const auto& [device, shots, runs, scale, floor, modules] = *options;
   auto screen = korvane::bench::SuiteOnScreen::Start(argc, argv, device, scale, "bench_page_open");
   if (!screen) return 1;
   korvane::CMainFrame* frame = &screen->Frame();

@@ -155,30 +155,11 @@ void Measure(korvane::CMainFrame& frame, PaintCounter& counter,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string device;
-  int runs = 21;
-  double scale = 1.0;
-  std::string shots;
-  std::vector<std::string> modules;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--device" && i + 1 < argc)
-      device = argv[++i];
-    else if (arg == "--scale" && i + 1 < argc)
-      scale = std::atof(argv[++i]);
-    else if (arg == "--shots" && i + 1 < argc)
-      shots = argv[++i];
-    else if (arg == "--runs" && i + 1 < argc)
-      runs = std::max(1, std::atoi(argv[++i]));
-    else
-      modules.push_back(arg);
-  }
-  if (device.empty() || modules.empty()) {
-    std::fprintf(
-        stderr,
-        "usage: bench_tree_paint --device DIR [--runs N] [--scale F] [--shots DIR] MODULE...\n");
-    return 2;
-  }
+  const auto options = korvane::bench::ParseBenchOptions(
+      argc, argv, 21,
+      "bench_tree_paint --device DIR [--runs N] [--scale F] [--shots DIR] MODULE...");
+  if (!options) return 2;
+  const auto& [device, shots, runs, scale, floor, modules] = *options;
   auto screen = korvane::bench::SuiteOnScreen::Start(argc, argv, device, scale, "bench_tree_paint");
   if (!screen) return 1;
   korvane::CMainFrame* frame = &screen->Frame();
