@@ -95,7 +95,8 @@ class IconStore {
     const FileLookup* lookup = FindLookup(known, fs, file);
     const std::optional<ce::WIN32_FIND_DATA> looked = lookup ? std::nullopt : fs.GetFileData(file);
     const std::optional<ce::WIN32_FIND_DATA>& data = lookup ? lookup->data : looked;
-    if (!data) return ReadIcon(fs, file, n);
+    // No file, no icon: a read of it would fail just as the lookup did.
+    if (!data) return wxBitmap();
     const Key key{file, n, (std::uint64_t{data->nFileSizeHigh} << 32) | data->nFileSizeLow,
                   data->ftLastWriteTime.Value()};
     if (auto kept = m_icons.find(key); kept != m_icons.end()) return kept->second;
