@@ -1,6 +1,7 @@
 // CIconListCtrl: a report list whose rows show icons taken from the program
 // files named in registry icon locations ("file,number"). Index 0 of its
-// own image list is always the default icon.
+// own image list is always the default icon. An icon once read is kept for
+// every icon list while its file keeps its size and time of writing.
 #pragma once
 
 #include <wx/bitmap.h>
