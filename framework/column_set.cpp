@@ -86,6 +86,13 @@ int WidthValue(const std::wstring& token) {
   return value > 0xFFFF ? 0xFFFF : static_cast<int>(value);
 }
 
+// The stored widths value of `code`, at most kWidthsTextChars long.
+bool ReadStoredWidths(ce::Registry* registry, std::wstring_view code, std::wstring& text) {
+  if (!registry) return false;
+  SettingsStore store(*registry);
+  return store.ReadString({}, SettingsStore::PathValueName(code), text, kWidthsTextChars);
+}
+
 }  // namespace
 
 std::size_t ApplyColumnWidths(std::wstring_view text, std::vector<int>& widths) {
@@ -107,13 +114,18 @@ bool SaveColumnWidths(ce::Registry* registry, std::wstring_view code,
 }
 
 bool LoadColumnWidths(ce::Registry* registry, std::wstring_view code, std::vector<int>& widths) {
-  if (!registry) return false;
-  SettingsStore store(*registry);
   std::wstring text;
-  if (!store.ReadString({}, SettingsStore::PathValueName(code), text, kWidthsTextChars))
-    return false;
+  if (!ReadStoredWidths(registry, code, text)) return false;
   ApplyColumnWidths(text, widths);
   return true;
+}
+
+std::size_t StoredColumnWidthCount(ce::Registry* registry, std::wstring_view code,
+                                   std::size_t columns) {
+  std::wstring text;
+  if (!ReadStoredWidths(registry, code, text)) return 0;
+  std::vector<int> widths(columns);
+  return ApplyColumnWidths(text, widths);
 }
 
 ColumnOrderEditor::ColumnOrderEditor(const ColumnSet* set) : m_pSet(set) {}

@@ -66,6 +66,10 @@ bool SaveColumnWidths(ce::Registry* registry, std::wstring_view code,
 // Reads at most 100 characters; false (widths untouched) when the value is
 // missing or longer.
 bool LoadColumnWidths(ce::Registry* registry, std::wstring_view code, std::vector<int>& widths);
+// How many of `columns` widths LoadColumnWidths would set from the stored
+// value: 0 when the value is missing or longer.
+std::size_t StoredColumnWidthCount(ce::Registry* registry, std::wstring_view code,
+                                   std::size_t columns);
 
 // What the "Advance" dialog edits: the fields of one list in their shown
 // order, a selected row that Move Up / Move Down carry, and whether

@@ -2,10 +2,15 @@
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/module.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cwchar>
+#include <filesystem>
+#include <map>
+#include <tuple>
 
 #include "platform/current_device.h"
 #include "platform/filesystem.h"
@@ -67,6 +72,83 @@ std::optional<ce::IconImage> ExtractSmallIcon(const std::vector<std::uint8_t>& b
   return std::nullopt;
 }
 
+// Invalid when the file or the icon cannot be had.
+wxBitmap ReadIcon(ce::FileSystem& fs, const std::wstring& file, long long n) {
+  const auto bytes = fs.ReadFile(file, kMaxServerFileBytes);
+  if (!bytes) return wxBitmap();
+  auto icon = ExtractSmallIcon(*bytes, -n);
+  // "x.dll,-101" mostly names the icon group with resource id 101, which
+  // the index taken above rarely reaches: look that group up as well.
+  if (!icon && n < 0) icon = ExtractSmallIcon(*bytes, n);
+  return icon ? ToBitmap(*icon) : wxBitmap();
+}
+
+// The icons read so far from the files of one file system, for every icon
+// list: a page built again (the ActiveX page is, each time it is shown)
+// does not read its server files again. The same file unchanged (its size
+// and time of writing) gives the same icon.
+class IconStore {
+ public:
+  wxBitmap IconOf(ce::FileSystem& fs, const std::wstring& file, long long n,
+                  std::span<const FileLookup> known) {
+    ForFileSystem(fs);
+    const FileLookup* lookup = FindLookup(known, fs, file);
+    const std::optional<ce::WIN32_FIND_DATA> looked = lookup ? std::nullopt : fs.GetFileData(file);
+    const std::optional<ce::WIN32_FIND_DATA>& data = lookup ? lookup->data : looked;
+    // No file, no icon: a read of it would fail just as the lookup did.
+    if (!data) return wxBitmap();
+    const Key key{file, n, (std::uint64_t{data->nFileSizeHigh} << 32) | data->nFileSizeLow,
+                  data->ftLastWriteTime.Value()};
+    if (auto kept = m_icons.find(key); kept != m_icons.end()) return kept->second;
+    if (m_icons.size() >= kKeptIcons) m_icons.clear();
+    return m_icons[key] = ReadIcon(fs, file, n);
+  }
+
+ private:
+  // A server file's icon: its path, the location's number, its size and
+  // its time of writing.
+  using Key = std::tuple<std::wstring, long long, std::uint64_t, std::uint64_t>;
+  static constexpr std::size_t kKeptIcons = 4096;
+
+  // Another file system, or one over another folder, has other files.
+  void ForFileSystem(ce::FileSystem& fs) {
+    const auto* host = dynamic_cast<const ce::HostFileSystem*>(&fs);
+    const std::filesystem::path root = host ? host->Root() : std::filesystem::path();
+    if (&fs == m_pFileSystem && root == m_root) return;
+    m_icons.clear();
+    m_pFileSystem = &fs;
+    m_root = root;
+  }
+
+  std::map<Key, wxBitmap> m_icons;
+  const ce::FileSystem* m_pFileSystem = nullptr;
+  std::filesystem::path m_root;  // a host file system's folder
+};
+
+// The store lives while the toolkit does: its bitmaps go before the
+// toolkit's own objects at exit.
+IconStore* g_pSharedIcons = nullptr;
+
+class IconStoreModule : public wxModule {
+ public:
+  bool OnInit() override {
+    g_pSharedIcons = &m_store;
+    return true;
+  }
+  void OnExit() override { g_pSharedIcons = nullptr; }
+
+ private:
+  IconStore m_store;
+  wxDECLARE_DYNAMIC_CLASS(IconStoreModule);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(IconStoreModule, wxModule);
+
+wxBitmap SharedIconOf(ce::FileSystem& fs, const std::wstring& file, long long n,
+                      std::span<const FileLookup> known) {
+  if (!g_pSharedIcons) return ReadIcon(fs, file, n);
+  return g_pSharedIcons->IconOf(fs, file, n, known);
+}
+
 }  // namespace
 
 std::wstring IconLocationFile(const std::wstring& serverPath, const std::wstring& iconLocation) {
@@ -105,44 +187,10 @@ int CIconListCtrl::AddIconFromLocation(const std::wstring& serverPath,
   const std::wstring file = IconLocationFile(serverPath, iconLocation);
   ce::FileSystem* fs = FileSystem();
   if (!fs || !RowImages()) return 0;
-  const wxBitmap icon = IconOf(*fs, file, n, known);
+  const wxBitmap icon = SharedIconOf(*fs, file, n, known);
   if (!icon.IsOk()) return 0;
   const int index = RowImages()->Add(icon);
   return index < 0 ? 0 : index;
-}
-
-// The same file unchanged (its size and time of writing) gives the same
-// icon: kept, so that a refresh does not read every server file again.
-wxBitmap CIconListCtrl::IconOf(ce::FileSystem& fs, const std::wstring& file, long long n,
-                               std::span<const FileLookup> known) {
-  // Another file system, or one over another folder, has other files.
-  const auto* host = dynamic_cast<const ce::HostFileSystem*>(&fs);
-  const std::filesystem::path root = host ? host->Root() : std::filesystem::path();
-  if (&fs != m_pIconsFileSystem || root != m_iconsRoot) {
-    m_icons.clear();
-    m_pIconsFileSystem = &fs;
-    m_iconsRoot = root;
-  }
-  const FileLookup* lookup = FindLookup(known, fs, file);
-  const std::optional<ce::WIN32_FIND_DATA> looked = lookup ? std::nullopt : fs.GetFileData(file);
-  const std::optional<ce::WIN32_FIND_DATA>& data = lookup ? lookup->data : looked;
-  if (!data) return ReadIcon(fs, file, n);
-  const IconKey key{file, n, (std::uint64_t{data->nFileSizeHigh} << 32) | data->nFileSizeLow,
-                    data->ftLastWriteTime.Value()};
-  if (auto kept = m_icons.find(key); kept != m_icons.end()) return kept->second;
-  if (m_icons.size() >= kKeptIcons) m_icons.clear();
-  return m_icons[key] = ReadIcon(fs, file, n);
-}
-
-// Invalid when the file or the icon cannot be had.
-wxBitmap CIconListCtrl::ReadIcon(ce::FileSystem& fs, const std::wstring& file, long long n) {
-  const auto bytes = fs.ReadFile(file, kMaxServerFileBytes);
-  if (!bytes) return wxBitmap();
-  auto icon = ExtractSmallIcon(*bytes, -n);
-  // "x.dll,-101" mostly names the icon group with resource id 101, which
-  // the index taken above rarely reaches: look that group up as well.
-  if (!icon && n < 0) icon = ExtractSmallIcon(*bytes, n);
-  return icon ? ToBitmap(*icon) : wxBitmap();
 }
 
 }  // namespace korvane

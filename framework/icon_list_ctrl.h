@@ -1,16 +1,13 @@
 // CIconListCtrl: a report list whose rows show icons taken from the program
 // files named in registry icon locations ("file,number"). Index 0 of its
-// own image list is always the default icon.
+// own image list is always the default icon. An icon once read is kept for
+// every icon list while its file keeps its size and time of writing.
 #pragma once
 
 #include <wx/bitmap.h>
 
-#include <cstdint>
-#include <filesystem>
-#include <map>
 #include <span>
 #include <string>
-#include <tuple>
 
 #include "framework/file_lookup.h"
 #include "framework/virtual_list_ctrl.h"
@@ -47,21 +44,9 @@ class CIconListCtrl : public CVirtualListCtrl {
   void SetFileSystem(ce::FileSystem* fs) { m_pFileSystem = fs; }
 
  private:
-  // A server file's icon: its path, the location's number, its size and
-  // its time of writing.
-  using IconKey = std::tuple<std::wstring, long long, std::uint64_t, std::uint64_t>;
-  static constexpr std::size_t kKeptIcons = 4096;
-
   ce::FileSystem* FileSystem() const;
-  wxBitmap IconOf(ce::FileSystem& fs, const std::wstring& file, long long n,
-                  std::span<const FileLookup> known);
-  static wxBitmap ReadIcon(ce::FileSystem& fs, const std::wstring& file, long long n);
 
   ce::FileSystem* m_pFileSystem = nullptr;
-  // The icons read so far from the files of one file system.
-  std::map<IconKey, wxBitmap> m_icons;
-  ce::FileSystem* m_pIconsFileSystem = nullptr;
-  std::filesystem::path m_iconsRoot;  // a host file system's folder
 };
 
 }  // namespace korvane

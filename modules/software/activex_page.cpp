@@ -104,11 +104,20 @@ void CActiveXPage::Refresh(bool reload) {
                  });
   m_pList->Reload();
   SetLabel(kCountId, ActiveXCountText(m_model.RowCount()));
-  m_pList->AutoSizeColumns();
+  if (!WidthsAboutToLoad()) m_pList->AutoSizeColumns();
   m_pList->Thaw();
   SetLabel(kTotalId, ActiveXTotalText(m_list.totalSize));
   UpdatePropertiesCommand();
   if (CurrentModuleId() == kActiveX) m_pList->Refresh();
+}
+
+// The page's first show loads the stored widths after this refresh; when
+// they set every column, sizing the columns to their contents first would
+// measure every text for nothing.
+bool CActiveXPage::WidthsAboutToLoad() const {
+  if (m_bLoaded) return false;
+  const auto columns = static_cast<std::size_t>(m_pList->GetColumnCount());
+  return StoredColumnWidthCount(SuiteRegistry(), kWidthsCode, columns) == columns;
 }
 
 bool CActiveXPage::SelectItem(const std::wstring& key) {

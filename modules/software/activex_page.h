@@ -53,6 +53,7 @@ class CActiveXPage : public CModulePage {
   void OnContextMenu(const wxPoint& at);
   void OpenProperties(int row);
   void UpdatePropertiesCommand();
+  bool WidthsAboutToLoad() const;
   void SetLabel(int id, const std::wstring& text);
 
   ActiveXList m_list;

@@ -61,25 +61,20 @@ std::optional<std::wstring> DefaultValue(ce::Registry& registry, const ce::RegKe
   return registry.QueryString(key, L"", maxBytes);
 }
 
-// "CLSID\<id>\<sub>" under HKEY_CLASSES_ROOT.
-std::wstring ClassSubkey(const std::wstring& id, const wchar_t* sub) {
-  return ce::Format(L"CLSID\\%s\\%s", {id, sub});
-}
-
-// The default value of a class's subkey; nullopt when the key is missing,
-// empty text when it has no readable value.
-std::optional<std::wstring> SubkeyDefault(ce::Registry& registry, const std::wstring& id,
+// The default value of a subkey of a class's key; nullopt when the key is
+// missing, empty text when it has no readable value. Opened from the class
+// key rather than by its whole path from the root: the same key, without
+// finding CLSID and the class among their siblings again.
+std::optional<std::wstring> SubkeyDefault(ce::Registry& registry, const ce::RegKey& classKey,
                                           const wchar_t* sub, ce::DWORD maxBytes) {
   ce::RegKey key;
-  if (registry.OpenKey(RootKey::ClassesRoot, ClassSubkey(id, sub), key) != ce::ERROR_SUCCESS)
-    return std::nullopt;
+  if (registry.OpenKey(classKey, sub, key) != ce::ERROR_SUCCESS) return std::nullopt;
   return DefaultValue(registry, key, maxBytes).value_or(std::wstring());
 }
 
-bool IsControl(ce::Registry& registry, const std::wstring& id) {
+bool IsControl(ce::Registry& registry, const ce::RegKey& classKey) {
   ce::RegKey key;
-  return registry.OpenKey(RootKey::ClassesRoot, ClassSubkey(id, L"Control"), key) ==
-         ce::ERROR_SUCCESS;
+  return registry.OpenKey(classKey, L"Control", key) == ce::ERROR_SUCCESS;
 }
 
 // The size of a file with exactly `path`: wildcards name no file, and a
@@ -113,15 +108,15 @@ void AddClass(ActiveXList& list, ce::Registry& registry, const ce::RegKey& clsid
   ce::RegKey key;
   if (registry.OpenKey(clsid, id, key) != ce::ERROR_SUCCESS) return;
   std::optional<std::wstring> name = DefaultValue(registry, key, kNameBytes);
-  if (!name || !IsControl(registry, id)) return;
+  if (!name || !IsControl(registry, key)) return;
 
   auto record = std::make_unique<ActiveXRecord>();
   record->name = std::move(*name);
   record->classId = id;
   const std::wstring server =
-      SubkeyDefault(registry, id, L"InprocServer32", kServerBytes).value_or(L"");
-  record->progId = SubkeyDefault(registry, id, L"ProgID", kProgIdBytes).value_or(L"");
-  record->version = SubkeyDefault(registry, id, L"Version", kVersionBytes).value_or(L"");
+      SubkeyDefault(registry, key, L"InprocServer32", kServerBytes).value_or(L"");
+  record->progId = SubkeyDefault(registry, key, L"ProgID", kProgIdBytes).value_or(L"");
+  record->version = SubkeyDefault(registry, key, L"Version", kVersionBytes).value_or(L"");
 
   // The server is located first: its icon is mostly read from the same
   // file, whose lookup the icon source then reuses.
@@ -133,7 +128,7 @@ void AddClass(ActiveXList& list, ce::Registry& registry, const ce::RegKey& clsid
 
   int image = 0;
   const std::wstring icon =
-      SubkeyDefault(registry, id, L"DefaultIcon", kDefaultIconBytes).value_or(L"");
+      SubkeyDefault(registry, key, L"DefaultIcon", kDefaultIconBytes).value_or(L"");
   if (!icon.empty() && icons) image = icons(server, icon, looked);
 
   std::vector<std::wstring> cells = CellTexts(*record);

@@ -166,6 +166,13 @@ TEST(ColumnWidths, SavedAsPathNamedValue) {
   store.WriteString({}, SettingsStore::PathValueName(L"mcw"), std::wstring(100, L'9'));
   EXPECT_FALSE(LoadColumnWidths(&registry, L"mcw", widths));
   EXPECT_EQ(widths, (std::vector<int>{7, 8}));
+
+  // How many columns a load would set: a trailing ";" counts one more.
+  EXPECT_EQ(StoredColumnWidthCount(&registry, L"dcw", 3), 3u);
+  EXPECT_EQ(StoredColumnWidthCount(&registry, L"dcw", 5), 4u);
+  EXPECT_EQ(StoredColumnWidthCount(&registry, L"acw", 2), 0u);
+  EXPECT_EQ(StoredColumnWidthCount(&registry, L"mcw", 2), 0u);
+  EXPECT_EQ(StoredColumnWidthCount(nullptr, L"dcw", 2), 0u);
 }
 
 TEST(ColumnOrderEditor, MovingSizeToTheTopStores501234) {

@@ -155,6 +155,27 @@ TEST_F(IconListTest, AChangedServerFileGivesItsNewIcon) {
   EXPECT_EQ(iconOf(L"bar.dll,0"), 0xFF00FFu);
 }
 
+// A list built anew (as a page shown again is) takes the icons another
+// list read, while their files keep their size and time of writing.
+TEST_F(IconListTest, IconsReadByOneListServeTheNext) {
+  auto iconOf = [&] {
+    auto* list = new CIconListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
+    list->SetFileSystem(device.get());
+    const int index = list->AddIconFromLocation(L"", L"bar.dll,0");
+    const std::uint32_t colour = index > 0 ? CentreColour(*list->RowImages(), index) : 0u;
+    list->Destroy();
+    return colour;
+  };
+  ASSERT_EQ(iconOf(), 0xFF0000u);
+  const fs::path file = root / "Windows" / "bar.dll";
+  const auto written = fs::last_write_time(file);
+  WritePe(file, {Group(1, 0x00FFFF), Group(5, 0x00FF00)});  // the same size
+  fs::last_write_time(file, written);
+  EXPECT_EQ(iconOf(), 0xFF0000u);
+  fs::last_write_time(file, written + std::chrono::seconds(2));
+  EXPECT_EQ(iconOf(), 0x00FFFFu);
+}
+
 // A lookup handed in for the icon's file is trusted in place of looking
 // the file up: the icon kept under its size and time is given again, even
 // though the file changed since. One of another file system or another

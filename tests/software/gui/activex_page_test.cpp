@@ -217,6 +217,24 @@ TEST_F(ActiveXPageTest, CustomizedOrderAndWidthsAreKept) {
   EXPECT_EQ(page->List()->ColumnWidths(), (std::vector<int>{41, 42, 43, 44, 45, 46}));
 }
 
+// Shown again with stored widths for only some columns, the others are
+// sized to their contents as on the first show.
+TEST_F(ActiveXPageTest, StoredWidthsOfSomeColumnsLeaveTheOthersSizedToTheirContents) {
+  CActiveXPage* page = Open();
+  ASSERT_NE(page, nullptr);
+  const std::vector<int> sized = page->List()->ColumnWidths();
+  ASSERT_EQ(sized.size(), 6u);
+  m_host->ShowLauncher();
+  Pump();
+  SettingsStore(*SuiteRegistry()).WriteString({}, SettingsStore::PathValueName(L"acw"), L"41;42");
+  page = Open();
+  ASSERT_NE(page, nullptr);
+  std::vector<int> expected = sized;
+  expected[0] = 41;
+  expected[1] = 42;
+  EXPECT_EQ(page->List()->ColumnWidths(), expected);
+}
+
 TEST_F(ActiveXPageTest, ReportTakesTheDefaultTitleAndMatchesTheBatchReport) {
   CActiveXPage* page = Open();
   ASSERT_NE(page, nullptr);
