@@ -388,12 +388,17 @@ void PutUtf16Le(std::uint8_t* out, std::size_t& at, char32_t cp) {
 }
 
 // The registry's form of a string, UTF-16LE with its NUL, straight from
-// the line's bytes: UTF-8, or Windows-1252 for an ANSI line.
-void EncodeUtf16Le(std::string_view text, bool ansi, std::vector<std::uint8_t>& out) {
+// the line's bytes: ASCII, UTF-8, or Windows-1252 for an ANSI line.
+void EncodeUtf16Le(std::string_view text, const RegLine& line, std::vector<std::uint8_t>& out) {
   // No character takes more UTF-16 units than it takes bytes.
   out.resize(text.size() * 2 + 2);
   std::size_t at = 0;
-  if (ansi) {
+  if (line.ascii) {
+    for (char c : text) {
+      out[at++] = static_cast<std::uint8_t>(c);
+      out[at++] = 0;
+    }
+  } else if (line.ansi) {
     for (wchar_t ch : Windows1252ToWide(text))
       PutUtf16Le(out.data(), at, static_cast<char32_t>(ch));
   } else {
@@ -682,7 +687,7 @@ class RegTextParser {
     DWORD type = REG_NONE;
     std::vector<std::uint8_t>& bytes = data_buffer_;
     // The line's text is gone once a hex list reads its continuation lines.
-    if (!ReadData(data, ansi, type, bytes)) return false;
+    if (!ReadData(data, raw, type, bytes)) return false;
     const LONG rc = narrow ? detail::RegAccess::SetValueLatin1(reg_, key_, name, type, bytes)
                            : reg_.SetValue(key_, wide_name_, type, bytes.data(),
                                            static_cast<DWORD>(bytes.size()));
@@ -694,14 +699,15 @@ class RegTextParser {
     return true;
   }
 
-  bool ReadData(std::string_view data, bool ansi, DWORD& type, std::vector<std::uint8_t>& bytes) {
+  bool ReadData(std::string_view data, const RegLine& raw, DWORD& type,
+                std::vector<std::uint8_t>& bytes) {
     if (!data.empty() && data.front() == '"') {
       std::string& text = text_buffer_;
       const std::size_t end = ParseQuoted(data, 0, text);
       if (end == std::string_view::npos) return Fail("unterminated string");
       if (!Trim(data.substr(end)).empty()) return Fail("unexpected text after the string");
       type = REG_SZ;
-      EncodeUtf16Le(text, ansi, bytes);
+      EncodeUtf16Le(text, raw, bytes);
       return true;
     }
     if (StartsWithNoCase(data, "dword:")) {

@@ -149,6 +149,12 @@ int CompareNoCase(const RegName& a, std::wstring_view b) {
 }
 
 int CompareNoCase(const RegName& a, std::string_view latin1) {
+  if (!a.IsWide()) {
+    // Both a byte per character, as nearly every name of a file read is.
+    const std::string_view narrow = a.Narrow();
+    return CompareFolded([&](std::size_t i) { return CharOf(narrow[i]); }, narrow.size(),
+                         [&](std::size_t i) { return CharOf(latin1[i]); }, latin1.size());
+  }
   return CompareFolded([&](std::size_t i) { return a.At(i); }, a.Size(),
                        [&](std::size_t i) { return CharOf(latin1[i]); }, latin1.size());
 }
