@@ -394,10 +394,12 @@ void EncodeUtf16Le(std::string_view text, const RegLine& line, std::vector<std::
   out.resize(text.size() * 2 + 2);
   std::size_t at = 0;
   if (line.ascii) {
-    for (char c : text) {
-      out[at++] = static_cast<std::uint8_t>(c);
-      out[at++] = 0;
+    std::uint8_t* p = out.data();  // a byte store may alias the vector itself
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      p[2 * i] = static_cast<std::uint8_t>(text[i]);
+      p[2 * i + 1] = 0;
     }
+    at = text.size() * 2;
   } else if (line.ansi) {
     for (wchar_t ch : Windows1252ToWide(text))
       PutUtf16Le(out.data(), at, static_cast<char32_t>(ch));
