@@ -632,17 +632,37 @@ class RegTextParser {
   }
 
   // Files list a key's subkeys right after it, so a key below the one
-  // before is made from that one rather than from the root: the same key,
-  // found sooner. Equal bytes are the same names only in one encoding.
+  // before is made from that one rather than from the root ("[A\]" right
+  // after "[A]" is A again). Equal bytes are equal names only within one
+  // encoding; after a line in the other the paths compare as characters.
   bool CreateKey(std::string_view path, bool ansi, RootKey root, std::string_view subkey) {
-    const bool below_last = !last_path_.empty() && ansi == last_path_ansi_ &&
-                            path.size() > last_path_.size() && path[last_path_.size()] == '\\' &&
-                            path.starts_with(last_path_);
+    if (!last_path_.empty() && ansi != last_path_ansi_) {
+      return CreateKeyAfterOtherEncoding(path, ansi, root, subkey);
+    }
+    const bool below_last = !last_path_.empty() && path.size() > last_path_.size() &&
+                            path[last_path_.size()] == '\\' && path.starts_with(last_path_);
     const RegKey parent = below_last ? last_key_ : reg_.Root(root);
     const std::string_view rest = below_last ? path.substr(last_path_.size() + 1) : subkey;
-    const bool ascii = IsAsciiText(rest);
-    const LONG rc = ascii ? detail::RegAccess::CreateKeyLatin1(reg_, parent, rest, key_)
-                          : reg_.CreateKey(parent, Widen(rest, ansi), key_);
+    const LONG rc = IsAsciiText(rest) ? detail::RegAccess::CreateKeyLatin1(reg_, parent, rest, key_)
+                                      : reg_.CreateKey(parent, Widen(rest, ansi), key_);
+    return NoteCreated(rc, path, ansi);
+  }
+
+  bool CreateKeyAfterOtherEncoding(std::string_view path, bool ansi, RootKey root,
+                                   std::string_view subkey) {
+    const std::wstring wide = Widen(path, ansi);
+    const std::wstring last = Widen(last_path_, last_path_ansi_);
+    const bool below_last =
+        wide.size() > last.size() && wide[last.size()] == L'\\' && wide.starts_with(last);
+    const LONG rc =
+        below_last
+            ? reg_.CreateKey(last_key_, std::wstring_view(wide).substr(last.size() + 1), key_)
+            : reg_.CreateKey(root, Widen(subkey, ansi), key_);
+    return NoteCreated(rc, path, ansi);
+  }
+
+  // Keeps the key just made, and its path, for the key line after.
+  bool NoteCreated(LONG rc, std::string_view path, bool ansi) {
     if (rc != ERROR_SUCCESS) {
       last_path_.clear();
       return false;
@@ -825,6 +845,13 @@ bool StartsOwnLine(std::string_view bytes, std::size_t at, std::size_t floor) {
   return end <= floor;
 }
 
+// Whether the line at `at` ends in "\]": a key line read only right after
+// the key it names again, so no piece may start with it.
+bool EndsInSeparator(std::string_view bytes, std::size_t at) {
+  const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+  return TrimmedLine(bytes, at, end).ends_with("\\]");
+}
+
 // Where the text after its header starts, and whether the header is the
 // REGEDIT4 one; nullopt for text the pieces are not for (UTF-16, or no
 // header: the single parse says what is wrong).
@@ -846,7 +873,8 @@ std::optional<std::pair<std::size_t, bool>> FindBody(std::string_view bytes) {
 }
 
 // The offsets where pieces after the first start: each a '[' at the start
-// of a line that is read as a line of its own.
+// of a line that is read as a line of its own, and the same at the start
+// of a piece as after the lines before it.
 std::vector<std::size_t> FindCuts(std::string_view bytes, std::size_t body, std::size_t pieces) {
   std::vector<std::size_t> cuts;
   std::size_t from = body;
@@ -856,7 +884,7 @@ std::vector<std::size_t> FindCuts(std::string_view bytes, std::size_t body, std:
       at = bytes.find("\n[", at == 0 ? 0 : at - 1);
       if (at == std::string_view::npos) return cuts;
       ++at;  // the '['
-      if (at > from && StartsOwnLine(bytes, at, body)) break;
+      if (at > from && StartsOwnLine(bytes, at, body) && !EndsInSeparator(bytes, at)) break;
       ++at;
     }
     cuts.push_back(at);

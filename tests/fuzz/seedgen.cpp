@@ -185,6 +185,7 @@ void WriteRegSeeds(const fs::path& dir) {
               "\"N\xE9\"=\"\x80\x81 \xE9\\\"\"\n"
               "\"\xE9\"=hex(2):41,00,\\\n  00,00\n"
               "[HKEY_CURRENT_USER\\Caf\xE9]\n"
+              "[HKEY_CURRENT_USER\\Caf\xC3\xA9\\]\n"
               "[HKEY_CURRENT_USER\\Caf\xC3\xA9\\x]\n"
               "\"\xC3\xA9\"=-\n"
               "[-HKEY_CURRENT_USER\\Caf\xE9\\sub\xE9]\n"));

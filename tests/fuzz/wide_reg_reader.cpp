@@ -246,13 +246,27 @@ class WideParser {
     if (sep != std::wstring_view::npos && subkey.empty()) return BadKeyName(path);
     key_.Close();
     if (remove) {
+      last_path_.clear();
       if (subkey.empty()) return Fail("a root key cannot be deleted");
       if (reg_.DeleteKey(reg_.Root(*root), subkey) == ce::ERROR_INVALID_PARAMETER)
         return BadKeyName(path);
       return true;
     }
-    if (reg_.CreateKey(*root, subkey, key_) != ce::ERROR_SUCCESS) return BadKeyName(path);
+    if (!CreateKey(path, *root, subkey)) return BadKeyName(path);
     return true;
+  }
+
+  // A key right below the key before is made from that one: "[A\\]"
+  // right after "[A]" is A again.
+  bool CreateKey(std::wstring_view path, ce::RootKey root, std::wstring_view subkey) {
+    const bool below_last = !last_path_.empty() && path.size() > last_path_.size() &&
+                            path[last_path_.size()] == L'\\' && path.starts_with(last_path_);
+    const ce::LONG rc = below_last
+                            ? reg_.CreateKey(last_key_, path.substr(last_path_.size() + 1), key_)
+                            : reg_.CreateKey(root, subkey, key_);
+    last_path_ = rc == ce::ERROR_SUCCESS ? std::wstring(path) : std::wstring();
+    last_key_ = key_;
+    return rc == ce::ERROR_SUCCESS;
   }
 
   bool ValueLine(std::wstring_view line) {
@@ -345,6 +359,8 @@ class WideParser {
   bool have_header_ = false;
   bool single_byte_strings_ = false;
   ce::RegKey key_;
+  std::wstring last_path_;  // of last_key_, as the text wrote it
+  ce::RegKey last_key_;
 };
 
 }  // namespace

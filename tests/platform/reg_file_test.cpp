@@ -219,11 +219,14 @@ TEST(RegFileTest, LinesThatAreNotUtf8AloneAreReadAsAnsiAndSaidSo) {
 
 // Names are their characters, not their bytes: a line in the other
 // encoding may start with the bytes of the key before it and name another
-// key, and one name spelt in both encodings is one key and one value.
+// key, and one name spelt in both encodings is one key and one value. A
+// key line ending in '\' names the key before it when it is that key's
+// path: only there is it read.
 TEST(RegFileTest, KeysAndValuesAreNamedByTheirCharactersInEitherEncoding) {
   auto reg = MustParse(
       "Windows Registry Editor Version 5.00\n"
       "[HKLM\\Caf\xC3\xA9]\n"           // UTF-8
+      "[HKLM\\Caf\xE9\\]\n"             // ANSI, the key before again
       "[HKLM\\Caf\xC3\xA9\\sub\xE9]\n"  // ANSI, so not below the key before
       "[HKLM\\Caf\xE9]\n"               // ANSI, the first key again
       "[HKLM\\Caf\xC3\xA9\\x]\n"        // UTF-8, below it
@@ -565,14 +568,16 @@ TEST(RegFileTest, AChangedKeyIsWrittenFromItsValues) {
 }
 
 TEST(RegFileTest, PiecesParseToWhatTheWholeParsesTo) {
-  // Keys given again in later pieces, deletions reaching back, continuation
-  // lines and a line that is not UTF-8 far from the start.
+  // Keys given again in later pieces, keys named again by "[path\]" right
+  // after them, deletions reaching back, continuation lines and a line that
+  // is not UTF-8 far from the start.
   std::string text = "Windows Registry Editor Version 5.00\n";
   for (int i = 0; i < 200; ++i) {
     const std::string n = std::to_string(i % 50);
     text += "\n[HKEY_LOCAL_MACHINE\\K" + n + "\\Sub]\n\"v" + std::to_string(i) +
             "\"=hex:01,\\\n  02\n\"s\"=\"" + std::to_string(i) + "\"\n";
     if (i % 7 == 0) text += "\"s\"=-\n";
+    if (i % 3 == 0) text += "[HKEY_LOCAL_MACHINE\\K" + n + "\\Sub\\]\n\"again\"=dword:1\n";
     if (i % 13 == 0) text += "\n[-HKEY_LOCAL_MACHINE\\K" + std::to_string(i % 40) + "]\n";
     if (i == 150) text += "; caf\xE9\n";
   }
