@@ -36,14 +36,22 @@ struct RegAccess {
     std::lock_guard lock(reg.mutex_);
     if (RegNode* node = Node(key)) reg.store_->TrimValues(node);
   }
+  static LONG CreateKeyLatin1(Registry& reg, const RegKey& parent, std::string_view subkey,
+                              RegKey& out) {
+    return reg.CreateKeyLatin1(parent, subkey, out);
+  }
+  static LONG SetValueLatin1(Registry& reg, const RegKey& key, std::string_view name, DWORD type,
+                             const std::vector<std::uint8_t>& data) {
+    return reg.SetValueLatin1(key, name, type, data.data(), static_cast<DWORD>(data.size()));
+  }
 };
 
 }  // namespace detail
 
 namespace {
 
-constexpr std::wstring_view kHeader5 = L"Windows Registry Editor Version 5.00";
-constexpr std::wstring_view kHeader4 = L"REGEDIT4";
+constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kHeader4 = "REGEDIT4";
 
 bool IsValidUtf8(std::string_view s) {
   const char* end = s.data() + s.size();
@@ -82,10 +90,39 @@ void SettleEncoding(RegTextEncoding& encoding, bool utf8_beyond_ascii) {
       utf8_beyond_ascii || bom ? RegTextEncoding::Kind::Mixed : RegTextEncoding::Kind::Windows1252;
 }
 
-// The lines of a .reg file, decoded one at a time into one reused buffer.
-// UTF-8 (or ANSI) text is decoded line by line: a line that is not UTF-8
-// is read as Windows-1252 and counted, so a file written by an ANSI editor
-// still reads, and one stray byte in a UTF-8 file changes only its own line.
+// The UTF-8 of UTF-16LE units into `out`; a lone surrogate becomes U+FFFD
+// and an odd last byte is left out.
+void Utf16LeToUtf8(std::string_view raw, std::string& out) {
+  out.clear();
+  const auto* u = reinterpret_cast<const std::uint8_t*>(raw.data());
+  const std::size_t units = raw.size() / 2;
+  for (std::size_t i = 0; i < units; ++i) {
+    char32_t cp = u[2 * i] | (char32_t{u[2 * i + 1]} << 8);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units) {
+      const char32_t lo = u[2 * i + 2] | (char32_t{u[2 * i + 3]} << 8);
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+        ++i;
+      }
+    }
+    AppendUtf8(out, cp);  // U+FFFD for a surrogate left alone
+  }
+}
+
+// One line without its line end, as the bytes the parser reads: UTF-8, or
+// Windows-1252 when `ansi` says so. An ASCII line reads the same either
+// way, and its names go to the registry as they stand.
+struct RegLine {
+  std::string_view text;
+  bool ascii = true;
+  bool ansi = false;
+};
+
+// The lines of a .reg file, one at a time, as bytes. UTF-8 (or ANSI) text
+// is classified line by line: a line that is not UTF-8 is read as
+// Windows-1252 and counted, so a file written by an ANSI editor still
+// reads, and one stray byte in a UTF-8 file changes only its own line.
+// UTF-16LE lines are turned into UTF-8 in one reused buffer.
 class RegLines {
  public:
   // Lines of text already in memory.
@@ -101,17 +138,19 @@ class RegLines {
     StartEncoding();
   }
 
-  // The next line without its line end; false after the last.
-  bool Next(std::wstring_view& line) {
+  // The next line without its line end; false after the last. Its text
+  // holds until the next call.
+  bool Next(RegLine& line) {
     std::string_view raw;
     if (!NextRaw(raw)) return false;
     if (utf16_) {
-      DecodeUtf16(raw);
-    } else {
-      DecodeUtf8(raw);
+      Utf16LeToUtf8(raw, buffer_);
+      raw = buffer_;
     }
-    line = buffer_;
-    if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
+    line.ascii = IsAsciiText(raw);
+    line.ansi = !line.ascii && !utf16_ && !Classify(raw);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    line.text = raw;
     return true;
   }
 
@@ -212,10 +251,6 @@ class RegLines {
     return std::string_view::npos;
   }
 
-  void DecodeUtf16(std::string_view raw) {
-    buffer_ = Utf16LeToWide(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size(), false);
-  }
-
   // Returns false for a line that is not UTF-8, counting it.
   bool Classify(std::string_view raw) {
     if (IsAsciiText(raw)) return true;
@@ -225,17 +260,6 @@ class RegLines {
     }
     if (encoding_.ansi_lines++ == 0) encoding_.first_ansi_line = line_no_;
     return false;
-  }
-
-  void DecodeUtf8(std::string_view raw) {
-    if (!IsAsciiText(raw)) {
-      buffer_ = Classify(raw) ? Utf8ToWide(raw) : Windows1252ToWide(raw);
-      return;
-    }
-    buffer_.resize(raw.size());
-    wchar_t* out = buffer_.data();
-    for (std::size_t i = 0; i < raw.size(); ++i)
-      out[i] = static_cast<wchar_t>(static_cast<unsigned char>(raw[i]));
   }
 
   RegTextEncoding& encoding_;
@@ -253,39 +277,40 @@ class RegLines {
   int line_no_ = 0;
   bool utf16_ = false;
   bool utf8_beyond_ascii_ = false;
-  std::wstring buffer_;
+  std::string buffer_;  // a UTF-16LE line as UTF-8
 };
 
-bool IsBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 
-std::wstring_view Trim(std::wstring_view s) {
+std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 
 // `prefix` is lower-case ASCII.
-bool StartsWithNoCase(std::wstring_view s, std::string_view prefix) {
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const wchar_t ch = s[i] >= L'A' && s[i] <= L'Z' ? static_cast<wchar_t>(s[i] + 32) : s[i];
-    if (ch != static_cast<wchar_t>(prefix[i])) return false;
+    const char ch = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] + 32) : s[i];
+    if (ch != prefix[i]) return false;
   }
   return true;
 }
 
-int HexDigit(wchar_t ch) {
-  if (ch >= L'0' && ch <= L'9') return ch - L'0';
-  if (ch >= L'a' && ch <= L'f') return ch - L'a' + 10;
-  if (ch >= L'A' && ch <= L'F') return ch - L'A' + 10;
+int HexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
   return -1;
 }
 
-// 1 to max_digits hex digits, nothing else.
-std::optional<DWORD> ParseHexNumber(std::wstring_view s, std::size_t max_digits) {
+// 1 to max_digits hex digits, nothing else. A byte beyond ASCII is no
+// digit, so counting bytes rather than characters changes no answer.
+std::optional<DWORD> ParseHexNumber(std::string_view s, std::size_t max_digits) {
   if (s.empty() || s.size() > max_digits) return std::nullopt;
   DWORD v = 0;
-  for (wchar_t ch : s) {
+  for (char ch : s) {
     const int d = HexDigit(ch);
     if (d < 0) return std::nullopt;
     v = (v << 4) | static_cast<DWORD>(d);
@@ -295,7 +320,7 @@ std::optional<DWORD> ParseHexNumber(std::wstring_view s, std::size_t max_digits)
 
 // "xx,xx,..." with blanks around the bytes; an empty list and one trailing
 // comma are accepted.
-bool ParseHexList(std::wstring_view s, std::vector<std::uint8_t>& out) {
+bool ParseHexList(std::string_view s, std::vector<std::uint8_t>& out) {
   out.clear();
   s = Trim(s);
   // The usual form, "xx,xx,xx", byte by byte; anything else the long way.
@@ -304,7 +329,7 @@ bool ParseHexList(std::wstring_view s, std::vector<std::uint8_t>& out) {
   while (i + 2 <= s.size()) {
     const int hi = HexDigit(s[i]);
     const int lo = HexDigit(s[i + 1]);
-    if (hi < 0 || lo < 0 || (i + 2 < s.size() && s[i + 2] != L',')) break;
+    if (hi < 0 || lo < 0 || (i + 2 < s.size() && s[i + 2] != ',')) break;
     out.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
     i += 3;
   }
@@ -313,10 +338,10 @@ bool ParseHexList(std::wstring_view s, std::vector<std::uint8_t>& out) {
   if (s.empty()) return true;
   std::size_t start = 0;
   while (start <= s.size()) {
-    std::size_t comma = s.find(L',', start);
-    const bool last = comma == std::wstring_view::npos;
+    std::size_t comma = s.find(',', start);
+    const bool last = comma == std::string_view::npos;
     if (last) comma = s.size();
-    const std::wstring_view token = Trim(s.substr(start, comma - start));
+    const std::string_view token = Trim(s.substr(start, comma - start));
     if (token.empty() && last && !out.empty()) break;  // trailing comma
     auto byte = ParseHexNumber(token, 2);
     if (!byte) return false;
@@ -327,44 +352,94 @@ bool ParseHexList(std::wstring_view s, std::vector<std::uint8_t>& out) {
   return true;
 }
 
-// UTF-16LE of `text` with its NUL, into `out`.
-void EncodeUtf16Le(std::wstring_view text, std::vector<std::uint8_t>& out) {
+// The code point of the well-formed UTF-8 sequence at text[i] (the line
+// was checked whole); advances i past it.
+char32_t NextUtf8(std::string_view text, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  const std::size_t len = detail::Utf8SequenceLength(text.data() + i, text.data() + text.size());
+  if (len == 0) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = b0 & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+  i += len;
+  return cp;
+}
+
+// Puts one code point (below U+110000, no surrogate) as UTF-16LE at `at`.
+void PutUtf16Le(std::uint8_t* out, std::size_t& at, char32_t cp) {
+  const auto unit = [&](char32_t u) {
+    out[at++] = static_cast<std::uint8_t>(u & 0xFF);
+    out[at++] = static_cast<std::uint8_t>(u >> 8);
+  };
+  if (cp < 0x10000) {
+    unit(cp);
+    return;
+  }
+  cp -= 0x10000;
+  unit(0xD800 + (cp >> 10));
+  unit(0xDC00 + (cp & 0x3FF));
+}
+
+// The registry's form of a string, UTF-16LE with its NUL, straight from
+// the line's bytes: ASCII, UTF-8, or Windows-1252 for an ANSI line.
+void EncodeUtf16Le(std::string_view text, const RegLine& line, std::vector<std::uint8_t>& out) {
+  // No character takes more UTF-16 units than it takes bytes.
   out.resize(text.size() * 2 + 2);
   std::size_t at = 0;
-  for (wchar_t ch : text) {
-    const auto cp = static_cast<char32_t>(ch);
-    if (cp < 0xD800) {
-      out[at++] = static_cast<std::uint8_t>(cp & 0xFF);
-      out[at++] = static_cast<std::uint8_t>(cp >> 8);
-      continue;
+  if (line.ascii) {
+    std::uint8_t* p = out.data();  // a byte store may alias the vector itself
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      p[2 * i] = static_cast<std::uint8_t>(text[i]);
+      p[2 * i + 1] = 0;
     }
-    // Surrogate pairs and replacements the general way.
-    const std::vector<std::uint8_t> units = WideToUtf16Le(std::wstring_view(&ch, 1), false);
-    out.resize(out.size() + units.size() - 2);
-    for (std::uint8_t b : units) out[at++] = b;
+    at = text.size() * 2;
+  } else if (line.ansi) {
+    for (wchar_t ch : Windows1252ToWide(text))
+      PutUtf16Le(out.data(), at, static_cast<char32_t>(ch));
+  } else {
+    for (std::size_t i = 0; i < text.size();) PutUtf16Le(out.data(), at, NextUtf8(text, i));
   }
   out[at++] = 0;
   out[at++] = 0;
+  out.resize(at);
+}
+
+// Bytes of a line as wide text, for the registry's calls that take it.
+std::wstring Widen(std::string_view text, bool ansi) {
+  return ansi ? Windows1252ToWide(text) : Utf8ToWide(text);
+}
+
+// Bytes of a line as an error quotes them, in UTF-8.
+std::string QuoteUtf8(std::string_view text, bool ansi) {
+  return Excerpt(ansi ? WideToUtf8(Windows1252ToWide(text)) : std::string(text));
 }
 
 // A quoted string starting at s[pos] == '"'. Only \\ and \" are escapes; a
 // backslash before anything else is kept as written. Returns the position
-// after the closing quote, or npos when the line ends first.
-std::size_t ParseQuoted(std::wstring_view s, std::size_t pos, std::wstring& out) {
+// after the closing quote, or npos when the line ends first. Both escapes
+// are ASCII, which no byte of a longer UTF-8 sequence is.
+std::size_t ParseQuoted(std::string_view s, std::size_t pos, std::string& out) {
   out.clear();
   std::size_t i = pos + 1;
   while (true) {
-    // The characters up to the next quote or backslash go in one piece.
+    // The bytes up to the next quote or backslash go in one piece.
     std::size_t stop = i;
-    while (stop < s.size() && s[stop] != L'"' && s[stop] != L'\\') ++stop;
+    while (stop < s.size() && s[stop] != '"' && s[stop] != '\\') ++stop;
     out.append(s.data() + i, stop - i);
-    if (stop == s.size()) return std::wstring_view::npos;
-    if (s[stop] == L'"') return stop + 1;
-    if (stop + 1 < s.size() && (s[stop + 1] == L'\\' || s[stop + 1] == L'"')) {
+    if (stop == s.size()) return std::string_view::npos;
+    if (s[stop] == '"') return stop + 1;
+    if (stop + 1 < s.size() && (s[stop + 1] == '\\' || s[stop + 1] == '"')) {
       out += s[stop + 1];
       i = stop + 2;
     } else {
-      out += L'\\';
+      out += '\\';
       i = stop + 1;
     }
   }
@@ -437,17 +512,17 @@ class RegTextParser {
     // Held for the whole text, so that setting each key and value takes
     // the lock again without waiting.
     std::lock_guard lock(detail::RegAccess::Mutex(reg_));
-    std::wstring_view raw;
+    RegLine raw;
     while (lines_.Next(raw)) {
       line_no_ = lines_.LineNo();
-      const std::wstring_view line = Trim(raw);
+      const std::string_view line = Trim(raw.text);
       if (!have_header_) {
         if (line.empty()) continue;
         if (!ReadHeader(line)) return false;
         continue;
       }
-      if (line.empty() || line.front() == L';') continue;
-      const bool ok = line.front() == L'[' ? KeyLine(line) : ValueLine(line);
+      if (line.empty() || line.front() == ';') continue;
+      const bool ok = line.front() == '[' ? KeyLine(line, raw.ansi) : ValueLine(line, raw);
       if (!ok) return false;
     }
     EndBlock();
@@ -462,7 +537,7 @@ class RegTextParser {
     return false;
   }
 
-  bool ReadHeader(std::wstring_view line) {
+  bool ReadHeader(std::string_view line) {
     if (line == kHeader5) {
       single_byte_strings_ = false;
     } else if (line == kHeader4) {
@@ -476,18 +551,19 @@ class RegTextParser {
     return true;
   }
 
-  bool KeyLine(std::wstring_view line) {
-    if (line.size() < 2 || line.back() != L']') return Fail("key line without closing ']'");
-    std::wstring_view path = line.substr(1, line.size() - 2);
-    const bool remove = !path.empty() && path.front() == L'-';
+  // A key line's bytes are UTF-8, or Windows-1252 when `ansi`.
+  bool KeyLine(std::string_view line, bool ansi) {
+    if (line.size() < 2 || line.back() != ']') return Fail("key line without closing ']'");
+    std::string_view path = line.substr(1, line.size() - 2);
+    const bool remove = !path.empty() && path.front() == '-';
     if (remove) path.remove_prefix(1);
-    const std::size_t sep = path.find(L'\\');
-    const std::wstring_view root_name = path.substr(0, sep);
+    const std::size_t sep = path.find('\\');
+    const std::string_view root_name = path.substr(0, sep);
     const auto root = ParseRootKey(root_name);
-    if (!root) return Fail("unknown root key '" + Excerpt(WideToUtf8(root_name)) + "'");
-    const std::wstring_view subkey =
-        sep == std::wstring_view::npos ? std::wstring_view{} : path.substr(sep + 1);
-    if (sep != std::wstring_view::npos && subkey.empty()) return BadKeyName(path);
+    if (!root) return Fail("unknown root key '" + QuoteUtf8(root_name, ansi) + "'");
+    const std::string_view subkey =
+        sep == std::string_view::npos ? std::string_view{} : path.substr(sep + 1);
+    if (sep != std::string_view::npos && subkey.empty()) return BadKeyName(path, ansi);
     EndBlock();
     if (key_) detail::RegAccess::TrimValues(reg_, key_);
     key_.Close();
@@ -495,12 +571,13 @@ class RegTextParser {
       EndBlock();
       last_path_.clear();
       if (subkey.empty()) return Fail("a root key cannot be deleted");
-      const LONG rc = reg_.DeleteKey(reg_.Root(*root), subkey);
-      if (rc == ERROR_INVALID_PARAMETER) return BadKeyName(path);
-      if (log_ != nullptr) log_->deleted_keys.emplace_back(*root, subkey);
+      std::wstring wide = Widen(subkey, ansi);
+      const LONG rc = reg_.DeleteKey(reg_.Root(*root), wide);
+      if (rc == ERROR_INVALID_PARAMETER) return BadKeyName(path, ansi);
+      if (log_ != nullptr) log_->deleted_keys.emplace_back(*root, std::move(wide));
       return true;
     }
-    if (!CreateKey(path, *root, subkey)) return BadKeyName(path);
+    if (!CreateKey(path, ansi, *root, subkey)) return BadKeyName(path, ansi);
     StartBlock();
     return true;
   }
@@ -524,7 +601,7 @@ class RegTextParser {
 
   // Whether the value just set, whose text started at line offset
   // `line_begin`, leaves the key's text what the export writes.
-  void NoteValue(std::size_t line_begin, std::wstring_view name, DWORD type,
+  void NoteValue(std::size_t line_begin, bool narrow, DWORD type,
                  const std::vector<std::uint8_t>& bytes) {
     if (!block_.exact) return;
     const std::size_t begin = source_at_ + line_begin;
@@ -536,7 +613,11 @@ class RegTextParser {
     const std::string_view text = source_.substr(begin, end - begin);
     if (!IsPlainlyExportForm(text, type)) {
       expected_.clear();
-      detail::AppendRegValue(expected_, name, type, bytes.data(), bytes.size());
+      if (narrow) {
+        detail::AppendRegValue(expected_, name_buffer_, type, bytes.data(), bytes.size());
+      } else {
+        detail::AppendRegValue(expected_, wide_name_, type, bytes.data(), bytes.size());
+      }
       block_.exact = text == expected_;
     }
     block_.end = end + 1;
@@ -551,73 +632,104 @@ class RegTextParser {
   }
 
   // Files list a key's subkeys right after it, so a key below the one
-  // before is made from that one rather than from the root.
-  bool CreateKey(std::wstring_view path, RootKey root, std::wstring_view subkey) {
-    const bool below_last = !last_path_.empty() && path.size() > last_path_.size() &&
-                            path[last_path_.size()] == L'\\' && path.starts_with(last_path_);
-    LONG rc = ERROR_SUCCESS;
-    if (below_last) {
-      rc = reg_.CreateKey(last_key_, path.substr(last_path_.size() + 1), key_);
-    } else {
-      rc = reg_.CreateKey(root, subkey, key_);
+  // before is made from that one rather than from the root ("[A\]" right
+  // after "[A]" is A again). Equal bytes are equal names only within one
+  // encoding; after a line in the other the paths compare as characters.
+  bool CreateKey(std::string_view path, bool ansi, RootKey root, std::string_view subkey) {
+    if (!last_path_.empty() && ansi != last_path_ansi_) {
+      return CreateKeyAfterOtherEncoding(path, ansi, root, subkey);
     }
+    const bool below_last = !last_path_.empty() && path.size() > last_path_.size() &&
+                            path[last_path_.size()] == '\\' && path.starts_with(last_path_);
+    const RegKey parent = below_last ? last_key_ : reg_.Root(root);
+    const std::string_view rest = below_last ? path.substr(last_path_.size() + 1) : subkey;
+    const LONG rc = IsAsciiText(rest) ? detail::RegAccess::CreateKeyLatin1(reg_, parent, rest, key_)
+                                      : reg_.CreateKey(parent, Widen(rest, ansi), key_);
+    return NoteCreated(rc, path, ansi);
+  }
+
+  bool CreateKeyAfterOtherEncoding(std::string_view path, bool ansi, RootKey root,
+                                   std::string_view subkey) {
+    const std::wstring wide = Widen(path, ansi);
+    const std::wstring last = Widen(last_path_, last_path_ansi_);
+    const bool below_last =
+        wide.size() > last.size() && wide[last.size()] == L'\\' && wide.starts_with(last);
+    const LONG rc =
+        below_last
+            ? reg_.CreateKey(last_key_, std::wstring_view(wide).substr(last.size() + 1), key_)
+            : reg_.CreateKey(root, Widen(subkey, ansi), key_);
+    return NoteCreated(rc, path, ansi);
+  }
+
+  // Keeps the key just made, and its path, for the key line after.
+  bool NoteCreated(LONG rc, std::string_view path, bool ansi) {
     if (rc != ERROR_SUCCESS) {
       last_path_.clear();
       return false;
     }
     last_path_.assign(path);
+    last_path_ansi_ = ansi;
     last_key_ = key_;
     return true;
   }
 
-  bool BadKeyName(std::wstring_view path) {
-    return Fail("invalid key name '" + Excerpt(WideToUtf8(path)) +
+  bool BadKeyName(std::string_view path, bool ansi) {
+    return Fail("invalid key name '" + QuoteUtf8(path, ansi) +
                 "' (empty part, control character, part over 255 characters or over 512 levels)");
   }
 
-  bool ValueLine(std::wstring_view line) {
+  bool ValueLine(std::string_view line, const RegLine& raw) {
     const std::size_t line_begin = lines_.LineBegin();
-    std::wstring& name = name_buffer_;
+    std::string& name = name_buffer_;
     name.clear();
     std::size_t pos = 0;
-    if (line.front() == L'@') {
+    if (line.front() == '@') {
       pos = 1;
-    } else if (line.front() == L'"') {
+    } else if (line.front() == '"') {
       pos = ParseQuoted(line, 0, name);
-      if (pos == std::wstring_view::npos) return Fail("unterminated value name");
+      if (pos == std::string_view::npos) return Fail("unterminated value name");
     } else {
       return Fail("expected a [key] or a value");
     }
     if (!key_) return Fail("value outside a key");
     while (pos < line.size() && IsBlank(line[pos])) ++pos;
-    if (pos >= line.size() || line[pos] != L'=') return Fail("expected '=' after the value name");
-    const std::wstring_view data = Trim(line.substr(pos + 1));
-    if (data == L"-") {
+    if (pos >= line.size() || line[pos] != '=') return Fail("expected '=' after the value name");
+    // The name goes to the registry as its bytes when they are ASCII.
+    const bool narrow = raw.ascii;
+    const bool ansi = raw.ansi;
+    if (!narrow) wide_name_ = Widen(name, ansi);
+    const std::string_view data = Trim(line.substr(pos + 1));
+    if (data == "-") {
       block_.exact = false;
-      reg_.DeleteValue(key_, name);  // deleting a missing value is fine
-      if (log_ != nullptr) log_->deleted_values.emplace(detail::RegAccess::Node(key_), name);
+      if (narrow) wide_name_ = Widen(name, ansi);
+      reg_.DeleteValue(key_, wide_name_);  // deleting a missing value is fine
+      if (log_ != nullptr) log_->deleted_values.emplace(detail::RegAccess::Node(key_), wide_name_);
       return true;
     }
     DWORD type = REG_NONE;
     std::vector<std::uint8_t>& bytes = data_buffer_;
-    if (!ReadData(data, type, bytes)) return false;
-    const LONG rc = reg_.SetValue(key_, name, type, bytes.data(), static_cast<DWORD>(bytes.size()));
+    // The line's text is gone once a hex list reads its continuation lines.
+    if (!ReadData(data, raw, type, bytes)) return false;
+    const LONG rc = narrow ? detail::RegAccess::SetValueLatin1(reg_, key_, name, type, bytes)
+                           : reg_.SetValue(key_, wide_name_, type, bytes.data(),
+                                           static_cast<DWORD>(bytes.size()));
     if (rc != ERROR_SUCCESS) {
-      return Fail("invalid value name \"" + Excerpt(WideToUtf8(name)) +
+      return Fail("invalid value name \"" + QuoteUtf8(name, ansi) +
                   "\" (control character or over 255 characters)");
     }
-    NoteValue(line_begin, name, type, bytes);
+    NoteValue(line_begin, narrow, type, bytes);
     return true;
   }
 
-  bool ReadData(std::wstring_view data, DWORD& type, std::vector<std::uint8_t>& bytes) {
-    if (!data.empty() && data.front() == L'"') {
-      std::wstring& text = text_buffer_;
+  bool ReadData(std::string_view data, const RegLine& raw, DWORD& type,
+                std::vector<std::uint8_t>& bytes) {
+    if (!data.empty() && data.front() == '"') {
+      std::string& text = text_buffer_;
       const std::size_t end = ParseQuoted(data, 0, text);
-      if (end == std::wstring_view::npos) return Fail("unterminated string");
+      if (end == std::string_view::npos) return Fail("unterminated string");
       if (!Trim(data.substr(end)).empty()) return Fail("unexpected text after the string");
       type = REG_SZ;
-      EncodeUtf16Le(text, bytes);
+      EncodeUtf16Le(text, raw, bytes);
       return true;
     }
     if (StartsWithNoCase(data, "dword:")) {
@@ -633,25 +745,26 @@ class RegTextParser {
   }
 
   // After "hex": ":" for binary or "(N):" with N in hex, then the byte list,
-  // which may continue over lines ending in '\'.
-  bool ReadHex(std::wstring_view rest, DWORD& type, std::vector<std::uint8_t>& bytes) {
+  // which may continue over lines ending in '\'. A byte list is ASCII, so
+  // the encoding of its lines does not matter.
+  bool ReadHex(std::string_view rest, DWORD& type, std::vector<std::uint8_t>& bytes) {
     type = REG_BINARY;
-    if (!rest.empty() && rest.front() == L'(') {
-      const std::size_t close = rest.find(L')');
-      auto n = close == std::wstring_view::npos ? std::nullopt
-                                                : ParseHexNumber(rest.substr(1, close - 1), 8);
+    if (!rest.empty() && rest.front() == '(') {
+      const std::size_t close = rest.find(')');
+      auto n = close == std::string_view::npos ? std::nullopt
+                                               : ParseHexNumber(rest.substr(1, close - 1), 8);
       if (!n) return Fail("bad hex(N) type");
       type = *n;
       rest.remove_prefix(close + 1);
     }
-    if (rest.empty() || rest.front() != L':') return Fail("expected ':' after hex");
-    std::wstring& list = text_buffer_;
+    if (rest.empty() || rest.front() != ':') return Fail("expected ':' after hex");
+    std::string& list = text_buffer_;
     list.assign(Trim(rest.substr(1)));
-    std::wstring_view next;
-    while (!list.empty() && list.back() == L'\\') {
+    RegLine next;
+    while (!list.empty() && list.back() == '\\') {
       list.pop_back();
       if (!lines_.Next(next)) return Fail("continuation line missing at end of file");
-      list += Trim(next);
+      list += Trim(next.text);
     }
     if (!ParseHexList(list, bytes)) {
       return Fail("bad hex data (expected comma-separated two-digit hex bytes)");
@@ -686,11 +799,13 @@ class RegTextParser {
   bool have_header_ = false;
   bool single_byte_strings_ = false;
   RegKey key_;
-  std::wstring last_path_;  // of last_key_, as the file wrote it
+  std::string last_path_;  // of last_key_, as the file wrote it
+  bool last_path_ansi_ = false;
   RegKey last_key_;
   // Reused from line to line.
-  std::wstring name_buffer_;
-  std::wstring text_buffer_;
+  std::string name_buffer_;
+  std::wstring wide_name_;  // the name, for a line beyond ASCII
+  std::string text_buffer_;
   std::vector<std::uint8_t> data_buffer_;
 };
 
@@ -730,6 +845,13 @@ bool StartsOwnLine(std::string_view bytes, std::size_t at, std::size_t floor) {
   return end <= floor;
 }
 
+// Whether the line at `at` ends in "\]": a key line read only right after
+// the key it names again, so no piece may start with it.
+bool EndsInSeparator(std::string_view bytes, std::size_t at) {
+  const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+  return TrimmedLine(bytes, at, end).ends_with("\\]");
+}
+
 // Where the text after its header starts, and whether the header is the
 // REGEDIT4 one; nullopt for text the pieces are not for (UTF-16, or no
 // header: the single parse says what is wrong).
@@ -751,7 +873,8 @@ std::optional<std::pair<std::size_t, bool>> FindBody(std::string_view bytes) {
 }
 
 // The offsets where pieces after the first start: each a '[' at the start
-// of a line that is read as a line of its own.
+// of a line that is read as a line of its own, and the same at the start
+// of a piece as after the lines before it.
 std::vector<std::size_t> FindCuts(std::string_view bytes, std::size_t body, std::size_t pieces) {
   std::vector<std::size_t> cuts;
   std::size_t from = body;
@@ -761,7 +884,7 @@ std::vector<std::size_t> FindCuts(std::string_view bytes, std::size_t body, std:
       at = bytes.find("\n[", at == 0 ? 0 : at - 1);
       if (at == std::string_view::npos) return cuts;
       ++at;  // the '['
-      if (at > from && StartsOwnLine(bytes, at, body)) break;
+      if (at > from && StartsOwnLine(bytes, at, body) && !EndsInSeparator(bytes, at)) break;
       ++at;
     }
     cuts.push_back(at);

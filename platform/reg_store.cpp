@@ -37,10 +37,15 @@ int CompareFolded(const A& a, std::size_t a_size, const B& b, std::size_t b_size
   return a_size < b_size ? -1 : 1;
 }
 
-std::uint64_t HashFolded(std::wstring_view name) {
+// A character of a name given as text: wide, or Latin-1 bytes.
+inline wchar_t CharOf(wchar_t ch) { return ch; }
+inline wchar_t CharOf(char ch) { return static_cast<wchar_t>(static_cast<unsigned char>(ch)); }
+
+template <typename Name>
+std::uint64_t HashFolded(Name name) {
   std::uint64_t h = 1469598103934665603ull;
-  for (wchar_t ch : name) {
-    h ^= static_cast<std::uint64_t>(Fold(ch));
+  for (auto ch : name) {
+    h ^= static_cast<std::uint64_t>(Fold(CharOf(ch)));
     h *= 1099511628211ull;
   }
   return h;
@@ -55,7 +60,8 @@ std::uint64_t HashFolded(const RegName& name) {
   return h;
 }
 
-bool SameName(const RegName& a, std::wstring_view b) {
+template <typename Name>
+bool SameName(const RegName& a, Name b) {
   return a.Size() == b.size() && CompareNoCase(a, b) == 0;
 }
 
@@ -103,6 +109,16 @@ void RegArena::TakeBlocks(RegArena& other) {
   other.next_ = other.end_ = nullptr;
 }
 
+RegName RegName::Store(RegArena& arena, std::string_view latin1) {
+  RegName name;
+  name.size_ = static_cast<std::uint32_t>(latin1.size());
+  if (latin1.empty()) return name;
+  auto* chars = arena.AllocateArray<char>(latin1.size());
+  std::memcpy(chars, latin1.data(), latin1.size());
+  name.chars_ = chars;
+  return name;
+}
+
 RegName RegName::Store(RegArena& arena, std::wstring_view text) {
   RegName name;
   name.size_ = static_cast<std::uint32_t>(text.size());
@@ -132,6 +148,17 @@ int CompareNoCase(const RegName& a, std::wstring_view b) {
                        [&](std::size_t i) { return b[i]; }, b.size());
 }
 
+int CompareNoCase(const RegName& a, std::string_view latin1) {
+  if (!a.IsWide()) {
+    // Both a byte per character, as nearly every name of a file read is.
+    const std::string_view narrow = a.Narrow();
+    return CompareFolded([&](std::size_t i) { return CharOf(narrow[i]); }, narrow.size(),
+                         [&](std::size_t i) { return CharOf(latin1[i]); }, latin1.size());
+  }
+  return CompareFolded([&](std::size_t i) { return a.At(i); }, a.Size(),
+                       [&](std::size_t i) { return CharOf(latin1[i]); }, latin1.size());
+}
+
 int CompareNoCase(const RegName& a, const RegName& b) {
   return CompareFolded([&](std::size_t i) { return a.At(i); }, a.Size(),
                        [&](std::size_t i) { return b.At(i); }, b.Size());
@@ -153,10 +180,11 @@ std::size_t Utf16Length(const RegName& name) {
 }
 
 RegStore::RegStore() {
-  for (int i = 0; i < 3; ++i) roots_[i] = NewNode(kRootNames[i], nullptr);
+  for (int i = 0; i < 3; ++i) roots_[i] = NewNode(std::wstring_view(kRootNames[i]), nullptr);
 }
 
-RegNode* RegStore::NewNode(std::wstring_view name, RegNode* parent) {
+template <typename Name>
+RegNode* RegStore::NewNode(Name name, RegNode* parent) {
   auto* node = new (arena_.AllocateArray<RegNode>(1)) RegNode();
   node->name = RegName::Store(arena_, name);
   node->parent = parent;
@@ -172,6 +200,15 @@ RegNode* RegStore::FindChild(const RegNode* node, std::wstring_view name) const 
 }
 
 RegNode* RegStore::FindOrAddChild(RegNode* node, std::wstring_view name, bool* made) {
+  return FindOrAddChildNamed(node, name, made);
+}
+
+RegNode* RegStore::FindOrAddChild(RegNode* node, std::string_view latin1, bool* made) {
+  return FindOrAddChildNamed(node, latin1, made);
+}
+
+template <typename Name>
+RegNode* RegStore::FindOrAddChildNamed(RegNode* node, Name name, bool* made) {
   *made = false;
   RegNode** end = node->children + node->child_count;
   // Files list keys in order, so a new key usually goes last.
@@ -254,6 +291,15 @@ RegStore::ValueIndex* RegStore::IndexOf(RegNode* node) {
 }
 
 RegValueSlot* RegStore::FindValue(RegNode* node, std::wstring_view name) {
+  return FindValueNamed(node, name);
+}
+
+RegValueSlot* RegStore::FindValue(RegNode* node, std::string_view latin1) {
+  return FindValueNamed(node, latin1);
+}
+
+template <typename Name>
+RegValueSlot* RegStore::FindValueNamed(RegNode* node, Name name) {
   if (ValueIndex* index = IndexOf(node)) {
     auto [first, last] = index->equal_range(HashFolded(name));
     for (auto it = first; it != last; ++it) {
@@ -276,6 +322,17 @@ std::uint8_t* RegStore::CopyData(const std::uint8_t* data, std::uint32_t size) {
 
 void RegStore::SetValue(RegNode* node, std::wstring_view name, DWORD type, const std::uint8_t* data,
                         std::uint32_t size) {
+  SetValueNamed(node, name, type, data, size);
+}
+
+void RegStore::SetValue(RegNode* node, std::string_view latin1, DWORD type,
+                        const std::uint8_t* data, std::uint32_t size) {
+  SetValueNamed(node, latin1, type, data, size);
+}
+
+template <typename Name>
+void RegStore::SetValueNamed(RegNode* node, Name name, DWORD type, const std::uint8_t* data,
+                             std::uint32_t size) {
   node->DropSource();
   if (RegValueSlot* slot = FindValue(node, name)) {
     slot->type = type;

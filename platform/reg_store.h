@@ -75,6 +75,8 @@ class RegArena {
 class RegName {
  public:
   static RegName Store(RegArena& arena, std::wstring_view text);
+  // `latin1` holds a character per byte (the .reg reader's ASCII names).
+  static RegName Store(RegArena& arena, std::string_view latin1);
 
   std::size_t Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
@@ -97,6 +99,7 @@ class RegName {
 
 // The device's case-insensitive order of a stored name against another.
 int CompareNoCase(const RegName& a, std::wstring_view b);
+int CompareNoCase(const RegName& a, std::string_view latin1);
 int CompareNoCase(const RegName& a, const RegName& b);
 // The same order of two names held as text.
 int CompareFoldedNames(std::wstring_view a, std::wstring_view b);
@@ -145,14 +148,19 @@ class RegStore {
   // The subkey called `name`, or null.
   RegNode* FindChild(const RegNode* node, std::wstring_view name) const;
   // The subkey called `name`, made when missing (*made says which).
+  // Names given as std::string_view are Latin-1, a character per byte.
   RegNode* FindOrAddChild(RegNode* node, std::wstring_view name, bool* made);
+  RegNode* FindOrAddChild(RegNode* node, std::string_view latin1, bool* made);
   // Detaches `node` from its parent and marks it and everything below it
   // deleted; open handles keep the memory.
   void Detach(RegNode* node);
 
   RegValueSlot* FindValue(RegNode* node, std::wstring_view name);
+  RegValueSlot* FindValue(RegNode* node, std::string_view latin1);
   // Sets a value, keeping its place and the case of its name when it exists.
   void SetValue(RegNode* node, std::wstring_view name, DWORD type, const std::uint8_t* data,
+                std::uint32_t size);
+  void SetValue(RegNode* node, std::string_view latin1, DWORD type, const std::uint8_t* data,
                 std::uint32_t size);
   bool DeleteValue(RegNode* node, std::wstring_view name);
   // The values of `node` are all set for now (a key of a file read): the
@@ -183,7 +191,11 @@ class RegStore {
     const std::uint32_t kept_size = kept->source_size;
     for (std::uint32_t i = 0; i < from->value_count; ++i) {
       const RegValueSlot& value = from->values[i];
-      SetValue(into, value.name.ToWide(), value.type, value.data, value.size);
+      if (value.name.IsWide()) {
+        SetValue(into, value.name.ToWide(), value.type, value.data, value.size);
+      } else {
+        SetValue(into, value.name.Narrow(), value.type, value.data, value.size);
+      }
     }
     if (into_empty || from_empty) {
       into->source_at = kept_at;
@@ -201,7 +213,15 @@ class RegStore {
   // has its name and returns null; else returns that subkey.
   RegNode* FindOrAdopt(RegNode* node, RegNode* child);
 
-  RegNode* NewNode(std::wstring_view name, RegNode* parent);
+  template <typename Name>
+  RegNode* FindOrAddChildNamed(RegNode* node, Name name, bool* made);
+  template <typename Name>
+  RegValueSlot* FindValueNamed(RegNode* node, Name name);
+  template <typename Name>
+  void SetValueNamed(RegNode* node, Name name, DWORD type, const std::uint8_t* data,
+                     std::uint32_t size);
+  template <typename Name>
+  RegNode* NewNode(Name name, RegNode* parent);
   void InsertChild(RegNode* node, std::uint32_t at, RegNode* child);
   std::uint8_t* CopyData(const std::uint8_t* data, std::uint32_t size);
   // Large keys get a hash of their value names so that setting many values

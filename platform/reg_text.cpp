@@ -233,6 +233,18 @@ void AppendRegTree(RegTextOut& out, const RegNode& node, std::wstring_view path)
   AppendTree(out, node, utf8);
 }
 
+void AppendRegValue(std::string& out, std::string_view latin1_name, DWORD type,
+                    const std::uint8_t* data, std::size_t size) {
+  const std::size_t line_start = out.size();
+  if (latin1_name.empty()) {
+    out += '@';
+  } else {
+    AppendQuoted(out, latin1_name.size(),
+                 [&](std::size_t k) { return static_cast<unsigned char>(latin1_name[k]); });
+  }
+  AppendData(out, line_start, type, data, size);
+}
+
 void AppendRegValue(std::string& out, std::wstring_view name, DWORD type, const std::uint8_t* data,
                     std::size_t size) {
   const std::size_t line_start = out.size();

@@ -75,6 +75,9 @@ void AppendRegTree(RegTextOut& out, const RegNode& node, std::wstring_view path)
 // unnamed value.
 void AppendRegValue(std::string& out, std::wstring_view name, DWORD type, const std::uint8_t* data,
                     std::size_t size);
+// The same with the name in Latin-1, a character per byte.
+void AppendRegValue(std::string& out, std::string_view latin1_name, DWORD type,
+                    const std::uint8_t* data, std::size_t size);
 
 // The length of the UTF-8 sequence starting at `p` (a byte from 0x80 on)
 // before `end`, or 0 when it is not a well-formed one: a line holding

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/atomic_file.h"
@@ -23,31 +24,37 @@ using detail::RegNode;
 constexpr const char* kRootNames[] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER",
                                       "HKEY_CLASSES_ROOT"};
 
+// A character of a name given as text: wide, or Latin-1 bytes.
+char32_t CodePointOf(wchar_t ch) { return static_cast<char32_t>(ch); }
+char32_t CodePointOf(char ch) { return static_cast<unsigned char>(ch); }
+
 // Key and value names take printable characters only: a control character
 // could not be written back to the .reg file.
-bool IsValidName(std::wstring_view name, std::size_t max_chars) {
+template <typename Name>
+bool IsValidName(Name name, std::size_t max_chars) {
   if (name.size() > max_chars) return false;  // each character is at least one UTF-16 unit
   std::size_t units = 0;
-  for (wchar_t ch : name) {
-    if (ch < 0x20 || ch == 0x7F) return false;
-    units += static_cast<char32_t>(ch) >= 0x10000 && static_cast<char32_t>(ch) <= 0x10FFFF ? 2 : 1;
+  for (auto ch : name) {
+    const char32_t cp = CodePointOf(ch);
+    if (cp < 0x20 || cp == 0x7F) return false;
+    units += cp >= 0x10000 && cp <= 0x10FFFF ? 2 : 1;
   }
   return units <= max_chars;
 }
 
 // Checks "a\b\c" and counts its components; an empty path has none. An
 // empty component ("a\\b", a leading or trailing '\') or a bad name fails.
-bool CheckPath(std::wstring_view path, std::size_t& parts) {
+template <typename Path>
+bool CheckPath(Path path, std::size_t& parts) {
   parts = 0;
   if (path.empty()) return true;
   std::size_t start = 0;
   while (true) {
-    const std::size_t sep = path.find(L'\\', start);
-    const std::wstring_view part =
-        path.substr(start, sep == std::wstring_view::npos ? std::wstring_view::npos : sep - start);
+    const std::size_t sep = path.find('\\', start);
+    const Path part = path.substr(start, sep == Path::npos ? Path::npos : sep - start);
     if (part.empty() || !IsValidName(part, kMaxKeyNameChars)) return false;
     ++parts;
-    if (sep == std::wstring_view::npos) break;
+    if (sep == Path::npos) break;
     start = sep + 1;
   }
   return parts <= kMaxKeyDepth;
@@ -55,12 +62,12 @@ bool CheckPath(std::wstring_view path, std::size_t& parts) {
 
 // Calls step(component) for each component of a checked path, stopping at
 // the first that returns false.
-template <typename Step>
-void ForEachComponent(std::wstring_view path, Step step) {
+template <typename Path, typename Step>
+void ForEachComponent(Path path, Step step) {
   std::size_t start = 0;
   while (start <= path.size() && !path.empty()) {
-    std::size_t sep = path.find(L'\\', start);
-    if (sep == std::wstring_view::npos) sep = path.size();
+    std::size_t sep = path.find('\\', start);
+    if (sep == Path::npos) sep = path.size();
     if (!step(path.substr(start, sep - start))) return;
     start = sep + 1;
   }
@@ -132,6 +139,31 @@ std::optional<RootKey> ParseRootKey(std::wstring_view name) {
   return std::nullopt;
 }
 
+std::optional<RootKey> ParseRootKey(std::string_view name) {
+  const auto ascii_upper = [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  };
+  const auto same_no_case = [&](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+             return ascii_upper(x) == ascii_upper(y);
+           });
+  };
+  static constexpr struct {
+    std::string_view full;
+    std::string_view brief;
+    RootKey root;
+  } kRoots[] = {{"HKEY_LOCAL_MACHINE", "HKLM", RootKey::LocalMachine},
+                {"HKEY_CURRENT_USER", "HKCU", RootKey::CurrentUser},
+                {"HKEY_CLASSES_ROOT", "HKCR", RootKey::ClassesRoot}};
+  for (const auto& r : kRoots) {
+    if (name == r.full) return r.root;
+  }
+  for (const auto& r : kRoots) {
+    if (same_no_case(name, r.full) || same_no_case(name, r.brief)) return r.root;
+  }
+  return std::nullopt;
+}
+
 Registry::Registry() : store_(std::make_shared<detail::RegStore>()) {
   for (int i = 0; i < 3; ++i) roots_[i] = std::shared_ptr<RegNode>(store_, store_->Root(i));
 }
@@ -175,6 +207,15 @@ LONG Registry::CreateKey(RootKey root, std::wstring_view subkey, RegKey& out, bo
 
 LONG Registry::CreateKey(const RegKey& parent, std::wstring_view subkey, RegKey& out,
                          bool* created) {
+  return CreateKeyFrom(parent, subkey, out, created);
+}
+
+LONG Registry::CreateKeyLatin1(const RegKey& parent, std::string_view subkey, RegKey& out) {
+  return CreateKeyFrom(parent, subkey, out, nullptr);
+}
+
+template <typename Path>
+LONG Registry::CreateKeyFrom(const RegKey& parent, Path subkey, RegKey& out, bool* created) {
   std::lock_guard lock(mutex_);
   BuildPendingKeys();
   if (created != nullptr) *created = false;
@@ -185,7 +226,7 @@ LONG Registry::CreateKey(const RegKey& parent, std::wstring_view subkey, RegKey&
   if (Depth(node) + parts > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
   RegNode* current = node;
   bool made = false;
-  ForEachComponent(subkey, [&](std::wstring_view part) {
+  ForEachComponent(subkey, [&](Path part) {
     bool added = false;
     current = store_->FindOrAddChild(current, part, &added);
     made = made || added;
@@ -258,6 +299,17 @@ std::optional<RegValue> Registry::QueryRaw(const RegKey& key, std::wstring_view 
 
 LONG Registry::SetValue(const RegKey& key, std::wstring_view name, DWORD type,
                         const std::uint8_t* data, DWORD cb_data) {
+  return SetValueNamed(key, name, type, data, cb_data);
+}
+
+LONG Registry::SetValueLatin1(const RegKey& key, std::string_view name, DWORD type,
+                              const std::uint8_t* data, DWORD cb_data) {
+  return SetValueNamed(key, name, type, data, cb_data);
+}
+
+template <typename Name>
+LONG Registry::SetValueNamed(const RegKey& key, Name name, DWORD type, const std::uint8_t* data,
+                             DWORD cb_data) {
   std::lock_guard lock(mutex_);
   BuildPendingKeys();
   RegNode* node = key.node_.get();

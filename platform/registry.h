@@ -40,6 +40,8 @@ enum class RootKey { LocalMachine, CurrentUser, ClassesRoot };
 // "HKEY_LOCAL_MACHINE" etc.; ParseRootKey also takes "HKLM", "HKCU", "HKCR".
 const char* RootKeyName(RootKey root);
 std::optional<RootKey> ParseRootKey(std::wstring_view name);
+// The same for a name in bytes: only ASCII can spell a root.
+std::optional<RootKey> ParseRootKey(std::string_view name);
 
 namespace detail {
 struct RegNode;
@@ -183,6 +185,17 @@ class Registry {
  private:
   friend struct detail::RegAccess;
 
+  // CreateKey and SetValue with the names in Latin-1, a character per
+  // byte: the .reg reader hands the names of its ASCII lines over as the
+  // file has them.
+  LONG CreateKeyLatin1(const RegKey& parent, std::string_view subkey, RegKey& out);
+  LONG SetValueLatin1(const RegKey& key, std::string_view name, DWORD type,
+                      const std::uint8_t* data, DWORD cb_data);
+  template <typename Path>
+  LONG CreateKeyFrom(const RegKey& parent, Path subkey, RegKey& out, bool* created);
+  template <typename Name>
+  LONG SetValueNamed(const RegKey& key, Name name, DWORD type, const std::uint8_t* data,
+                     DWORD cb_data);
   LONG Save(const std::filesystem::path& file) const;
   void LeaveKeysForFirstUse(std::shared_ptr<const detail::RegSource> source,
                             std::size_t piece_bytes);

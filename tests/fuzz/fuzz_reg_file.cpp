@@ -3,7 +3,8 @@
 // registry, or a flush would change or lose data. Text cut into pieces
 // parsed on threads of their own, and exported from the text it was read
 // from, must give what the single parse gives: the same registry, text,
-// encoding and error.
+// encoding and error. The reader works on the bytes: a plain reader that
+// widens every line first must agree with it on everything.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "platform/reg_file.h"
 #include "platform/registry.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/wide_reg_reader.h"
 
 namespace {
 
@@ -37,6 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ce::ParseError error;
   ce::RegTextEncoding encoding;
   const bool ok = ce::ParseRegText(bytes, name, reg, &error, &encoding);
+  ce::Registry wide;
+  ce::ParseError wide_error;
+  ce::RegTextEncoding wide_encoding;
+  FUZZ_CHECK(fuzz::ParseRegTextWide(bytes, name, wide, &wide_error, &wide_encoding) == ok);
+  FUZZ_CHECK(SameEncoding(wide_encoding, encoding));
+  if (ok) {
+    FUZZ_CHECK(ce::WriteRegText(wide) == ce::WriteRegText(reg));
+  } else {
+    FUZZ_CHECK(SameError(wide_error, error));
+  }
   ce::ParseError piece_error;
   const auto pieces = ce::Registry::Parse(bytes, name, &piece_error, kPieceBytes);
   // Text taken for export text, in pieces or whole, is what the export

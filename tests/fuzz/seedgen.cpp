@@ -175,6 +175,32 @@ void WriteRegSeeds(const fs::path& dir) {
       L"\"Long\"=hex:01,02,03,\\\r\n  04,05\r\n";
   Write(dir, "utf16_bom", Concat({0xFF, 0xFE}, ce::WideToUtf16Le(text, false)));
   Write(dir, "utf8_bom", Concat({0xEF, 0xBB, 0xBF}, Ascii(ce::WideToUtf8(text))));
+  // UTF-8 and ANSI lines whose bytes start alike but mean other names, ANSI
+  // names and strings, and names refused with bytes beyond ASCII.
+  Write(dir, "mixed_lines",
+        Ascii("Windows Registry Editor Version 5.00\n"
+              "[HKEY_CURRENT_USER\\Caf\xC3\xA9]\n"
+              "\"N\xC3\xA9\"=\"\xE2\x82\xAC \xF0\x9F\x98\x80\"\n"
+              "[HKEY_CURRENT_USER\\Caf\xC3\xA9\\sub\xE9]\n"
+              "\"N\xE9\"=\"\x80\x81 \xE9\\\"\"\n"
+              "\"\xE9\"=hex(2):41,00,\\\n  00,00\n"
+              "[HKEY_CURRENT_USER\\Caf\xE9]\n"
+              "[HKEY_CURRENT_USER\\Caf\xC3\xA9\\]\n"
+              "[HKEY_CURRENT_USER\\Caf\xC3\xA9\\x]\n"
+              "\"\xC3\xA9\"=-\n"
+              "[-HKEY_CURRENT_USER\\Caf\xE9\\sub\xE9]\n"));
+  Write(dir, "ansi_bad_key",
+        Ascii("Windows Registry Editor Version 5.00\n[HKCU\\a\\\\\xE9"
+              "b]\n"));
+  Write(dir, "ansi_bad_name", Ascii("REGEDIT4\n[HKCU\\a]\n\"\xE9\x01\"=\"x\"\n"));
+  Write(dir, "regedit4_ansi_strings",
+        Ascii("REGEDIT4\n[HKLM\\S]\n\"E\"=hex(2):80,e9,00\n\"M\"=hex(7):41,00,00\n"));
+  // A lone surrogate in a name and in a string, and a NUL in a name.
+  const Bytes lone = {0x3D, 0xD8, 0x22, 0x00, 0x3D, 0x00, 0x22, 0x00, 0x00, 0xDC, 0x22, 0x00};
+  Write(dir, "utf16_lone",
+        Concat(
+            Concat({0xFF, 0xFE}, ce::WideToUtf16Le(L"REGEDIT4\r\n[HKCU\\\U0001F600]\r\n\"", false)),
+            Concat(lone, ce::WideToUtf16Le(std::wstring(L"\r\n\"a\0b\"=dword:1\r\n", 17), false))));
 }
 
 void WriteTextSeeds(const fs::path& dir) {

@@ -217,6 +217,36 @@ TEST(RegFileTest, LinesThatAreNotUtf8AloneAreReadAsAnsiAndSaidSo) {
   EXPECT_EQ(again->ExportText(), saved);
 }
 
+// Names are their characters, not their bytes: a line in the other
+// encoding may start with the bytes of the key before it and name another
+// key, and one name spelt in both encodings is one key and one value. A
+// key line ending in '\' names the key before it when it is that key's
+// path: only there is it read.
+TEST(RegFileTest, KeysAndValuesAreNamedByTheirCharactersInEitherEncoding) {
+  auto reg = MustParse(
+      "Windows Registry Editor Version 5.00\n"
+      "[HKLM\\Caf\xC3\xA9]\n"           // UTF-8
+      "[HKLM\\Caf\xE9\\]\n"             // ANSI, the key before again
+      "[HKLM\\Caf\xC3\xA9\\sub\xE9]\n"  // ANSI, so not below the key before
+      "[HKLM\\Caf\xE9]\n"               // ANSI, the first key again
+      "[HKLM\\Caf\xC3\xA9\\x]\n"        // UTF-8, below it
+      "\"N\xC3\xA9\"=\"\xE2\x82\xAC\"\n"
+      "\"n\xC9\"=\"\x80\xE9\"\n");  // ANSI, the same name in other case
+  ASSERT_TRUE(reg);
+  DWORD subkeys = 0;
+  reg->QueryInfoKey(reg->Root(RootKey::LocalMachine), &subkeys, nullptr);
+  EXPECT_EQ(subkeys, 2u);
+  RegKey k;
+  EXPECT_EQ(reg->OpenKey(RootKey::LocalMachine, L"Caf\u00c3\u00a9\\sub\u00e9", k), ERROR_SUCCESS);
+  EXPECT_EQ(reg->OpenKey(RootKey::LocalMachine, L"Caf\u00e9\\sub\u00e9", k), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(reg->OpenKey(RootKey::LocalMachine, L"Caf\u00e9\\x", k), ERROR_SUCCESS);
+  RegValue value;
+  ASSERT_EQ(reg->EnumValue(k, 0, value), ERROR_SUCCESS);
+  EXPECT_EQ(value.name, L"N\u00e9");
+  EXPECT_EQ(value.data, WideToUtf16Le(L"\u20ac\u00e9"));
+  EXPECT_EQ(reg->EnumValue(k, 1, value), ERROR_NO_MORE_ITEMS);
+}
+
 TEST(RegFileTest, StringTypesInHexFollowTheHeader) {
   // 5.00 files hold UTF-16LE bytes; REGEDIT4 files hold ANSI bytes.
   auto v5 = MustParse(
@@ -538,14 +568,16 @@ TEST(RegFileTest, AChangedKeyIsWrittenFromItsValues) {
 }
 
 TEST(RegFileTest, PiecesParseToWhatTheWholeParsesTo) {
-  // Keys given again in later pieces, deletions reaching back, continuation
-  // lines and a line that is not UTF-8 far from the start.
+  // Keys given again in later pieces, keys named again by "[path\]" right
+  // after them, deletions reaching back, continuation lines and a line that
+  // is not UTF-8 far from the start.
   std::string text = "Windows Registry Editor Version 5.00\n";
   for (int i = 0; i < 200; ++i) {
     const std::string n = std::to_string(i % 50);
     text += "\n[HKEY_LOCAL_MACHINE\\K" + n + "\\Sub]\n\"v" + std::to_string(i) +
             "\"=hex:01,\\\n  02\n\"s\"=\"" + std::to_string(i) + "\"\n";
     if (i % 7 == 0) text += "\"s\"=-\n";
+    if (i % 3 == 0) text += "[HKEY_LOCAL_MACHINE\\K" + n + "\\Sub\\]\n\"again\"=dword:1\n";
     if (i % 13 == 0) text += "\n[-HKEY_LOCAL_MACHINE\\K" + std::to_string(i % 40) + "]\n";
     if (i == 150) text += "; caf\xE9\n";
   }

@@ -275,6 +275,11 @@ TEST(RegistryTest, RootKeyNames) {
   EXPECT_EQ(ParseRootKey(L"HKCR"), RootKey::ClassesRoot);
   EXPECT_EQ(ParseRootKey(L"HKEY_USERS"), std::nullopt);
   EXPECT_EQ(ParseRootKey(L""), std::nullopt);
+  // Names as bytes: the same, and nothing beyond ASCII folds to a root.
+  EXPECT_EQ(ParseRootKey(std::string_view("hkey_Current_User")), RootKey::CurrentUser);
+  EXPECT_EQ(ParseRootKey(std::string_view("hkcr")), RootKey::ClassesRoot);
+  EXPECT_EQ(ParseRootKey(std::string_view("HKLM\xC3\xA9")), std::nullopt);
+  EXPECT_EQ(ParseRootKey(std::string_view("HKL")), std::nullopt);
 }
 
 TEST(RegistryTest, ConcurrentWritersAndReaders) {
