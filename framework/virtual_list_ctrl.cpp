@@ -32,16 +32,6 @@ constexpr int kImageTextGap = 5;
 
 }  // namespace
 
-void DrawPlainText(wxDC& dc, const wxString& text, int x, int y) {
-  wxGraphicsContext* context = dc.GetGraphicsContext();
-  // Several lines go through the context, which lays them out one by one.
-  if (context && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && !text.empty() &&
-      text.find(L'\n') == wxString::npos)
-    context->DrawText(text, x, y);
-  else
-    dc.DrawText(text, x, y);
-}
-
 ExtentMeasure MeasureIn(wxDC& dc) {
   return [&dc](std::wstring_view text) {
     wxCoord w = 0, h = 0;
@@ -485,6 +475,7 @@ void CVirtualListCtrl::PaintRowsAsToolkit(wxWindow& rows) {
   const wxFont font = GetFont();
   if (!(font == m_cellTextsFont)) {
     m_cellTexts.Clear();
+    m_cellLayouts.Clear();
     m_cellTextsFont = font;
   }
   dc.SetFont(font);
@@ -544,7 +535,7 @@ void CVirtualListCtrl::DrawRowAsToolkit(wxDC& dc, const RowsPaint& paint, long r
     // A cell draws only inside its column: one outside the window shows nothing.
     if (left >= paint.shownRight || left + width <= paint.shownLeft) continue;
     width -= kColumnRightGap;
-    wxDCClipper clip(dc, left, rect.y, width, rect.height);
+    CellClip clip(dc, left, rect.y, width, rect.height);
     if (const int image = c == 0 ? OnGetItemImage(row) : -1; image != -1) {
       int imageWidth = 0, imageHeight = 0;
       if (paint.images) {
@@ -568,7 +559,7 @@ void CVirtualListCtrl::DrawCellText(wxDC& dc, const RowsPaint& paint, const wxSt
   const ExtentMeasure measure = MeasureIn(dc);
   const TextExtent extent = m_cellTexts.Extent(view, measure);
   const int y = yMid - (extent.height + 1) / 2;
-  wxDCClipper clip(dc, x, y, width, extent.height);
+  CellClip clip(dc, x, y, width, extent.height);
   const CellFit fit = m_cellTexts.Fit(view, width, measure);
   if (fit.whole) {
     const int align = paint.aligns[std::size_t(column)];
@@ -576,11 +567,11 @@ void CVirtualListCtrl::DrawCellText(wxDC& dc, const RowsPaint& paint, const wxSt
       x += width - extent.width;
     else if (align == wxLIST_FORMAT_CENTRE)
       x += (width - extent.width) / 2;
-    DrawPlainText(dc, text, x, y);
+    m_cellLayouts.Draw(dc, text, x, y);
     return;
   }
-  DrawPlainText(dc, text.Left(fit.headLength), x, y);
-  if (fit.dots > 0) DrawPlainText(dc, wxString(L"...", fit.dots), x + fit.headWidth, y);
+  m_cellLayouts.Draw(dc, text.Left(fit.headLength), x, y);
+  if (fit.dots > 0) m_cellLayouts.Draw(dc, wxString(L"...", fit.dots), x + fit.headWidth, y);
 }
 
 }  // namespace korvane

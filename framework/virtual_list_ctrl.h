@@ -17,14 +17,11 @@
 
 #include "framework/row_model.h"
 #include "framework/sort_header.h"
+#include "framework/text_layouts_wx.h"
 #include "framework/text_width_cache.h"
 
 namespace korvane {
 
-// A single-line text drawn as the drawing context draws it, without the
-// context's measuring of it afterwards for a bounding box nobody reads
-// (as costly as the drawing itself).
-void DrawPlainText(wxDC& dc, const wxString& text, int x, int y);
 // Sizes of texts as `dc` measures them in its font.
 ExtentMeasure MeasureIn(wxDC& dc);
 
@@ -151,7 +148,8 @@ class CVirtualListCtrl : public wxListCtrl {
   bool m_bShowingSelection = false;
   std::unique_ptr<RowsPaintWatch> m_pRowsPaintWatch;
   mutable CellTextCache m_cellTexts;
-  mutable wxFont m_cellTextsFont;  // the font m_cellTexts were measured in
+  mutable TextLayouts m_cellLayouts;
+  mutable wxFont m_cellTextsFont;  // the font m_cellTexts and m_cellLayouts were made in
   mutable TextWidthCache m_widths;
   mutable wxFont m_widthsFont;  // the font m_widths were measured in
 };
