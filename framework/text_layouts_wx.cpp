@@ -44,13 +44,15 @@ void DrawPlainText(wxDC& dc, const wxString& text, int x, int y) {
 }
 
 CellClip::CellClip(wxDC& dc, int x, int y, int width, int height) {
+  // As the context turns a rectangle the other way round: its far edge
+  // is the pixel before x (or y).
   if (width < 0) {
-    x += width;
     width = -width;
+    x -= width - 1;
   }
   if (height < 0) {
-    y += height;
     height = -height;
+    y -= height - 1;
   }
   m_cairo = CairoOf(dc);
   if (!m_cairo) {

@@ -45,8 +45,17 @@ class CVirtualListCtrl::RowsPaintWatch : public wxEvtHandler {
  public:
   RowsPaintWatch(CVirtualListCtrl& list, wxWindow& rows) : m_list(list), m_rows(rows) {}
   bool ProcessEvent(wxEvent& event) override {
-    if (event.GetEventType() != wxEVT_PAINT || !m_list.DrawsRowsAsToolkit())
+    if (event.GetEventType() != wxEVT_PAINT) return wxEvtHandler::ProcessEvent(event);
+    if (m_list.Refilling()) {
+      wxPaintDC dc(&m_rows);
+      m_list.m_bPaintSkipped = true;
+      m_list.m_pPaintedRows.reset();
+      return true;
+    }
+    if (!m_list.DrawsRowsAsToolkit()) {
+      m_list.m_pPaintedRows.reset();  // what the toolkit draws is not kept
       return wxEvtHandler::ProcessEvent(event);
+    }
     m_list.PaintRowsAsToolkit(m_rows);
     return true;
   }
@@ -66,6 +75,32 @@ struct CVirtualListCtrl::RowsPaint {
   bool hasFocus = false;
   wxColour text, selectedText;
   wxImageList* images = nullptr;
+};
+
+// Everything the rows' paint reads that a reload may change. The fonts and
+// colours are left out: the toolkit repaints the list when they change.
+struct CVirtualListCtrl::ShownRows {
+  long count = 0, top = 0, perPage = 0, current = -1;
+  int scrolledX = 0;
+  bool hasFocus = false;
+  wxSize window;
+  std::vector<int> widths, aligns;
+  // Of the rows in sight, top first: selected or not, image, every column's text.
+  std::vector<bool> selected;
+  std::vector<int> images;
+  std::vector<wxString> texts;
+  bool operator==(const ShownRows&) const = default;
+};
+
+// Everything the title bar's paint reads that sizing or sorting changes.
+struct CVirtualListCtrl::ShownHeader {
+  std::vector<int> widths;
+  std::vector<std::wstring> titles;
+  std::vector<SortArrow> arrows;
+  int scrolledX = 0, pressedColumn = -1;
+  bool pressed = false;
+  wxSize window;
+  bool operator==(const ShownHeader&) const = default;
 };
 
 CVirtualListCtrl::CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -137,7 +172,13 @@ void CVirtualListCtrl::HookHeaderWindow() {
     child->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     child->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
       wxPaintDC dc(m_pHeaderWindow);
+      if (Refilling()) {
+        m_bPaintSkipped = true;
+        m_pPaintedHeader.reset();
+        return;
+      }
       PaintHeader(dc, m_pHeaderWindow->GetClientSize());
+      m_pPaintedHeader = std::make_unique<ShownHeader>(HeaderShownNow());
     });
   }
 }
@@ -249,7 +290,66 @@ void CVirtualListCtrl::Reload() {
     m_header.ShowSortArrow(false);
   if (GetItemCount() != rows) SetItemCount(rows);
   ShowModelSelection();
+  // A refresh that collected the same rows again changes nothing in sight.
+  if (!RowsShowAsPainted()) Refresh();
+}
+
+void CVirtualListCtrl::EndRefill() {
+  if (m_nRefills == 0 || --m_nRefills > 0 || !m_bPaintSkipped) return;
+  m_bPaintSkipped = false;
   Refresh();
+}
+
+CVirtualListCtrl::ShownRows CVirtualListCtrl::RowsShownNow() const {
+  ShownRows shown;
+  shown.count = GetItemCount();
+  shown.top = std::max(GetTopItem(), 0L);
+  shown.perPage = GetCountPerPage();
+  shown.current = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+  shown.scrolledX = HeaderScrollOffset();
+  shown.hasFocus = HasFocus();
+  if (wxWindow* rows = RowsWindow()) shown.window = rows->GetClientSize();
+  shown.widths = ColumnWidths();
+  for (int c = 0; c < GetColumnCount(); ++c) {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_FORMAT);
+    GetColumn(c, column);
+    shown.aligns.push_back(column.GetAlign());
+  }
+  // The columns in sight, as the paint finds them (it asks for no others' texts).
+  std::vector<int> inSight;
+  int left = kRowContentLeft;
+  for (std::size_t c = 0; c < shown.widths.size(); ++c) {
+    if (left < shown.scrolledX + shown.window.x && left + shown.widths[c] > shown.scrolledX)
+      inSight.push_back(static_cast<int>(c));
+    left += shown.widths[c];
+  }
+  const long last = std::min<long>(shown.top + shown.perPage, shown.count - 1);
+  for (long row = shown.top; row <= last; ++row) {
+    shown.selected.push_back(GetItemState(row, wxLIST_STATE_SELECTED) != 0);
+    shown.images.push_back(OnGetItemImage(row));
+    for (const int c : inSight) shown.texts.push_back(OnGetItemText(row, c));
+  }
+  return shown;
+}
+
+bool CVirtualListCtrl::RowsShowAsPainted() const {
+  return DrawsRowsAsToolkit() && m_pPaintedRows && *m_pPaintedRows == RowsShownNow();
+}
+
+CVirtualListCtrl::ShownHeader CVirtualListCtrl::HeaderShownNow() const {
+  ShownHeader shown;
+  shown.widths = ColumnWidths();
+  const int titles = m_pModel ? static_cast<int>(m_pModel->ColumnCount()) : 0;
+  for (int c = 0; c < GetColumnCount(); ++c) {
+    shown.titles.push_back(c < titles ? m_pModel->ColumnTitle(std::size_t(c)) : std::wstring());
+    shown.arrows.push_back(m_header.ArrowFor(c));
+  }
+  shown.scrolledX = HeaderScrollOffset();
+  shown.pressed = m_header.IsPressed();
+  shown.pressedColumn = m_nPressedColumn;
+  if (m_pHeaderWindow) shown.window = m_pHeaderWindow->GetClientSize();
+  return shown;
 }
 
 void CVirtualListCtrl::ShowModelSelection() {
@@ -289,17 +389,26 @@ int CVirtualListCtrl::MeasureText(std::wstring_view text) const {
 }
 
 void CVirtualListCtrl::RefreshHeader() {
-  if (m_pHeaderWindow) m_pHeaderWindow->Refresh();
-  if (!m_pModel) return;
-  const TextMeasure measure = [this](std::wstring_view text) { return MeasureText(text); };
-  const int count = std::min<int>(GetColumnCount(), static_cast<int>(m_pModel->ColumnCount()));
-  for (int c = 0; c < count; ++c) {
-    wxListItem item;
-    item.SetMask(wxLIST_MASK_TEXT);
-    item.SetText(m_header.FitColumnTitle(c, m_pModel->ColumnTitle(std::size_t(c)),
-                                         GetColumnWidth(c), measure));
-    SetColumn(c, item);
+  bool retitled = false;
+  if (m_pModel) {
+    const TextMeasure measure = [this](std::wstring_view text) { return MeasureText(text); };
+    const int count = std::min<int>(GetColumnCount(), static_cast<int>(m_pModel->ColumnCount()));
+    for (int c = 0; c < count; ++c) {
+      const std::wstring title = m_header.FitColumnTitle(c, m_pModel->ColumnTitle(std::size_t(c)),
+                                                         GetColumnWidth(c), measure);
+      wxListItem item;
+      item.SetMask(wxLIST_MASK_TEXT);
+      GetColumn(c, item);
+      // The toolkit lays out and repaints every row after a title is set.
+      if (item.GetText() == title) continue;
+      item.SetText(title);
+      SetColumn(c, item);
+      retitled = true;
+    }
   }
+  if (m_pHeaderWindow &&
+      (retitled || !m_pPaintedHeader || !(*m_pPaintedHeader == HeaderShownNow())))
+    m_pHeaderWindow->Refresh();
 }
 
 void CVirtualListCtrl::SortByColumn(int column) {
@@ -343,9 +452,16 @@ std::vector<int> CVirtualListCtrl::ColumnWidths() const {
 }
 
 void CVirtualListCtrl::SetColumnWidths(const std::vector<int>& widths) {
-  const int count = std::min<int>(GetColumnCount(), static_cast<int>(widths.size()));
-  for (int c = 0; c < count; ++c) SetColumnWidth(c, std::max(widths[std::size_t(c)], 0));
+  std::vector<int> clamped(widths.begin(), widths.end());
+  for (int& w : clamped) w = std::max(w, 0);
+  ApplyColumnWidths(clamped);
   RefreshHeader();
+}
+
+void CVirtualListCtrl::ApplyColumnWidths(const std::vector<int>& widths) {
+  const int count = std::min<int>(GetColumnCount(), static_cast<int>(widths.size()));
+  for (int c = 0; c < count; ++c)
+    if (GetColumnWidth(c) != widths[std::size_t(c)]) SetColumnWidth(c, widths[std::size_t(c)]);
 }
 
 // Stored widths are the handheld's pixels, so a change of scale keeps the
@@ -366,13 +482,18 @@ void CVirtualListCtrl::LoadWidths(const std::wstring& code) {
 
 void CVirtualListCtrl::AutoSizeColumns() {
   if (!m_pModel) return;
-  for (int c = 0; c < GetColumnCount(); ++c) SetColumnWidth(c, ContentWidth(c));
-  StretchLastColumn();
+  std::vector<int> widths(static_cast<std::size_t>(GetColumnCount()));
+  for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = ContentWidth(static_cast<int>(c));
+  // Set once, stretched: a width set and then set back still lays the rows out again.
+  if (!widths.empty()) widths.back() = StretchedLastColumnWidth(widths, GetClientSize().x);
+  ApplyColumnWidths(widths);
+  RefreshHeader();
 }
 
 void CVirtualListCtrl::AutoSizeColumn(int column) {
   if (!m_pModel || column < 0 || column >= GetColumnCount()) return;
-  SetColumnWidth(column, ContentWidth(column));
+  const int width = ContentWidth(column);
+  if (width != GetColumnWidth(column)) SetColumnWidth(column, width);
   RefreshHeader();
 }
 
@@ -466,11 +587,18 @@ bool CVirtualListCtrl::DrawsRowsAsToolkit() const {
 void CVirtualListCtrl::PaintRowsAsToolkit(wxWindow& rows) {
   wxPaintDC dc(&rows);
   const long count = GetItemCount();
-  if (count == 0) return;
+  if (count == 0) {
+    m_pPaintedRows = std::make_unique<ShownRows>(RowsShownNow());
+    return;
+  }
   // Asking for a row's rectangle lays the list out first when that is due.
   wxRect first;
-  if (!GetItemRect(0, first)) return;
+  if (!GetItemRect(0, first)) {
+    m_pPaintedRows.reset();
+    return;
+  }
   const int lineHeight = first.height;
+  m_pPaintedRows = std::make_unique<ShownRows>(RowsShownNow());
   PrepareDC(dc);
   const wxFont font = GetFont();
   if (!(font == m_cellTextsFont)) {
