@@ -1,5 +1,6 @@
 #include "framework/text_layouts_wx.h"
 
+#include <dlfcn.h>
 #include <wx/fontutil.h>
 #include <wx/graphics.h>
 
@@ -20,6 +21,20 @@ cairo_t* CairoOf(wxDC& dc) {
   if (userX != 1 || userY != 1 || logicalX != 1 || logicalY != 1) return nullptr;
   if (dc.GetLogicalFunction() != wxCOPY) return nullptr;
   return static_cast<cairo_t*>(context->GetNativeContext());
+}
+
+// What the drawing context scales a font by before it lays a text out:
+// the toolkit's text resolution over 96 dpi, so its texts match the
+// toolkit's own. The toolkit is the one the GUI libraries have loaded.
+float ToolkitFontScale() {
+  using ScreenGetter = void* (*)();
+  using ResolutionGetter = double (*)(void*);
+  static const auto screenOf =
+      reinterpret_cast<ScreenGetter>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+  static const auto resolutionOf =
+      reinterpret_cast<ResolutionGetter>(dlsym(RTLD_DEFAULT, "gdk_screen_get_resolution"));
+  void* screen = screenOf ? screenOf() : nullptr;
+  return screen && resolutionOf ? static_cast<float>(resolutionOf(screen) / 96.0) : 1.0f;
 }
 
 // Texts the drawing context draws another way: through its label drawing
@@ -110,13 +125,14 @@ void TextLayouts::Clear() {
 
 // Made as the drawing context makes the layout of a text it draws: a Pango
 // context of the default font map matched to the Cairo context, the
-// font's description, the text in UTF-8.
+// description of the font scaled by the toolkit's factor, the text in UTF-8.
 PangoLayout* TextLayouts::LayoutOf(const wxFont& font, const wxString& text) {
   const std::wstring_view key(text.wc_str(), text.length());
   if (auto it = m_layouts.find(key); it != m_layouts.end()) return it->second;
   const wxScopedCharBuffer utf8 = text.utf8_str();
   PangoLayout* layout = pango_layout_new(m_context);
-  pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
+  const wxFont scaled = m_fontScale == 1.0f ? font : font.Scaled(m_fontScale);
+  pango_layout_set_font_description(layout, scaled.GetNativeFontInfo()->description);
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.length()));
   if (m_capacity == 0) return layout;  // the caller's to free
   if (m_layouts.size() >= m_capacity) Clear();
@@ -134,6 +150,10 @@ void TextLayouts::Draw(wxDC& dc, const wxString& text, int x, int y) {
   // A layout kept from another paint is shaped again only when this
   // context's font options or scale differ from the last one's.
   MatchContextTo(cairo);
+  if (const float scale = ToolkitFontScale(); scale != m_fontScale) {
+    Clear();
+    m_fontScale = scale;
+  }
   PangoLayout* layout = LayoutOf(dc.GetFont(), text);
   const wxColour& colour = dc.GetTextForeground();
   cairo_set_source_rgba(cairo, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,

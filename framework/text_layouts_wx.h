@@ -82,6 +82,7 @@ class TextLayouts {
   cairo_font_options_t* m_surfaceOptions = nullptr;
   cairo_font_options_t* m_cairoOptions = nullptr;
   double m_matrix[4] = {1, 0, 0, 1};
+  float m_fontScale = 1.0f;  // the toolkit's, the kept layouts' fonts were scaled by
   std::unordered_map<std::wstring, PangoLayout*, Hash, std::equal_to<>> m_layouts;
 };
 

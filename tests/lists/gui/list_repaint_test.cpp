@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "framework/virtual_list_ctrl.h"
 #include "lists_fixture.h"
 #include "pixels.h"
+#include "platform/display_scale.h"
 #include "wait_until.h"
 
 namespace korvane {
@@ -34,13 +36,19 @@ wxBitmap Drawn(const wxFont& font, const wxColour& colour,
   return bmp;
 }
 
+// In the list's fonts and faces, and at a display scale, whose text
+// resolution the context scales fonts by.
 TEST_F(ListsGui, KeptTextLayoutsDrawThePixelsOfTheDrawingContext) {
   const std::vector<std::wstring> texts = {L"lib12.dll", L"Gr\u00f6\u00dfe 1,5 KB",
                                            L"\\Windows\\System", L"..."};
   const wxFont plain = frame->GetFont();
   const wxFont bold = plain.Bold().Italic().Scaled(1.5f);
   TextLayouts layouts;
-  for (const auto& [font, colour] : {std::pair{plain, *wxBLACK}, std::pair{bold, *wxRED}}) {
+  for (const auto& [font, colour, scale] :
+       {std::tuple{plain, *wxBLACK, 1.0}, std::tuple{bold, *wxRED, 1.0},
+        std::tuple{plain, *wxBLACK, 1.5}}) {
+    SCOPED_TRACE(scale);
+    ce::ApplyToolkitTextScale(scale);
     layouts.Clear();
     for (const std::wstring& text : texts) {
       SCOPED_TRACE(wxString(text).utf8_string());
@@ -55,6 +63,7 @@ TEST_F(ListsGui, KeptTextLayoutsDrawThePixelsOfTheDrawingContext) {
     // Drawn from kept layouts, not through the context.
     EXPECT_EQ(layouts.Size(), texts.size());
   }
+  ce::ApplyToolkitTextScale(1.0);
 }
 
 // A cell's clip keeps the drawing where the context's clipping region
