@@ -201,7 +201,13 @@ void CVirtualListCtrl::PaintHeader(wxDC& dc, const wxSize& size) const {
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(face));
   dc.DrawRectangle(0, 0, size.x, size.y);
-  dc.SetFont(m_pHeaderWindow ? m_pHeaderWindow->GetFont() : GetFont());
+  const wxFont font = m_pHeaderWindow ? m_pHeaderWindow->GetFont() : GetFont();
+  if (!(font == m_titlesFont)) {
+    m_titleTexts.Clear();
+    m_titleLayouts.Clear();
+    m_titlesFont = font;
+  }
+  dc.SetFont(font);
 
   const std::vector<int> widths = ColumnWidths();
   int x = -HeaderScrollOffset();
@@ -231,7 +237,7 @@ void CVirtualListCtrl::PaintHeader(wxDC& dc, const wxSize& size) const {
 void CVirtualListCtrl::DrawTitle(wxDC& dc, int column, const wxRect& rect) const {
   dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
   dc.DrawRectangle(rect);
-  wxDCClipper clip(dc, rect);
+  CellClip clip(dc, rect.x, rect.y, rect.width, rect.height);
   wxListItem item;
   item.SetMask(wxLIST_MASK_FORMAT);
   GetColumn(column, item);
@@ -241,18 +247,26 @@ void CVirtualListCtrl::DrawTitle(wxDC& dc, int column, const wxRect& rect) const
   const SortArrow arrow = m_header.ArrowFor(column);
   if (arrow != SortArrow::None) text.width -= 3 * margin;
   if (m_header.IsPressed() && column == m_nPressedColumn) text.Offset(1, 2);
+  const ExtentMeasure measure = MeasureIn(dc);
   const std::wstring title =
       m_pModel && column < static_cast<int>(m_pModel->ColumnCount())
-          ? m_header.FitColumnTitle(column, m_pModel->ColumnTitle(std::size_t(column)), rect.width,
-                                    [&dc](std::wstring_view t) {
-                                      return dc.GetTextExtent(wxString(std::wstring(t))).x;
-                                    })
+          ? m_header.FitColumnTitle(
+                column, m_pModel->ColumnTitle(std::size_t(column)), rect.width,
+                [&](std::wstring_view t) { return m_titleTexts.Extent(t, measure).width; })
           : std::wstring();
-  const int align = item.GetAlign() == wxLIST_FORMAT_RIGHT    ? wxALIGN_RIGHT
-                    : item.GetAlign() == wxLIST_FORMAT_CENTRE ? wxALIGN_CENTRE_HORIZONTAL
-                                                              : wxALIGN_LEFT;
   dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-  dc.DrawLabel(wxString(title), text, align | wxALIGN_CENTRE_VERTICAL);
+  // Placed as the context's label drawing places one line in `text`,
+  // centred from top to bottom.
+  if (!title.empty()) {
+    const TextExtent extent = m_titleTexts.Extent(title, measure);
+    int x = text.GetLeft();
+    if (item.GetAlign() == wxLIST_FORMAT_RIGHT)
+      x = text.GetRight() - extent.width;
+    else if (item.GetAlign() == wxLIST_FORMAT_CENTRE)
+      x = (text.GetLeft() + text.GetRight() + 1 - extent.width) / 2;
+    const int y = (text.GetTop() + text.GetBottom() + 1 - extent.height) / 2;
+    m_titleLayouts.Draw(dc, wxString(title), x, y);
+  }
   if (arrow != SortArrow::None) DrawSortArrow(dc, rect, arrow == SortArrow::Up);
 }
 

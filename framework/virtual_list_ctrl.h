@@ -173,6 +173,10 @@ class CVirtualListCtrl : public wxListCtrl {
   mutable CellTextCache m_cellTexts;
   mutable TextLayouts m_cellLayouts;
   mutable wxFont m_cellTextsFont;  // the font m_cellTexts and m_cellLayouts were made in
+  // The column titles' sizes and layouts in the title bar's font.
+  mutable CellTextCache m_titleTexts;
+  mutable TextLayouts m_titleLayouts;
+  mutable wxFont m_titlesFont;
   mutable TextWidthCache m_widths;
   mutable wxFont m_widthsFont;  // the font m_widths were measured in
 };
