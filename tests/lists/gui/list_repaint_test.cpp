@@ -74,16 +74,19 @@ TEST_F(ListsGui, CellClipsClipAsTheDrawingContextClips) {
   const std::vector<std::vector<wxRect>> clips = {{wxRect(10, 2, 50, 20)},
                                                   {wxRect(60, 2, -30, 20)},
                                                   {wxRect(4, 0, 90, 28), wxRect(30, 8, 200, 9)}};
-  for (const std::vector<wxRect>& rects : clips) {
-    SCOPED_TRACE(rects.size());
+  for (std::size_t i = 0; i < clips.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<wxRect>& rects = clips[i];
     const wxBitmap context = Drawn(font, *wxBLACK, [&](wxDC& dc) {
       std::vector<std::unique_ptr<wxDCClipper>> clippers;
+      clippers.reserve(rects.size());
       for (const wxRect& r : rects)
         clippers.push_back(std::make_unique<wxDCClipper>(dc, r.x, r.y, r.width, r.height));
       DrawPlainText(dc, text, 2, 4);
     });
     const wxBitmap own = Drawn(font, *wxBLACK, [&](wxDC& dc) {
       std::vector<std::unique_ptr<CellClip>> cells;
+      cells.reserve(rects.size());
       for (const wxRect& r : rects)
         cells.push_back(std::make_unique<CellClip>(dc, r.x, r.y, r.width, r.height));
       DrawPlainText(dc, text, 2, 4);
