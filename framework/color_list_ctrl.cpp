@@ -96,6 +96,7 @@ void CColorListCtrl::DrawRow(wxDC& dc, long row, bool hasFocus, const wxPoint& o
   m_fontRow = GetFont();
   if (!(m_fontRow == m_faceTextsFont)) {
     for (CellTextCache& texts : m_faceTexts) texts.Clear();
+    for (TextLayouts& layouts : m_faceLayouts) layouts.Clear();
     m_faceTextsFont = m_fontRow;
   }
   m_rowFace = m_faceTexts.size() - 1;
@@ -145,8 +146,8 @@ void CColorListCtrl::DrawCells(wxDC& dc, long row, const wxRect& bounds,
   };
   const wxString first = OnGetItemText(row, 0);
   if (!first.empty()) {
-    wxDCClipper clip(dc, label);
-    DrawPlainText(dc, first, label.x, centredY(label, first));
+    CellClip clip(dc, label.x, label.y, label.width, label.height);
+    m_faceLayouts[m_rowFace].Draw(dc, first, label.x, centredY(label, first));
   }
   // The further columns: inset on both sides, aligned as the column is,
   // not clipped.
@@ -172,7 +173,7 @@ void CColorListCtrl::DrawCells(wxDC& dc, long row, const wxRect& bounds,
       x = cell.x + cell.width - extent;
     else if (column.GetAlign() == wxLIST_FORMAT_CENTRE)
       x = cell.x + (cell.width - extent) / 2;
-    DrawPlainText(dc, textOfCell, x, centredY(cell, textOfCell));
+    m_faceLayouts[m_rowFace].Draw(dc, textOfCell, x, centredY(cell, textOfCell));
   }
 }
 

@@ -71,8 +71,9 @@ class CColorListCtrl : public CVirtualListCtrl {
   // Texts' sizes by face: plain, bold, italic, bold italic, and the list's
   // own font when rows are not drawn in their faces.
   mutable std::array<CellTextCache, 5> m_faceTexts;
+  mutable std::array<TextLayouts, 5> m_faceLayouts;  // the texts drawn, by face as above
   mutable std::size_t m_rowFace = 0;
-  mutable wxFont m_faceTextsFont;  // the list's font they were measured in
+  mutable wxFont m_faceTextsFont;  // the list's font they were measured and laid out in
 };
 
 }  // namespace korvane

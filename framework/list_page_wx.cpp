@@ -67,7 +67,8 @@ std::wstring PageLabelText(const CModulePage& page, int id) {
 
 void SetPageLabel(CModulePage& page, int id, const std::wstring& text) {
   auto* label = page.ControlAs<wxStaticText>(id);
-  if (!label) return;
+  // The same text again: nothing to lay out or paint.
+  if (!label || label->GetLabelText() == text) return;
   label->SetLabelText(text);
   // The page's layout gave the label its width; the text fits into it.
   ui::FitTextToWidth(label, label->GetSize().x);

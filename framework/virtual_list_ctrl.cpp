@@ -32,16 +32,6 @@ constexpr int kImageTextGap = 5;
 
 }  // namespace
 
-void DrawPlainText(wxDC& dc, const wxString& text, int x, int y) {
-  wxGraphicsContext* context = dc.GetGraphicsContext();
-  // Several lines go through the context, which lays them out one by one.
-  if (context && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && !text.empty() &&
-      text.find(L'\n') == wxString::npos)
-    context->DrawText(text, x, y);
-  else
-    dc.DrawText(text, x, y);
-}
-
 ExtentMeasure MeasureIn(wxDC& dc) {
   return [&dc](std::wstring_view text) {
     wxCoord w = 0, h = 0;
@@ -55,8 +45,17 @@ class CVirtualListCtrl::RowsPaintWatch : public wxEvtHandler {
  public:
   RowsPaintWatch(CVirtualListCtrl& list, wxWindow& rows) : m_list(list), m_rows(rows) {}
   bool ProcessEvent(wxEvent& event) override {
-    if (event.GetEventType() != wxEVT_PAINT || !m_list.DrawsRowsAsToolkit())
+    if (event.GetEventType() != wxEVT_PAINT) return wxEvtHandler::ProcessEvent(event);
+    if (m_list.Refilling()) {
+      wxPaintDC dc(&m_rows);
+      m_list.m_bPaintSkipped = true;
+      m_list.m_pPaintedRows.reset();
+      return true;
+    }
+    if (!m_list.DrawsRowsAsToolkit()) {
+      m_list.m_pPaintedRows.reset();  // what the toolkit draws is not kept
       return wxEvtHandler::ProcessEvent(event);
+    }
     m_list.PaintRowsAsToolkit(m_rows);
     return true;
   }
@@ -76,6 +75,32 @@ struct CVirtualListCtrl::RowsPaint {
   bool hasFocus = false;
   wxColour text, selectedText;
   wxImageList* images = nullptr;
+};
+
+// Everything the rows' paint reads that a reload may change. The fonts and
+// colours are left out: the toolkit repaints the list when they change.
+struct CVirtualListCtrl::ShownRows {
+  long count = 0, top = 0, perPage = 0, current = -1;
+  int scrolledX = 0;
+  bool hasFocus = false;
+  wxSize window;
+  std::vector<int> widths, aligns;
+  // Of the rows in sight, top first: selected or not, image, every column's text.
+  std::vector<bool> selected;
+  std::vector<int> images;
+  std::vector<wxString> texts;
+  bool operator==(const ShownRows&) const = default;
+};
+
+// Everything the title bar's paint reads that sizing or sorting changes.
+struct CVirtualListCtrl::ShownHeader {
+  std::vector<int> widths;
+  std::vector<std::wstring> titles;
+  std::vector<SortArrow> arrows;
+  int scrolledX = 0, pressedColumn = -1;
+  bool pressed = false;
+  wxSize window;
+  bool operator==(const ShownHeader&) const = default;
 };
 
 CVirtualListCtrl::CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -147,7 +172,13 @@ void CVirtualListCtrl::HookHeaderWindow() {
     child->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     child->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
       wxPaintDC dc(m_pHeaderWindow);
+      if (Refilling()) {
+        m_bPaintSkipped = true;
+        m_pPaintedHeader.reset();
+        return;
+      }
       PaintHeader(dc, m_pHeaderWindow->GetClientSize());
+      m_pPaintedHeader = std::make_unique<ShownHeader>(HeaderShownNow());
     });
   }
 }
@@ -170,7 +201,13 @@ void CVirtualListCtrl::PaintHeader(wxDC& dc, const wxSize& size) const {
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(face));
   dc.DrawRectangle(0, 0, size.x, size.y);
-  dc.SetFont(m_pHeaderWindow ? m_pHeaderWindow->GetFont() : GetFont());
+  const wxFont font = m_pHeaderWindow ? m_pHeaderWindow->GetFont() : GetFont();
+  if (!(font == m_titlesFont)) {
+    m_titleTexts.Clear();
+    m_titleLayouts.Clear();
+    m_titlesFont = font;
+  }
+  dc.SetFont(font);
 
   const std::vector<int> widths = ColumnWidths();
   int x = -HeaderScrollOffset();
@@ -200,7 +237,7 @@ void CVirtualListCtrl::PaintHeader(wxDC& dc, const wxSize& size) const {
 void CVirtualListCtrl::DrawTitle(wxDC& dc, int column, const wxRect& rect) const {
   dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
   dc.DrawRectangle(rect);
-  wxDCClipper clip(dc, rect);
+  CellClip clip(dc, rect.x, rect.y, rect.width, rect.height);
   wxListItem item;
   item.SetMask(wxLIST_MASK_FORMAT);
   GetColumn(column, item);
@@ -210,18 +247,26 @@ void CVirtualListCtrl::DrawTitle(wxDC& dc, int column, const wxRect& rect) const
   const SortArrow arrow = m_header.ArrowFor(column);
   if (arrow != SortArrow::None) text.width -= 3 * margin;
   if (m_header.IsPressed() && column == m_nPressedColumn) text.Offset(1, 2);
+  const ExtentMeasure measure = MeasureIn(dc);
   const std::wstring title =
       m_pModel && column < static_cast<int>(m_pModel->ColumnCount())
-          ? m_header.FitColumnTitle(column, m_pModel->ColumnTitle(std::size_t(column)), rect.width,
-                                    [&dc](std::wstring_view t) {
-                                      return dc.GetTextExtent(wxString(std::wstring(t))).x;
-                                    })
+          ? m_header.FitColumnTitle(
+                column, m_pModel->ColumnTitle(std::size_t(column)), rect.width,
+                [&](std::wstring_view t) { return m_titleTexts.Extent(t, measure).width; })
           : std::wstring();
-  const int align = item.GetAlign() == wxLIST_FORMAT_RIGHT    ? wxALIGN_RIGHT
-                    : item.GetAlign() == wxLIST_FORMAT_CENTRE ? wxALIGN_CENTRE_HORIZONTAL
-                                                              : wxALIGN_LEFT;
   dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-  dc.DrawLabel(wxString(title), text, align | wxALIGN_CENTRE_VERTICAL);
+  // Placed as the context's label drawing places one line in `text`,
+  // centred from top to bottom.
+  if (!title.empty()) {
+    const TextExtent extent = m_titleTexts.Extent(title, measure);
+    int x = text.GetLeft();
+    if (item.GetAlign() == wxLIST_FORMAT_RIGHT)
+      x = text.GetRight() - extent.width;
+    else if (item.GetAlign() == wxLIST_FORMAT_CENTRE)
+      x = (text.GetLeft() + text.GetRight() + 1 - extent.width) / 2;
+    const int y = (text.GetTop() + text.GetBottom() + 1 - extent.height) / 2;
+    m_titleLayouts.Draw(dc, wxString(title), x, y);
+  }
   if (arrow != SortArrow::None) DrawSortArrow(dc, rect, arrow == SortArrow::Up);
 }
 
@@ -259,7 +304,66 @@ void CVirtualListCtrl::Reload() {
     m_header.ShowSortArrow(false);
   if (GetItemCount() != rows) SetItemCount(rows);
   ShowModelSelection();
+  // A refresh that collected the same rows again changes nothing in sight.
+  if (!RowsShowAsPainted()) Refresh();
+}
+
+void CVirtualListCtrl::EndRefill() {
+  if (m_nRefills == 0 || --m_nRefills > 0 || !m_bPaintSkipped) return;
+  m_bPaintSkipped = false;
   Refresh();
+}
+
+CVirtualListCtrl::ShownRows CVirtualListCtrl::RowsShownNow() const {
+  ShownRows shown;
+  shown.count = GetItemCount();
+  shown.top = std::max(GetTopItem(), 0L);
+  shown.perPage = GetCountPerPage();
+  shown.current = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+  shown.scrolledX = HeaderScrollOffset();
+  shown.hasFocus = HasFocus();
+  if (wxWindow* rows = RowsWindow()) shown.window = rows->GetClientSize();
+  shown.widths = ColumnWidths();
+  for (int c = 0; c < GetColumnCount(); ++c) {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_FORMAT);
+    GetColumn(c, column);
+    shown.aligns.push_back(column.GetAlign());
+  }
+  // The columns in sight, as the paint finds them (it asks for no others' texts).
+  std::vector<int> inSight;
+  int left = kRowContentLeft;
+  for (std::size_t c = 0; c < shown.widths.size(); ++c) {
+    if (left < shown.scrolledX + shown.window.x && left + shown.widths[c] > shown.scrolledX)
+      inSight.push_back(static_cast<int>(c));
+    left += shown.widths[c];
+  }
+  const long last = std::min<long>(shown.top + shown.perPage, shown.count - 1);
+  for (long row = shown.top; row <= last; ++row) {
+    shown.selected.push_back(GetItemState(row, wxLIST_STATE_SELECTED) != 0);
+    shown.images.push_back(OnGetItemImage(row));
+    for (const int c : inSight) shown.texts.push_back(OnGetItemText(row, c));
+  }
+  return shown;
+}
+
+bool CVirtualListCtrl::RowsShowAsPainted() const {
+  return DrawsRowsAsToolkit() && m_pPaintedRows && *m_pPaintedRows == RowsShownNow();
+}
+
+CVirtualListCtrl::ShownHeader CVirtualListCtrl::HeaderShownNow() const {
+  ShownHeader shown;
+  shown.widths = ColumnWidths();
+  const int titles = m_pModel ? static_cast<int>(m_pModel->ColumnCount()) : 0;
+  for (int c = 0; c < GetColumnCount(); ++c) {
+    shown.titles.push_back(c < titles ? m_pModel->ColumnTitle(std::size_t(c)) : std::wstring());
+    shown.arrows.push_back(m_header.ArrowFor(c));
+  }
+  shown.scrolledX = HeaderScrollOffset();
+  shown.pressed = m_header.IsPressed();
+  shown.pressedColumn = m_nPressedColumn;
+  if (m_pHeaderWindow) shown.window = m_pHeaderWindow->GetClientSize();
+  return shown;
 }
 
 void CVirtualListCtrl::ShowModelSelection() {
@@ -299,17 +403,26 @@ int CVirtualListCtrl::MeasureText(std::wstring_view text) const {
 }
 
 void CVirtualListCtrl::RefreshHeader() {
-  if (m_pHeaderWindow) m_pHeaderWindow->Refresh();
-  if (!m_pModel) return;
-  const TextMeasure measure = [this](std::wstring_view text) { return MeasureText(text); };
-  const int count = std::min<int>(GetColumnCount(), static_cast<int>(m_pModel->ColumnCount()));
-  for (int c = 0; c < count; ++c) {
-    wxListItem item;
-    item.SetMask(wxLIST_MASK_TEXT);
-    item.SetText(m_header.FitColumnTitle(c, m_pModel->ColumnTitle(std::size_t(c)),
-                                         GetColumnWidth(c), measure));
-    SetColumn(c, item);
+  bool retitled = false;
+  if (m_pModel) {
+    const TextMeasure measure = [this](std::wstring_view text) { return MeasureText(text); };
+    const int count = std::min<int>(GetColumnCount(), static_cast<int>(m_pModel->ColumnCount()));
+    for (int c = 0; c < count; ++c) {
+      const std::wstring title = m_header.FitColumnTitle(c, m_pModel->ColumnTitle(std::size_t(c)),
+                                                         GetColumnWidth(c), measure);
+      wxListItem item;
+      item.SetMask(wxLIST_MASK_TEXT);
+      GetColumn(c, item);
+      // The toolkit lays out and repaints every row after a title is set.
+      if (item.GetText() == title) continue;
+      item.SetText(title);
+      SetColumn(c, item);
+      retitled = true;
+    }
   }
+  if (m_pHeaderWindow &&
+      (retitled || !m_pPaintedHeader || !(*m_pPaintedHeader == HeaderShownNow())))
+    m_pHeaderWindow->Refresh();
 }
 
 void CVirtualListCtrl::SortByColumn(int column) {
@@ -353,9 +466,16 @@ std::vector<int> CVirtualListCtrl::ColumnWidths() const {
 }
 
 void CVirtualListCtrl::SetColumnWidths(const std::vector<int>& widths) {
-  const int count = std::min<int>(GetColumnCount(), static_cast<int>(widths.size()));
-  for (int c = 0; c < count; ++c) SetColumnWidth(c, std::max(widths[std::size_t(c)], 0));
+  std::vector<int> clamped(widths.begin(), widths.end());
+  for (int& w : clamped) w = std::max(w, 0);
+  ApplyColumnWidths(clamped);
   RefreshHeader();
+}
+
+void CVirtualListCtrl::ApplyColumnWidths(const std::vector<int>& widths) {
+  const int count = std::min<int>(GetColumnCount(), static_cast<int>(widths.size()));
+  for (int c = 0; c < count; ++c)
+    if (GetColumnWidth(c) != widths[std::size_t(c)]) SetColumnWidth(c, widths[std::size_t(c)]);
 }
 
 // Stored widths are the handheld's pixels, so a change of scale keeps the
@@ -376,13 +496,18 @@ void CVirtualListCtrl::LoadWidths(const std::wstring& code) {
 
 void CVirtualListCtrl::AutoSizeColumns() {
   if (!m_pModel) return;
-  for (int c = 0; c < GetColumnCount(); ++c) SetColumnWidth(c, ContentWidth(c));
-  StretchLastColumn();
+  std::vector<int> widths(static_cast<std::size_t>(GetColumnCount()));
+  for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = ContentWidth(static_cast<int>(c));
+  // Set once, stretched: a width set and then set back still lays the rows out again.
+  if (!widths.empty()) widths.back() = StretchedLastColumnWidth(widths, GetClientSize().x);
+  ApplyColumnWidths(widths);
+  RefreshHeader();
 }
 
 void CVirtualListCtrl::AutoSizeColumn(int column) {
   if (!m_pModel || column < 0 || column >= GetColumnCount()) return;
-  SetColumnWidth(column, ContentWidth(column));
+  const int width = ContentWidth(column);
+  if (width != GetColumnWidth(column)) SetColumnWidth(column, width);
   RefreshHeader();
 }
 
@@ -476,15 +601,23 @@ bool CVirtualListCtrl::DrawsRowsAsToolkit() const {
 void CVirtualListCtrl::PaintRowsAsToolkit(wxWindow& rows) {
   wxPaintDC dc(&rows);
   const long count = GetItemCount();
-  if (count == 0) return;
+  if (count == 0) {
+    m_pPaintedRows = std::make_unique<ShownRows>(RowsShownNow());
+    return;
+  }
   // Asking for a row's rectangle lays the list out first when that is due.
   wxRect first;
-  if (!GetItemRect(0, first)) return;
+  if (!GetItemRect(0, first)) {
+    m_pPaintedRows.reset();
+    return;
+  }
   const int lineHeight = first.height;
+  m_pPaintedRows = std::make_unique<ShownRows>(RowsShownNow());
   PrepareDC(dc);
   const wxFont font = GetFont();
   if (!(font == m_cellTextsFont)) {
     m_cellTexts.Clear();
+    m_cellLayouts.Clear();
     m_cellTextsFont = font;
   }
   dc.SetFont(font);
@@ -544,7 +677,7 @@ void CVirtualListCtrl::DrawRowAsToolkit(wxDC& dc, const RowsPaint& paint, long r
     // A cell draws only inside its column: one outside the window shows nothing.
     if (left >= paint.shownRight || left + width <= paint.shownLeft) continue;
     width -= kColumnRightGap;
-    wxDCClipper clip(dc, left, rect.y, width, rect.height);
+    CellClip clip(dc, left, rect.y, width, rect.height);
     if (const int image = c == 0 ? OnGetItemImage(row) : -1; image != -1) {
       int imageWidth = 0, imageHeight = 0;
       if (paint.images) {
@@ -568,7 +701,7 @@ void CVirtualListCtrl::DrawCellText(wxDC& dc, const RowsPaint& paint, const wxSt
   const ExtentMeasure measure = MeasureIn(dc);
   const TextExtent extent = m_cellTexts.Extent(view, measure);
   const int y = yMid - (extent.height + 1) / 2;
-  wxDCClipper clip(dc, x, y, width, extent.height);
+  CellClip clip(dc, x, y, width, extent.height);
   const CellFit fit = m_cellTexts.Fit(view, width, measure);
   if (fit.whole) {
     const int align = paint.aligns[std::size_t(column)];
@@ -576,11 +709,11 @@ void CVirtualListCtrl::DrawCellText(wxDC& dc, const RowsPaint& paint, const wxSt
       x += width - extent.width;
     else if (align == wxLIST_FORMAT_CENTRE)
       x += (width - extent.width) / 2;
-    DrawPlainText(dc, text, x, y);
+    m_cellLayouts.Draw(dc, text, x, y);
     return;
   }
-  DrawPlainText(dc, text.Left(fit.headLength), x, y);
-  if (fit.dots > 0) DrawPlainText(dc, wxString(L"...", fit.dots), x + fit.headWidth, y);
+  m_cellLayouts.Draw(dc, text.Left(fit.headLength), x, y);
+  if (fit.dots > 0) m_cellLayouts.Draw(dc, wxString(L"...", fit.dots), x + fit.headWidth, y);
 }
 
 }  // namespace korvane

@@ -17,14 +17,11 @@
 
 #include "framework/row_model.h"
 #include "framework/sort_header.h"
+#include "framework/text_layouts_wx.h"
 #include "framework/text_width_cache.h"
 
 namespace korvane {
 
-// A single-line text drawn as the drawing context draws it, without the
-// context's measuring of it afterwards for a bounding box nobody reads
-// (as costly as the drawing itself).
-void DrawPlainText(wxDC& dc, const wxString& text, int x, int y);
 // Sizes of texts as `dc` measures them in its font.
 ExtentMeasure MeasureIn(wxDC& dc);
 
@@ -53,9 +50,17 @@ class CVirtualListCtrl : public wxListCtrl {
   // The rows shown; not owned, kept alive by the page while it is shown.
   void SetModel(RowModel* model);
   RowModel* Model() const { return m_pModel; }
-  // After the model's rows changed: the row count, the selection, a repaint;
-  // the sort arrow goes once the rows are no longer in the order it shows.
+  // After the model's rows changed: the row count, the selection, a repaint
+  // unless the rows show as the last paint drew them; the sort arrow goes
+  // once the rows are no longer in the order it shows.
   void Reload();
+  // Around a refill of the model: the list paints nothing meanwhile and
+  // reads nothing of the model (as a frozen window draws nothing), and at
+  // the end repaints only if a paint came in between. The toolkit's thaw
+  // repaints the whole list and every window under it, changed or not.
+  void BeginRefill() { ++m_nRefills; }
+  void EndRefill();
+  bool Refilling() const { return m_nRefills > 0; }
   // Deletes every column and inserts the model's columns in display order,
   // each with its field's title and width.
   void BuildColumns();
@@ -111,12 +116,23 @@ class CVirtualListCtrl : public wxListCtrl {
 
   // Installs an image list the list then owns (the icon list fills its own).
   void InstallImages(std::unique_ptr<wxImageList> images);
-  // The column titles fitted to their widths, and a repaint of the bar.
+  // The column titles fitted to their widths, and a repaint of the bar
+  // unless it shows as its last paint drew it.
   void RefreshHeader();
 
  private:
   class RowsPaintWatch;
   struct RowsPaint;
+  // What the rows' window and the title bar show, to tell whether a change
+  // needs a paint: a list refreshed with the same rows needs none.
+  struct ShownRows;
+  struct ShownHeader;
+  ShownRows RowsShownNow() const;
+  ShownHeader HeaderShownNow() const;
+  bool RowsShowAsPainted() const;
+  // Sets the widths that differ (the toolkit lays out and repaints every
+  // row after any width is set).
+  void ApplyColumnWidths(const std::vector<int>& widths);
   // The rows as the toolkit's list draws them, pixel for pixel, with the
   // texts' sizes and cut forms kept from one paint to the next (the
   // toolkit measures every cell, and a cut one character by character, at
@@ -148,10 +164,19 @@ class CVirtualListCtrl : public wxListCtrl {
   std::unique_ptr<wxImageList> m_images;
   wxWindow* m_pHeaderWindow = nullptr;
   int m_nPressedColumn = -1;
+  int m_nRefills = 0;
+  bool m_bPaintSkipped = false;  // a paint came during a refill
   bool m_bShowingSelection = false;
   std::unique_ptr<RowsPaintWatch> m_pRowsPaintWatch;
+  std::unique_ptr<ShownRows> m_pPaintedRows;      // as the rows' last paint drew them
+  std::unique_ptr<ShownHeader> m_pPaintedHeader;  // as the bar's last paint drew it
   mutable CellTextCache m_cellTexts;
-  mutable wxFont m_cellTextsFont;  // the font m_cellTexts were measured in
+  mutable TextLayouts m_cellLayouts;
+  mutable wxFont m_cellTextsFont;  // the font m_cellTexts and m_cellLayouts were made in
+  // The column titles' sizes and layouts in the title bar's font.
+  mutable CellTextCache m_titleTexts;
+  mutable TextLayouts m_titleLayouts;
+  mutable wxFont m_titlesFont;
   mutable TextWidthCache m_widths;
   mutable wxFont m_widthsFont;  // the font m_widths were measured in
 };

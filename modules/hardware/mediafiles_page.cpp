@@ -103,16 +103,15 @@ void CMediaFilesPage::Refresh(bool reload) {
   if (!reload || !m_pList) return;
   m_bLoaded = true;
   wxBusyCursor wait;
-  m_pList->Freeze();
+  m_pList->BeginRefill();
   m_pList->Sorting() = SortState{0, 1};
   CollectMediaFiles(m_list, CurrentDeviceSources(), m_patterns, m_bHideRom);
   m_pList->Reload();
   SetPageLabel(*this, kCountId, MediaCountText(m_model.RowCount()));
   m_pList->AutoSizeColumn(kSizeColumn);
-  m_pList->Thaw();
+  m_pList->EndRefill();
   SetPageLabel(*this, kTotalId, MediaTotalText(m_list.search ? m_list.search->Total() : 0));
   UpdateRowCommands();
-  if (CurrentModuleId() == kMediaFiles) m_pList->Refresh();
 }
 
 bool CMediaFilesPage::SelectItem(const std::wstring& key) {

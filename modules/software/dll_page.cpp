@@ -93,7 +93,7 @@ void CDllPage::Refresh(bool reload) {
   if (!reload || !m_pList) return;
   m_bLoaded = true;
   wxBusyCursor wait;
-  m_pList->Freeze();
+  m_pList->BeginRefill();
   // The records of the old list go with the rows; a new device gets a new
   // inventory.
   CollectDlls(m_list, DeviceFileSystem(), m_bHideRom);
@@ -101,7 +101,7 @@ void CDllPage::Refresh(bool reload) {
   m_pList->Reload();
   SetLabel(kCountId, DllCountText(m_model.RowCount()));
   m_pList->AutoSizeColumns();
-  m_pList->Thaw();
+  m_pList->EndRefill();
   SetLabel(kTotalId, DllTotalText(m_list.inventory ? m_list.inventory->TotalSize() : 0));
   UpdatePropertiesCommand();
 }
