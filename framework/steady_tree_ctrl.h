@@ -3,10 +3,12 @@
 // the life of a RebuildScope) it lays itself out once and holds back its
 // repaints; at the end it compares the rows on screen with those before and
 // repaints the whole tree once if any of them differ, else not at all.
-// Outside a rebuild it behaves as the toolkit's tree.
+// Outside a rebuild it behaves as the toolkit's tree, and paints the same
+// pixels at less cost (see OnPaint and the drawing context in the source).
 #pragma once
 
 #include <wx/colour.h>
+#include <wx/dcclient.h>
 #include <wx/font.h>
 #include <wx/treectrl.h>
 
@@ -79,7 +81,21 @@ class CSteadyTreeCtrl : public wxTreeCtrl {
   // the row; -1 for nothing.
   virtual int RowDecoration(const wxTreeItemId&) const { return -1; }
 
+  // The toolkit's layout of a tree changed since the last, with the texts
+  // measured through sizes kept for every tree (see the source).
+  void LayOutRows();
+  void OnInternalIdle() override;
+
+  // The window's paint: the rows, unless a subclass paints more.
+  virtual void Paint(wxPaintDC& screen) { PaintRows(screen); }
+  // Paints the rows, lines and expanders into `target` as the toolkit's
+  // tree paints them, scrolled as the tree is, at less cost (see the
+  // drawing context in the source).
+  void PaintRows(wxDC& target);
+
  private:
+  void OnPaint(wxPaintEvent&);
+  void PaintLevels(wxDC& dc);
   ShownRow RowOf(const wxTreeItemId& item, int depth) const;
   std::vector<bool> AncestorsContinue(const wxTreeItemId& item) const;
 
