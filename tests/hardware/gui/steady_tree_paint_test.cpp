@@ -166,7 +166,8 @@ TEST_F(SteadyTreePaintTest, ItsContextPaintsWhatTheToolkitsPaints) {
     ASSERT_EQ(lean.GetSize(), toolkit.GetSize()) << state;
     // Every row paints, not the first alone.
     ASSERT_GT(InkIn(toolkit), 2000) << state;
-    const std::size_t bytes = static_cast<std::size_t>(lean.GetWidth() * lean.GetHeight() * 3);
+    const std::size_t bytes =
+        static_cast<std::size_t>(lean.GetWidth()) * static_cast<std::size_t>(lean.GetHeight()) * 3;
     EXPECT_TRUE(std::equal(lean.GetData(), lean.GetData() + bytes, toolkit.GetData())) << state;
   };
   same("as filled");
