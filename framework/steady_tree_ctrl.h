@@ -81,8 +81,8 @@ class CSteadyTreeCtrl : public wxTreeCtrl {
   // the row; -1 for nothing.
   virtual int RowDecoration(const wxTreeItemId&) const { return -1; }
 
-  // The toolkit's layout of a tree changed since the last, with the texts
-  // measured through sizes kept for every tree (see the source).
+  // Lays out rows changed since the last layout, as the toolkit does, each
+  // text's size taken from the sizes kept for every tree where known.
   void LayOutRows();
   void OnInternalIdle() override;
 
