@@ -1,5 +1,6 @@
 #include "framework/steady_tree_ctrl.h"
 
+#include <cairo/cairo.h>
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
 
@@ -23,10 +24,16 @@ class LeanTreeDCImpl : public wxGCDCImpl {
  public:
   LeanTreeDCImpl(wxDC* owner, wxDC& target)
       : wxGCDCImpl(owner, target.GetGraphicsContext()),
-        m_target(target),
+        m_target(&target),
         m_size(target.GetSize()) {}
-  // The graphics context stays the target's.
-  ~LeanTreeDCImpl() override { m_graphicContext = nullptr; }
+  // Over a graphics context of its own, which it deletes, on a surface of
+  // the window's kind.
+  LeanTreeDCImpl(wxDC* owner, wxGraphicsContext* context, wxSize size)
+      : wxGCDCImpl(owner, context), m_size(size) {}
+  // A target's graphics context stays the target's.
+  ~LeanTreeDCImpl() override {
+    if (m_target) m_graphicContext = nullptr;
+  }
 
   // The target's size: a clipping region given up falls back to it.
   void DoGetSize(int* width, int* height) const override {
@@ -38,7 +45,15 @@ class LeanTreeDCImpl : public wxGCDCImpl {
   // them unlike a plain graphics context), on the graphics context as this
   // one set it.
   void DoDrawBitmap(const wxBitmap& bitmap, wxCoord x, wxCoord y, bool useMask) override {
-    m_target.DrawBitmap(bitmap, x, y, useMask);
+    if (m_target) {
+      m_target->DrawBitmap(bitmap, x, y, useMask);
+      return;
+    }
+    // As the toolkit's window context draws them.
+    auto* cairo = static_cast<cairo_t*>(m_graphicContext->GetNativeContext());
+    cairo_save(cairo);
+    bitmap.Draw(cairo, x, y, useMask, &m_textForegroundColour, &m_textBackgroundColour);
+    cairo_restore(cairo);
   }
 
   void DoDrawLine(wxCoord x1, wxCoord y1, wxCoord x2, wxCoord y2) override {
@@ -59,13 +74,15 @@ class LeanTreeDCImpl : public wxGCDCImpl {
   }
 
  private:
-  wxDC& m_target;
+  wxDC* const m_target = nullptr;
   const wxSize m_size;
 };
 
 class LeanTreeDC : public wxDC {
  public:
   explicit LeanTreeDC(wxDC& target) : wxDC(new LeanTreeDCImpl(this, target)) {}
+  LeanTreeDC(wxGraphicsContext* context, wxSize size)
+      : wxDC(new LeanTreeDCImpl(this, context, size)) {}
   // The target may draw on after this: it gets its unscrolled origin back.
   ~LeanTreeDC() override { SetDeviceOrigin(0, 0); }
 };
@@ -154,11 +171,95 @@ CSteadyTreeCtrl::CSteadyTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint&
                                  const wxSize& size, long style)
     : wxTreeCtrl(parent, id, pos, size, style) {
   Bind(wxEVT_PAINT, &CSteadyTreeCtrl::OnPaint, this);
+  // The theme's colours and the display's resolution are not in the key.
+  const auto forgetPicture = [this](wxEvent& event) {
+    m_pictureSize = wxSize();
+    event.Skip();
+  };
+  Bind(wxEVT_SYS_COLOUR_CHANGED, forgetPicture);
+  Bind(wxEVT_DPI_CHANGED, forgetPicture);
+}
+
+CSteadyTreeCtrl::~CSteadyTreeCtrl() {
+  if (m_picture) cairo_surface_destroy(m_picture);
 }
 
 void CSteadyTreeCtrl::OnPaint(wxPaintEvent&) {
   wxPaintDC screen(this);
   Paint(screen);
+}
+
+void CSteadyTreeCtrl::Paint(wxPaintDC& screen) {
+  if (!PaintFromPicture(screen)) PaintRows(screen);
+}
+
+CSteadyTreeCtrl::PictureKey CSteadyTreeCtrl::CurrentPictureKey() const {
+  PictureKey key;
+  key.view = Shown();
+  key.style = GetWindowStyleFlag();
+  key.indent = static_cast<int>(GetIndent());
+  key.spacing = static_cast<int>(GetSpacing());
+  key.background = GetBackgroundColour();
+  key.foreground = GetForegroundColour();
+  key.font = m_normalFont;
+  key.images = GetImageList();
+  key.buttons = GetButtonsImageList();
+  key.states = GetStateImageList();
+  key.imageCount = GetImageList() ? GetImageList()->GetImageCount() : 0;
+  key.underMouse = m_underMouse;
+  key.dropTarget = m_dndEffectItem;
+  return key;
+}
+
+bool CSteadyTreeCtrl::PaintFromPicture(wxPaintDC& screen) {
+  wxGraphicsContext* gc = screen.GetGraphicsContext();
+  auto* cairo = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+  const wxSize size = GetClientSize();
+  if (!cairo || m_dirty || !m_anchor || size.x <= 0 || size.y <= 0) return false;
+  PictureKey key = CurrentPictureKey();
+  if (!m_picture || m_pictureSize != size || !(key == m_pictureKey)) {
+    if (!DrawPicture(*gc, size)) return false;
+    m_pictureKey = std::move(key);
+    ++m_picturesDrawn;
+  }
+  cairo_save(cairo);
+  cairo_set_source_surface(cairo, m_picture, 0, 0);
+  cairo_paint(cairo);
+  cairo_restore(cairo);
+  return true;
+}
+
+bool CSteadyTreeCtrl::DrawPicture(wxGraphicsContext& screen, wxSize size) {
+  if (m_picture && m_pictureSize != size) {
+    cairo_surface_destroy(m_picture);
+    m_picture = nullptr;
+  }
+  if (!m_picture) {
+    cairo_surface_t* target = cairo_get_target(static_cast<cairo_t*>(screen.GetNativeContext()));
+    m_picture =
+        cairo_surface_create_similar(target, cairo_surface_get_content(target), size.x, size.y);
+    m_pictureSize = size;
+  }
+  if (cairo_surface_status(m_picture) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_t* cairo = cairo_create(m_picture);
+  {
+    // Drawn as the window's own context draws.
+    wxGraphicsContext* context = wxGraphicsContext::CreateFromNative(cairo);
+    context->EnableOffset(screen.OffsetEnabled());
+    context->SetAntialiasMode(screen.GetAntialiasMode());
+    context->SetInterpolationQuality(screen.GetInterpolationQuality());
+    LeanTreeDC dc(context, size);
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    // Every row, not only those the paint at hand exposes.
+    const wxRegion exposed = m_updateRegion;
+    m_updateRegion = wxRegion(0, 0, size.x, size.y);
+    PaintLevels(dc);
+    m_updateRegion = exposed;
+  }
+  cairo_destroy(cairo);
+  cairo_surface_flush(m_picture);
+  return true;
 }
 
 void CSteadyTreeCtrl::PaintRows(wxDC& target) {

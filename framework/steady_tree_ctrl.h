@@ -15,12 +15,16 @@
 #include <string>
 #include <vector>
 
+struct _cairo_surface;
+class wxGraphicsContext;
+
 namespace korvane {
 
 class CSteadyTreeCtrl : public wxTreeCtrl {
  public:
   CSteadyTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                   long style);
+  ~CSteadyTreeCtrl() override;
 
   // Rebuilds nest; the outermost one decides. A rebuild that freezes the
   // tree (or its page) should thaw it before it ends, so that the layout
@@ -69,6 +73,10 @@ class CSteadyTreeCtrl : public wxTreeCtrl {
   };
   ShownView Shown() const;
 
+  // How often the window drew the picture it keeps of its rows (it shows
+  // the kept one while they look the same).
+  int PicturesDrawn() const { return m_picturesDrawn; }
+
  protected:
   // The toolkit's freeze repaints the whole window as it thaws, changed or
   // not; a frozen tree already holds its repaints back, so this one only
@@ -87,15 +95,36 @@ class CSteadyTreeCtrl : public wxTreeCtrl {
   void OnInternalIdle() override;
 
   // The window's paint: the rows, unless a subclass paints more.
-  virtual void Paint(wxPaintDC& screen) { PaintRows(screen); }
+  virtual void Paint(wxPaintDC& screen);
   // Paints the rows, lines and expanders into `target` as the toolkit's
   // tree paints them, scrolled as the tree is, at less cost (see the
   // drawing context in the source).
   void PaintRows(wxDC& target);
 
  private:
+  // What a kept picture of the rows shows: the rows on screen and the rest
+  // that their paint reads.
+  struct PictureKey {
+    ShownView view;
+    long style = 0;
+    int indent = 0, spacing = 0;
+    wxColour background, foreground;
+    wxFont font;
+    const void* images = nullptr;
+    const void* buttons = nullptr;
+    const void* states = nullptr;
+    int imageCount = 0;
+    const void* underMouse = nullptr;
+    const void* dropTarget = nullptr;
+    bool operator==(const PictureKey&) const = default;
+  };
   void OnPaint(wxPaintEvent&);
   void PaintLevels(wxDC& dc);
+  // Shows the kept picture, drawn again first when what it shows changed;
+  // false when the window cannot keep one.
+  bool PaintFromPicture(wxPaintDC& screen);
+  bool DrawPicture(wxGraphicsContext& screen, wxSize size);
+  PictureKey CurrentPictureKey() const;
   ShownRow RowOf(const wxTreeItemId& item, int depth) const;
   std::vector<bool> AncestorsContinue(const wxTreeItemId& item) const;
 
@@ -103,6 +132,11 @@ class CSteadyTreeCtrl : public wxTreeCtrl {
   bool m_refreshHeld = false;
   bool m_beforeKnown = false;
   ShownView m_before;
+  // The rows as last painted, on a surface of the window's own kind.
+  _cairo_surface* m_picture = nullptr;
+  wxSize m_pictureSize;
+  PictureKey m_pictureKey;
+  int m_picturesDrawn = 0;
 };
 
 }  // namespace korvane

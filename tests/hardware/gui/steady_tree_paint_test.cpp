@@ -1,7 +1,8 @@
 // The steady tree's own paint and layout against the toolkit's tree: the
 // rows lie where the toolkit's layout puts them, a tree made later laid out
-// alike and one in a larger font measured in its own font, and its drawing
-// context paints the pixels the toolkit's context paints.
+// alike and one in a larger font measured in its own font, its drawing
+// context paints the pixels the toolkit's context paints, and the picture it
+// keeps of its rows is drawn again whenever what they show changes.
 #include <gtest/gtest.h>
 #include <wx/artprov.h>
 #include <wx/dcmemory.h>
@@ -10,8 +11,10 @@
 #include <wx/panel.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/steady_tree_ctrl.h"
@@ -176,6 +179,46 @@ TEST_F(SteadyTreePaintTest, ItsContextPaintsWhatTheToolkitsPaints) {
   same("scrolled");
   m_steady->SetFocus();
   same("focused");
+}
+
+TEST_F(SteadyTreePaintTest, TheKeptPictureIsDrawnAgainForEveryChangeOnScreen) {
+  const auto repaint = [this] {
+    m_steady->Refresh();
+    Settle();
+    return m_steady->PicturesDrawn();
+  };
+  const wxTreeItemId root = m_steady->GetRootItem();
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId first = m_steady->GetFirstChild(root, cookie);
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"a row's text", [&] { m_steady->SetItemText(first, "Renamed"); }},
+      {"the selection", [&] { m_steady->SelectItem(root); }},
+      {"the focus",
+       [&] {
+         m_steady->SetFocus();
+         // The toolkit reports the focus a moment later.
+         EXPECT_TRUE(kvtest::WaitUntil([&] {
+           Pump();
+           return m_steady->Shown().focused;
+         }));
+       }},
+      {"a row's colour", [&] { m_steady->SetItemTextColour(first, *wxRED); }},
+      {"the scroll", [&] { m_steady->ScrollTo(m_steady->GetLastChild(root)); }},
+      {"the background", [&] { m_steady->SetBackgroundColour(wxColour(250, 250, 200)); }},
+      {"the font", [&] { m_steady->SetFont(m_steady->GetFont().Scaled(1.2f)); }},
+      {"the indent", [&] { m_steady->SetIndent(m_steady->GetIndent() + 4); }},
+      {"a folder closed", [&] { m_steady->Collapse(root); }},
+  };
+  int drawn = repaint();
+  ASSERT_GT(drawn, 0);
+  for (const auto& [what, change] : changes) {
+    change();
+    const int after = repaint();
+    EXPECT_GT(after, drawn) << what;
+    // Painted again unchanged, the kept picture is shown.
+    EXPECT_EQ(repaint(), after) << what;
+    drawn = after;
+  }
 }
 
 }  // namespace
