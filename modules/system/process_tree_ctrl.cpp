@@ -36,7 +36,6 @@ CProcessTreeCtrl::CProcessTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoin
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   ui::ScaleTreeButtons(this);
   ui::EnableTapAndHold(this);
-  Bind(wxEVT_PAINT, &CProcessTreeCtrl::OnPaint, this);
 }
 
 void CProcessTreeCtrl::SetIcons(const wxBitmap& modules, const wxBitmap& window,
@@ -105,18 +104,13 @@ wxTreeItemId CProcessTreeCtrl::NextShown(const wxTreeItemId& item) const {
   return {};
 }
 
-void CProcessTreeCtrl::PaintTo(wxDC& dc) {
+void CProcessTreeCtrl::PaintTo(wxMemoryDC& dc) {
   dc.SetBackground(wxBrush(GetBackgroundColour()));
   dc.Clear();
-  if (m_dirty) DoDirtyProcessing();
+  LayOutRows();
   if (!m_anchor) return;
   // The tree draws itself as it would on the screen, then the icons go over.
-  PrepareDC(dc);
-  dc.SetFont(m_normalFont);
-  dc.SetPen(m_dottedPen);
-  int y = 2;
-  PaintLevel(m_anchor, dc, 0, y);
-  dc.SetDeviceOrigin(0, 0);
+  PaintRows(dc);
   PaintIcons(dc);
 }
 
@@ -137,12 +131,11 @@ void CProcessTreeCtrl::PaintIcons(wxDC& dc) {
   }
 }
 
-void CProcessTreeCtrl::OnPaint(wxPaintEvent&) {
-  wxPaintDC screen(this);
+void CProcessTreeCtrl::Paint(wxPaintDC& screen) {
   const wxSize size = GetClientSize();
   if (size.x <= 0 || size.y <= 0) return;
-  wxBitmap buffer(size);
-  wxMemoryDC dc(buffer);
+  if (!m_buffer.IsOk() || m_buffer.GetSize() != size) m_buffer = wxBitmap(size);
+  wxMemoryDC dc(m_buffer);
   PaintTo(dc);
   screen.Blit(0, 0, size.x, size.y, &dc, 0, 0);
 }

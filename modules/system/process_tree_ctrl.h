@@ -6,6 +6,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/treectrl.h>
 
 #include <array>
@@ -51,17 +52,18 @@ class CProcessTreeCtrl : public CSteadyTreeCtrl {
   wxRect IconBoxOf(const wxTreeItemId& item) const;
 
   // Paints the tree and the icons into `dc`, which covers the client area.
-  void PaintTo(wxDC& dc);
+  void PaintTo(wxMemoryDC& dc);
 
  protected:
   int RowDecoration(const wxTreeItemId& item) const override { return OverlayIconOf(item); }
+  void Paint(wxPaintDC& screen) override;
 
  private:
-  void OnPaint(wxPaintEvent&);
   void PaintIcons(wxDC& dc);
   wxTreeItemId NextShown(const wxTreeItemId& item) const;
 
   std::array<wxBitmap, 4> m_icons;
+  wxBitmap m_buffer;  // kept from one paint to the next
 };
 
 }  // namespace korvane

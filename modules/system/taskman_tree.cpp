@@ -48,27 +48,42 @@ std::wstring LocationOf(ce::Kernel& kernel, ce::DWORD processId) {
   return file && !file->empty() ? FolderOf(*file) : std::wstring();
 }
 
-std::optional<int> SmallIconOf(ce::Shell& shell, const std::wstring& file) {
-  const auto info = shell.GetFileInfo(file);
-  if (!info || info->icon_index < 0 || info->icon_index >= ce::SystemSmallIconCount())
-    return std::nullopt;
-  return info->icon_index;
-}
+// The small icons of the executables of one snapshot, each file looked up
+// once: many processes run the same few programs.
+class SmallIcons {
+ public:
+  explicit SmallIcons(ce::Shell* shell) : m_shell(shell) {}
 
-int IconOf(ce::Kernel& kernel, ce::Shell* shell, ce::DWORD processId) {
-  const auto file = ExecutableOf(kernel, processId);
-  if (!file || !shell) return -1;
-  if (auto icon = SmallIconOf(*shell, *file)) return *icon;
-  return SmallIconOf(*shell, kFallbackIconFile).value_or(-1);
-}
+  int Of(ce::Kernel& kernel, ce::DWORD processId) {
+    const auto file = ExecutableOf(kernel, processId);
+    if (!file || !m_shell) return -1;
+    if (auto icon = IconOfFile(*file)) return *icon;
+    return IconOfFile(kFallbackIconFile).value_or(-1);
+  }
 
-std::unique_ptr<ProcessItem> MakeProcessItem(ce::Kernel& kernel, ce::Shell* shell,
+ private:
+  std::optional<int> IconOfFile(const std::wstring& file) {
+    const auto known = m_icons.find(file);
+    if (known != m_icons.end()) return known->second;
+    const auto info = m_shell->GetFileInfo(file);
+    std::optional<int> icon;
+    if (info && info->icon_index >= 0 && info->icon_index < ce::SystemSmallIconCount())
+      icon = info->icon_index;
+    m_icons.emplace(file, icon);
+    return icon;
+  }
+
+  ce::Shell* m_shell;
+  std::map<std::wstring, std::optional<int>> m_icons;
+};
+
+std::unique_ptr<ProcessItem> MakeProcessItem(ce::Kernel& kernel, SmallIcons& icons,
                                              const ce::PROCESSENTRY32& entry,
                                              const std::map<ce::DWORD, ce::HWND>& owners) {
   auto item = std::make_unique<ProcessItem>();
   item->text = entry.szExeFile;
   item->process = std::make_unique<CProcessNode>(entry, LocationOf(kernel, entry.th32ProcessID));
-  item->image = IconOf(kernel, shell, entry.th32ProcessID);
+  item->image = icons.Of(kernel, entry.th32ProcessID);
   if (auto owner = owners.find(entry.th32ProcessID); owner != owners.end()) {
     item->window = std::make_unique<CWindowNode>(owner->second);
     const std::wstring title = kernel.GetWindowText(owner->second, kTitleChars);
@@ -106,11 +121,12 @@ void CollectProcessTree(ProcessTree& tree, ce::Kernel& kernel, ce::Shell* shell,
   ce::ToolhelpSnapshot snapshot = kernel.CreateToolhelp32Snapshot(ce::TH32CS_SNAPPROCESS, 0);
   if (!snapshot) return;
   tree.snapshotTaken = true;
+  SmallIcons icons(shell);
   ce::PROCESSENTRY32 entry;
   for (bool more = snapshot.Process32First(entry); more; more = snapshot.Process32Next(entry)) {
     tree.threadTotal += static_cast<int>(entry.cntThreads);
     ++tree.processCount;
-    tree.processes.push_back(MakeProcessItem(kernel, shell, entry, owners));
+    tree.processes.push_back(MakeProcessItem(kernel, icons, entry, owners));
   }
   snapshot.Close();
   std::stable_sort(tree.processes.begin(), tree.processes.end(),
