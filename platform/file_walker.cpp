@@ -136,6 +136,9 @@ class Walk {
   // Subfolders listed ahead of the walk in one folder, at most: bounds the
   // descriptors and listings held while the walk is deeper down.
   static constexpr std::size_t kListAhead = 16;
+  // Folders the walk lists on its own before it starts threads to list
+  // ahead: a small tree is walked sooner than the threads are started.
+  static constexpr std::size_t kFoldersBeforeListingThreads = 64;
 
   // Opens the folder relative to `parent`, or by its path without one.
   std::shared_ptr<WalkDirectory> Open(const std::wstring& path, WalkDirectory* parent,
@@ -206,6 +209,7 @@ class Walk {
 
   bool ListsAhead(const WalkDirectory& directory) {
     if (!directory.ListsFromAnyThread()) return false;
+    if (!listing_threads_ && entered_.size() < kFoldersBeforeListingThreads) return false;
     if (!listing_threads_)
       listing_threads_ = std::make_unique<ListingThreads>(DefaultReadWorkers());
     return true;

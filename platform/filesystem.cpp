@@ -159,16 +159,24 @@ int OpenBeneath(int root_fd, const std::string& rel, int flags) {
   return -1;
 }
 
+// How a folder's descriptor is listed: through a descriptor of its own
+// opened for reading, or read from where it stands (one opened for reading
+// and not read before).
+enum class ListFrom { kOwnDescriptor, kThisDescriptor };
+
 // Calls `fn(name, d_type)` for every name of the folder `dir_fd` but "."
 // and ".."; false (errno set) when it cannot be read. The entries are read
 // straight into one buffer on the stack: no stream is set up per folder.
 template <typename Fn>
-bool ForEachName(int dir_fd, Fn fn) {
-  UniqueFd fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.Valid()) return false;
+bool ForEachName(int dir_fd, Fn fn, ListFrom from = ListFrom::kOwnDescriptor) {
+  UniqueFd own(from == ListFrom::kOwnDescriptor
+                   ? ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                   : -1);
+  if (from == ListFrom::kOwnDescriptor && !own.Valid()) return false;
+  const int fd = own.Valid() ? own.Get() : dir_fd;
   alignas(struct dirent64) char buffer[32768];
   for (;;) {
-    const ssize_t got = ::getdents64(fd.Get(), buffer, sizeof buffer);
+    const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -216,11 +224,14 @@ struct HostName {
 
 // The names in a folder; nullopt (errno set) when it cannot be listed, so
 // that an unreadable folder is not taken for an empty one.
-std::optional<std::vector<HostName>> ListNames(int dir_fd) {
+std::optional<std::vector<HostName>> ListNames(int dir_fd, ListFrom from) {
   std::vector<HostName> names;
-  const bool listed = ForEachName(dir_fd, [&names](const char* name, unsigned char type) {
-    names.push_back({name, type});
-  });
+  const bool listed = ForEachName(
+      dir_fd,
+      [&names](const char* name, unsigned char type) {
+        names.push_back({name, type});
+      },
+      from);
   if (!listed) return std::nullopt;
   return names;
 }
@@ -877,8 +888,10 @@ class ListingPatterns {
 
 std::optional<std::vector<WIN32_FIND_DATA>> HostFileSystem::ListMatching(
     int dir_fd, const std::string& rel, const std::wstring& device,
-    std::span<const std::wstring_view> patterns, bool folders_too, DWORD* error) const {
-  const auto names = ListNames(dir_fd);
+    std::span<const std::wstring_view> patterns, bool folders_too, DWORD* error,
+    bool in_place) const {
+  const auto names =
+      ListNames(dir_fd, in_place ? ListFrom::kThisDescriptor : ListFrom::kOwnDescriptor);
   if (!names) {
     *error = ErrorFromErrno(errno, false);
     return std::nullopt;
@@ -1105,30 +1118,45 @@ std::optional<std::filesystem::path> HostFileSystem::HostPath(std::wstring_view 
 // folders opened relative to it (links from the root, inside the image).
 class HostFileSystem::Directory : public WalkDirectory {
  public:
-  Directory(const HostFileSystem& fs, UniqueFd fd, std::string rel, std::wstring device)
-      : fs_(fs), fd_(std::move(fd)), rel_(std::move(rel)), device_(std::move(device)) {}
+  // `unread` when `fd` was opened for reading and not read: its first
+  // listing then reads it instead of opening the folder again.
+  Directory(const HostFileSystem& fs, UniqueFd fd, std::string rel, std::wstring device,
+            bool unread = false)
+      : fs_(fs),
+        fd_(std::move(fd)),
+        rel_(std::move(rel)),
+        device_(std::move(device)),
+        unread_(unread) {}
 
   std::optional<std::vector<WIN32_FIND_DATA>> List(std::wstring_view files, DWORD* error) override {
     const std::wstring_view one[] = {files};
-    return fs_.ListMatching(fd_.Get(), rel_, device_, one, true, error);
+    return ListAny(one, error);
   }
   std::optional<std::vector<WIN32_FIND_DATA>> ListAny(std::span<const std::wstring_view> patterns,
                                                       DWORD* error) override {
-    return fs_.ListMatching(fd_.Get(), rel_, device_, patterns, true, error);
+    const bool in_place = std::exchange(unread_, false);
+    return fs_.ListMatching(fd_.Get(), rel_, device_, patterns, true, error, in_place);
   }
 
   std::unique_ptr<WalkDirectory> OpenFolder(const WIN32_FIND_DATA& entry) override {
     const std::string host = WideToUtf8(entry.cFileName);
     struct stat st {};
     bool link = false;
-    UniqueFd fd(fs_.OpenChild(fd_.Get(), rel_, host, O_PATH | O_DIRECTORY, st, link));
+    // Opened for reading, so that its listing needs no second open; a
+    // folder that may be entered but not read is held without reading.
+    bool readable = true;
+    UniqueFd fd(fs_.OpenChild(fd_.Get(), rel_, host, O_RDONLY | O_DIRECTORY, st, link));
+    if (!fd.Valid() && errno == EACCES) {
+      readable = false;
+      fd.Reset(fs_.OpenChild(fd_.Get(), rel_, host, O_PATH | O_DIRECTORY, st, link));
+    }
     if (!fd.Valid()) return FailWith(ErrorFromErrno(errno, false));
     // Swapped since it was listed: not the folder the walk decided to enter.
     if (!S_ISDIR(st.st_mode) || !entry.host.SameAs(HostOf(st))) {
       return FailWith(ERROR_PATH_NOT_FOUND);
     }
     return std::make_unique<Directory>(fs_, std::move(fd), JoinHost(rel_, host),
-                                       JoinDevice(device_, entry.cFileName));
+                                       JoinDevice(device_, entry.cFileName), readable);
   }
 
   // Its listing and opens go through descriptors and guarded tables only.
@@ -1164,6 +1192,7 @@ class HostFileSystem::Directory : public WalkDirectory {
   UniqueFd fd_;
   std::string rel_;
   std::wstring device_;  // "\" for the root, as JoinDevice takes it
+  bool unread_;
 };
 
 std::unique_ptr<WalkDirectory> HostFileSystem::OpenWalkDirectory(std::wstring_view path) {

@@ -287,10 +287,12 @@ class HostFileSystem : public FileSystem {
   static bool IsProtected(DWORD attributes);
   // The entries of the folder open as `dir_fd` whose names match any of
   // `patterns` (and with folders_too every folder), in FindFirstFile's
-  // order; nullopt and *error when it cannot be listed.
+  // order; nullopt and *error when it cannot be listed. `in_place`: read
+  // `dir_fd` itself, opened for reading and not read before.
   std::optional<std::vector<WIN32_FIND_DATA>> ListMatching(
       int dir_fd, const std::string& rel, const std::wstring& device,
-      std::span<const std::wstring_view> patterns, bool folders_too, DWORD* error) const;
+      std::span<const std::wstring_view> patterns, bool folders_too, DWORD* error,
+      bool in_place = false) const;
   // `host` in the folder `dir_fd` (whose path below the root is `rel`) as an
   // O_PATH descriptor with its status; a link is followed only inside the image.
   int OpenChild(int dir_fd, const std::string& rel, const std::string& host, int flags,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -56,18 +57,30 @@ int OpenFolder(const std::filesystem::path& dir) {
   return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-bool ReadUpTo(int fd, std::uint64_t max_bytes, std::string& bytes, int* err) {
-  char buf[65536];
+// Reads to the end straight into `bytes`, sized for `expected` bytes and
+// one more, so that a file of that size ends in the first read; a file
+// that grew past max_bytes while read stops one byte over it (the caller
+// refuses it).
+bool ReadUpTo(int fd, std::uint64_t expected, std::uint64_t max_bytes, std::string& bytes,
+              int* err) {
+  bytes.resize(static_cast<std::size_t>(std::min(expected, max_bytes)) + 1);
+  std::size_t got = 0;
   while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (got == bytes.size()) {
+      if (got > max_bytes) return true;
+      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(2 * got, max_bytes + 1)));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       *err = errno;
       return false;
     }
-    if (n == 0) return true;
-    bytes.append(buf, static_cast<std::size_t>(n));
-    if (bytes.size() > max_bytes) return true;  // grew while read: the caller refuses it
+    if (n == 0) {
+      bytes.resize(got);
+      return true;
+    }
+    got += static_cast<std::size_t>(n);
   }
 }
 
@@ -117,9 +130,10 @@ bool ReadImageFile(const std::filesystem::path& dir, const std::string& name,
     return false;
   };
   struct stat st {};
-  if (::fstat(fd.Get(), &st) == 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  const std::uint64_t expected =
+      ::fstat(fd.Get(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   int err = 0;
-  if (!ReadUpTo(fd.Get(), max_bytes, bytes, &err)) return fail(ReadFailure(err));
+  if (!ReadUpTo(fd.Get(), expected, max_bytes, bytes, &err)) return fail(ReadFailure(err));
   if (bytes.size() > max_bytes) return fail(TooLarge(max_bytes));
   return true;
 }

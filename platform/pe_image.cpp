@@ -23,12 +23,23 @@ constexpr int kResourceLevels = 3;
 constexpr std::size_t kMaxResourceEntries = 1u << 16;
 constexpr std::size_t kMaxHostFileSize = std::size_t{1} << 30;
 
+// Where a reader's bytes lie in the file, and what it notes of the checks
+// that ran past the bytes held: the furthest end looked for beyond them.
+struct HeldBytes {
+  std::uint64_t start = 0;  // file offset of the reader's first byte
+  std::uint64_t held = 0;   // bytes held from the start of the file
+  std::uint64_t* wanted = nullptr;
+};
+
 // Little-endian reads that fail instead of running past the end.
 class LeReader {
  public:
-  explicit LeReader(std::span<const std::uint8_t> data) : m_data(data) {}
+  explicit LeReader(std::span<const std::uint8_t> data, HeldBytes held = {})
+      : m_data(data), m_held(held) {}
   bool Has(std::uint64_t offset, std::uint64_t count) const {
-    return offset <= m_data.size() && count <= m_data.size() - offset;
+    const bool has = offset <= m_data.size() && count <= m_data.size() - offset;
+    if (!has && m_held.wanted) NoteWanted(offset, count);
+    return has;
   }
   std::uint16_t U16(std::size_t off) const {
     return std::uint16_t(m_data[off] | m_data[off + 1] << 8);
@@ -37,7 +48,17 @@ class LeReader {
   std::uint64_t U64(std::size_t off) const { return U32(off) | std::uint64_t(U32(off + 4)) << 32; }
 
  private:
+  // Only an end past the bytes held could come out otherwise with more of
+  // the file; offsets near 2^64 are clamped, never wrapped.
+  void NoteWanted(std::uint64_t offset, std::uint64_t count) const {
+    constexpr std::uint64_t kMax = ~std::uint64_t{0};
+    const std::uint64_t at = offset > kMax - m_held.start ? kMax : m_held.start + offset;
+    const std::uint64_t end = count > kMax - at ? kMax : at + count;
+    if (end > m_held.held) *m_held.wanted = std::max(*m_held.wanted, end);
+  }
+
   std::span<const std::uint8_t> m_data;
+  HeldBytes m_held;
 };
 
 bool Fail(std::string* why, const char* message) {
@@ -47,11 +68,14 @@ bool Fail(std::string* why, const char* message) {
 
 }  // namespace
 
-std::optional<PeImage> PeImage::Parse(std::vector<std::uint8_t> bytes, std::string* why) {
+std::optional<PeImage> PeImage::Parse(std::vector<std::uint8_t> bytes, std::string* why,
+                                      std::uint64_t* wanted) {
   PeImage image;
   image.m_bytes = std::move(bytes);
-  if (!image.ParseHeaders(why)) return std::nullopt;
-  image.ParseResources();
+  const bool parsed = image.ParseHeaders(why);
+  if (parsed) image.ParseResources();
+  if (wanted) *wanted = image.m_wanted;
+  if (!parsed) return std::nullopt;
   return image;
 }
 
@@ -60,7 +84,7 @@ std::optional<PeImage> PeImage::Parse(std::span<const std::uint8_t> bytes, std::
 }
 
 bool PeImage::ParseHeaders(std::string* why) {
-  const LeReader in(m_bytes);
+  const LeReader in(m_bytes, {0, m_bytes.size(), &m_wanted});
   if (!in.Has(0, 64) || m_bytes[0] != 'M' || m_bytes[1] != 'Z')
     return Fail(why, "not a PE image (no MZ header)");
   const std::uint32_t pe = in.U32(0x3C);
@@ -114,7 +138,7 @@ bool PeImage::ParseHeaders(std::string* why) {
 }
 
 std::optional<std::size_t> PeImage::RvaToOffset(std::uint32_t rva, std::uint32_t size) const {
-  const LeReader in(m_bytes);
+  const LeReader in(m_bytes, {0, m_bytes.size(), &m_wanted});
   const std::uint64_t end = std::uint64_t{rva} + size;
   if (end <= m_size_of_headers) {
     if (in.Has(rva, size)) return rva;
@@ -138,8 +162,8 @@ namespace {
 // resource section from the directory root on).
 class ResourceWalker {
  public:
-  ResourceWalker(std::span<const std::uint8_t> region, std::vector<PeResource>& out)
-      : m_region(region), m_in(region), m_out(out) {}
+  ResourceWalker(std::span<const std::uint8_t> region, HeldBytes held, std::vector<PeResource>& out)
+      : m_region(region), m_in(region, held), m_out(out) {}
 
   void Walk() { Directory(0, 0); }
   const std::string& Error() const { return m_error; }
@@ -228,7 +252,7 @@ void PeImage::ParseResources() {
     if (*root >= start && *root < end) limit = std::size_t(std::min<std::uint64_t>(end, limit));
   }
   const std::span<const std::uint8_t> region(m_bytes.data() + *root, limit - *root);
-  ResourceWalker walker(region, m_resources);
+  ResourceWalker walker(region, {*root, m_bytes.size(), &m_wanted}, m_resources);
   walker.Walk();
   m_resource_error = walker.Error();
 }

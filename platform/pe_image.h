@@ -56,7 +56,10 @@ class PeImage {
  public:
   // Parses an image held in memory. On failure returns nothing and, when
   // `why` is given, says what is wrong ("not a PE image", "truncated ...").
-  static std::optional<PeImage> Parse(std::vector<std::uint8_t> bytes, std::string* why = nullptr);
+  // The bytes may be only the start of a file: *wanted is then set to how
+  // far into the file a check looked past them (see BytesWanted).
+  static std::optional<PeImage> Parse(std::vector<std::uint8_t> bytes, std::string* why = nullptr,
+                                      std::uint64_t* wanted = nullptr);
   static std::optional<PeImage> Parse(std::span<const std::uint8_t> bytes,
                                       std::string* why = nullptr);
 
@@ -84,6 +87,12 @@ class PeImage {
 
   const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
 
+  // How far from the start of the file a bounds check has looked past the
+  // bytes held, by the parse and every call since; 0 when none has. While
+  // it is 0, an image parsed from the start of a file answers as one parsed
+  // from the whole file would.
+  std::uint64_t BytesWanted() const { return m_wanted; }
+
  private:
   bool ParseHeaders(std::string* why);
   void ParseResources();
@@ -101,6 +110,7 @@ class PeImage {
   std::vector<PeSection> m_sections;
   std::vector<PeResource> m_resources;
   std::string m_resource_error;
+  mutable std::uint64_t m_wanted = 0;
 };
 
 // Opens a host file for reading (for command-line tools): only a regular

@@ -173,8 +173,14 @@ std::vector<VersionData> ReadVersionResources(const PeImage& image) {
   return out;
 }
 
-std::optional<std::vector<std::uint8_t>> VersionBlockOfImage(std::span<const std::uint8_t> file) {
-  const std::optional<PeImage> image = PeImage::Parse(file);
+namespace {
+
+// Bytes from the start of a file read first for its version block: the
+// headers, and in small images the resources too.
+constexpr std::uint64_t kFirstVersionWindow = 16 << 10;
+
+// VersionBlockOfImage over an image already parsed (nothing when it did not).
+std::optional<std::vector<std::uint8_t>> VersionBlockOf(const std::optional<PeImage>& image) {
   if (!image) {
     SetLastError(ERROR_BAD_EXE_FORMAT);
     return std::nullopt;
@@ -197,6 +203,32 @@ std::optional<std::vector<std::uint8_t>> VersionBlockOfImage(std::span<const std
     return std::nullopt;
   }
   return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> VersionBlockOfImage(std::span<const std::uint8_t> file) {
+  return VersionBlockOf(PeImage::Parse(file));
+}
+
+std::optional<std::vector<std::uint8_t>> VersionBlockOfFile(FileReader& file) {
+  const std::uint64_t size = file.Size();
+  std::uint64_t length = std::min(size, kFirstVersionWindow);
+  // Only the last try's error is the answer's.
+  const DWORD error_before = GetLastError();
+  for (;;) {
+    SetLastError(error_before);
+    auto bytes = file.ReadAt(0, static_cast<std::size_t>(length));
+    if (!bytes) return std::nullopt;
+    // A short read is the end of the file: all of it is held.
+    const bool whole = bytes->size() < length || bytes->size() >= size;
+    std::uint64_t wanted = 0;
+    const std::optional<PeImage> image = PeImage::Parse(std::move(*bytes), nullptr, &wanted);
+    auto block = VersionBlockOf(image);
+    if (image) wanted = image->BytesWanted();
+    if (whole || wanted == 0) return block;
+    length = std::min(size, std::max(wanted, 2 * length));
+  }
 }
 
 std::optional<VerQueryResult> VerQueryValue(std::span<const std::uint8_t> b,

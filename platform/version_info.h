@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/filesystem.h"
 #include "platform/pe_image.h"
 
 namespace ce {
@@ -69,6 +70,11 @@ std::vector<VersionData> ReadVersionResources(const PeImage& image);
 // carry no version resource (ERROR_RESOURCE_TYPE_NOT_FOUND or
 // ERROR_RESOURCE_DATA_NOT_FOUND).
 std::optional<std::vector<std::uint8_t>> VersionBlockOfImage(std::span<const std::uint8_t> file);
+// The same block read from a file opened for reading, through as few of
+// its bytes from the start as give the answer the whole file gives (the
+// headers and resources, not the code or data after them). Nothing, and
+// the reader's last error, when a read fails.
+std::optional<std::vector<std::uint8_t>> VersionBlockOfFile(FileReader& file);
 
 // What VerQueryValue points at: the value bytes within the block and its
 // length (characters including the NUL for text, bytes for binary data).

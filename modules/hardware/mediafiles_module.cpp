@@ -19,6 +19,12 @@ std::wstring WriteReport(const ModuleRecords& records, int format, const std::ws
   return ListReportText(list.model, title, kMediaRowElement, format, true);
 }
 
+void PutReport(const ModuleRecords& records, int format, const std::wstring& title,
+               ReportSink& out) {
+  const auto& list = dynamic_cast<const MediaFileList&>(records);
+  PutListReport(list.model, title, kMediaRowElement, format, true, out);
+}
+
 }  // namespace
 
 const ModuleDescriptor& MediaFilesModule() {
@@ -44,6 +50,7 @@ const ModuleDescriptor& MediaFilesModule() {
                 kMediaRowElement,  CollectReportRecords, WriteReport};
     d.find = FindMediaFiles;
     d.report.writeJson = WriteMediaFilesJson;
+    d.report.put = PutReport;
     return d;
   }();
   return kDescriptor;

@@ -114,6 +114,24 @@ struct MediaFileSearch::PendingRow {
   int icon = 0;
 };
 
+// The folders the searches of one run enter, each path held once and
+// known by its number; the root ("") is folder 0.
+struct MediaFileSearch::Folders {
+  std::unordered_map<std::wstring, int> ids;
+  std::vector<const std::wstring*> paths;
+
+  Folders() { Add(std::wstring()); }
+  int Add(const std::wstring& path) {
+    const auto [it, added] = ids.try_emplace(path, static_cast<int>(paths.size()));
+    if (added) paths.push_back(&it->first);
+    return it->second;
+  }
+  int Find(const std::wstring& path) const {
+    const auto it = ids.find(path);
+    return it == ids.end() ? -1 : it->second;
+  }
+};
+
 // One pattern over the whole file system (each folder once, regular files
 // and folders only). A folder where the pattern matched is not searched
 // further, except for the matching folders, whose rows follow the row of
@@ -121,79 +139,106 @@ struct MediaFileSearch::PendingRow {
 // The walk records the matches; their rows are made once it is over, in the
 // order the folders were searched.
 struct MediaFileSearch::Search {
-  Search(MediaFileSearch& owner, const std::wstring& searched)
-      : search(owner), pattern(searched), matcher(searched) {}
+  Search(MediaFileSearch& owner, Folders& entered, const std::wstring& searched)
+      : search(owner), folders(entered), pattern(searched), matcher(searched) {
+    Want(0);
+  }
 
   MediaFileSearch& search;
+  Folders& folders;
   const std::wstring& pattern;
   const NameMatcher matcher;
-  // What one searched folder gave: its matches in listing order, each an
-  // entry to show (unless hidden) and, for a matching folder, that folder's
-  // search; without a match, the sub-folders searched in listing order.
-  struct Step {
+  // A match of a searched folder: an entry to show (unless hidden).
+  struct Match {
     std::optional<ce::WIN32_FIND_DATA> entry;
     std::optional<PendingRow> row;
-    std::wstring folder;  // walker path of a folder searched at this place
   };
+  // One place of a listing: a match, a folder searched there, or both.
+  struct Step {
+    int match = -1;
+    int folder = -1;
+  };
+  // What one searched folder gave, in listing order: its matches, each a
+  // step with, for a matching folder, that folder's search; without a
+  // match, the sub-folders searched.
   struct Listing {
     bool found = false;
+    std::vector<Match> matches;
     std::vector<Step> steps;
   };
-  std::unordered_map<std::wstring, Listing> listings;  // by walker path ("" the root)
-  std::vector<std::wstring> searchOrder;               // the walker paths, as searched
-  std::unordered_set<std::wstring> wanted{std::wstring()};
+  std::vector<Listing> listings;  // by folder number
+  std::vector<int> searchOrder;   // the folders, as searched
+  std::vector<bool> wanted;       // by folder number
 
   PatternWalk Walk() {
-    return {pattern, [this](const std::wstring& path) { return wanted.count(path) != 0; },
+    return {pattern, [this](const std::wstring& path) { return IsWanted(folders.Find(path)); },
             [this](const ce::WalkFolder& folder) { Visit(folder); }};
+  }
+
+  bool IsWanted(int folder) const {
+    return folder >= 0 && static_cast<std::size_t>(folder) < wanted.size() &&
+           wanted[static_cast<std::size_t>(folder)];
+  }
+
+  Listing& ListingOf(int folder) {
+    const auto at = static_cast<std::size_t>(folder);
+    if (listings.size() <= at) listings.resize(at + 1);
+    return listings[at];
   }
 
   void Visit(const ce::WalkFolder& folder) {
     if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
     const std::wstring dir = folder.path.empty() ? kRoot : folder.path;
-    searchOrder.push_back(folder.path);
-    Listing& listing = listings[folder.path];
+    const int id = folders.Find(folder.path);
+    searchOrder.push_back(id);
+    Listing& listing = ListingOf(id);
     if (FitsPathBuffer(JoinDevicePath(dir, pattern))) {
       for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
         if (!matcher.Matches(entry.cFileName)) continue;
         if (!FitsPathBuffer(folder.PathOf(entry))) continue;
         listing.found = true;
-        Step step;
-        if (!(search.m_bHideRom && IsRomEntry(entry.dwFileAttributes))) step.entry = entry;
-        if (entry.IsDirectory()) step.folder = Want(folder.PathOf(entry));
-        listing.steps.push_back(std::move(step));
+        Step step{static_cast<int>(listing.matches.size())};
+        Match& match = listing.matches.emplace_back();
+        if (!(search.m_bHideRom && IsRomEntry(entry.dwFileAttributes))) match.entry = entry;
+        if (entry.IsDirectory()) step.folder = Want(folders.Add(folder.PathOf(entry)));
+        listing.steps.push_back(step);
       }
     }
     if (listing.found) return;
     for (const ce::WIN32_FIND_DATA& entry : folder.entries)
       if (entry.IsDirectory())
-        listing.steps.push_back({std::nullopt, std::nullopt, Want(folder.PathOf(entry))});
+        listing.steps.push_back({-1, Want(folders.Add(folder.PathOf(entry)))});
   }
 
-  std::wstring Want(const std::wstring& path) {
-    wanted.insert(path);
-    return path;
+  int Want(int folder) {
+    const auto at = static_cast<std::size_t>(folder);
+    if (wanted.size() <= at) wanted.resize(at + 1);
+    wanted[at] = true;
+    return folder;
   }
 
   // The rows of the matches, folder by folder in search order.
   void MakeRows() {
-    for (const std::wstring& path : searchOrder) {
+    for (int id : searchOrder) {
+      const std::wstring& path = *folders.paths[static_cast<std::size_t>(id)];
       const std::wstring dir = path.empty() ? kRoot : path;
       // A failed type lookup keeps the type of the listing's previous entry.
       std::wstring typeText;
-      for (Step& step : listings[path].steps)
-        if (step.entry) step.row = search.MakeRow(dir, *step.entry, pattern, typeText);
+      for (Match& match : ListingOf(id).matches)
+        if (match.entry) match.row = search.MakeRow(dir, *match.entry, pattern, typeText);
     }
   }
 
-  // The rows of `path` and of the folders searched from it, in order.
-  void Emit(const std::wstring& path, MediaRowModel& model) {
-    auto it = listings.find(path);
-    if (it == listings.end()) return;
-    for (Step& step : it->second.steps) {
-      if (step.row)
-        model.AddRecord(std::move(step.row->record), std::move(step.row->cells), step.row->icon);
-      if (!step.folder.empty()) Emit(step.folder, model);
+  // The rows of `folder` and of the folders searched from it, in order.
+  void Emit(int folder, MediaRowModel& model) {
+    if (static_cast<std::size_t>(folder) >= listings.size()) return;
+    Listing& listing = listings[static_cast<std::size_t>(folder)];
+    for (const Step& step : listing.steps) {
+      if (step.match >= 0) {
+        std::optional<PendingRow>& row = listing.matches[static_cast<std::size_t>(step.match)].row;
+        if (row) model.AddRecord(std::move(row->record), std::move(row->cells), row->icon);
+      }
+      if (step.folder >= 0) Emit(step.folder, model);
     }
   }
 };
@@ -218,17 +263,18 @@ void MediaFileSearch::Run(const std::vector<std::wstring>& patterns, bool hideRo
   else
     searched = patterns;
   // One search per pattern, all of them in one walk.
+  Folders folders;
   std::vector<std::unique_ptr<Search>> searches;
   std::vector<PatternWalk> walks;
   for (const std::wstring& pattern : searched) {
     if (!IsSearchablePattern(pattern)) continue;
-    searches.push_back(std::make_unique<Search>(*this, pattern));
+    searches.push_back(std::make_unique<Search>(*this, folders, pattern));
     walks.push_back(searches.back()->Walk());
   }
   WalkPatterns(*m_src.fs, walks);
   for (const auto& one : searches) {
     one->MakeRows();
-    one->Emit(L"", model);
+    one->Emit(0, model);
   }
 }
 

@@ -130,6 +130,7 @@ class MediaFileSearch {
   bool DeleteFile(const MediaFileRow& r, ce::DWORD* error = nullptr) const;
 
  private:
+  struct Folders;
   struct Search;
   struct PendingRow;
   PendingRow MakeRow(const std::wstring& dir, const ce::WIN32_FIND_DATA& entry,

@@ -27,6 +27,9 @@ constexpr const wchar_t* kProgramPattern = L"*.exe";
 constexpr const wchar_t* kAllPattern = L"*.*";
 constexpr const wchar_t* kFallbackIconPath = L"\\Windows\\device.exe";
 constexpr int kFallbackIcon = 2;
+// Programs read on the walk's own thread before the workers start: a
+// handheld with fewer is read sooner than threads to read it are started.
+constexpr std::size_t kProgramsBeforeWorkers = 64;
 
 void DebugLine(const char* text) {
   if (std::getenv("KORVANE_DEBUG")) std::fputs(text, stderr);
@@ -519,8 +522,9 @@ struct AppFilesTree::Walker {
     std::wstring spent;  // freed by the reading thread
   };
 
-  // The whole file, read through the folder the walk listed it in.
-  static std::optional<std::vector<std::uint8_t>> ReadWhole(Pending& program) {
+  // The file's version block, read through the folder the walk listed it
+  // in: only as much of the file as holds it.
+  static std::optional<std::vector<std::uint8_t>> ReadBlock(Pending& program) {
     const std::unique_ptr<ce::FileReader> file =
         program.folder ? program.folder->OpenFile(program.entry) : nullptr;
     program.folder.reset();
@@ -529,16 +533,14 @@ struct AppFilesTree::Walker {
       ce::SetLastError(ce::ERROR_NOT_ENOUGH_MEMORY);
       return std::nullopt;
     }
-    return file->ReadAt(0, static_cast<std::size_t>(file->Size()));
+    return ce::VersionBlockOfFile(*file);
   }
 
-  // On a worker: the file read, its version block taken out (one parse),
-  // its strings walked and made ready for filing.
+  // On a worker: the version block taken out of the file, its strings
+  // walked and made ready for filing.
   static void ReadVersionBlock(Pending& program) {
     std::wstring().swap(program.spent);
-    const auto bytes = ReadWhole(program);
-    if (!bytes) return;
-    const auto block = ce::GetFileVersionInfo(*bytes);
+    const auto block = ReadBlock(program);
     if (!block) return;
     program.block = PrepareFiling(WalkVersionBlock(*block));
   }
@@ -567,6 +569,7 @@ struct AppFilesTree::Walker {
     if (folder.error != ce::ERROR_SUCCESS) DebugLine("FindFirstFile returned invalid handle.\r\n");
     std::shared_ptr<const std::wstring> path;
     int folderId = -1;
+    reads.Expect(folder.entries.size());
     for (const ce::WIN32_FIND_DATA& entry : folder.entries) {
       // The listing's files all match; a folder that happens to match is
       // searched by the walk, not filed.
@@ -594,7 +597,7 @@ void AppFilesTree::Search(const AppFilesSources& sources, const AppFilesOptions&
   const unsigned workers = sources.fs->ReadsFromAnyThread() ? ce::DefaultReadWorkers() : 0;
   ce::OrderedWork<Walker::Pending> reads(
       Walker::ReadVersionBlock, [&walker](Walker::Pending& program) { walker.File(program); },
-      workers);
+      workers, ce::OrderedWork<Walker::Pending>::kDefaultWindow, kProgramsBeforeWorkers);
   ce::WalkFileSystem(*sources.fs, L"", pattern,
                      [&](const ce::WalkFolder& folder) { return walker.Visit(folder, reads); });
   reads.Finish();

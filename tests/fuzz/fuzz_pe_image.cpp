@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/icon.h"
 #include "platform/pe_image.h"
@@ -39,10 +41,33 @@ void CheckIcons(const ce::PeImage& image) {
   }
 }
 
+// The file handed out a piece at a time, as a walk's reader would.
+class MemoryFile : public ce::FileReader {
+ public:
+  explicit MemoryFile(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+  std::optional<std::vector<std::uint8_t>> ReadAt(std::uint64_t offset,
+                                                  std::size_t length) override {
+    if (offset >= m_bytes.size()) return std::vector<std::uint8_t>();
+    const auto piece = m_bytes.subspan(static_cast<std::size_t>(offset));
+    return std::vector<std::uint8_t>(piece.begin(), piece.begin() + std::min(length, piece.size()));
+  }
+  std::uint64_t Size() const override { return m_bytes.size(); }
+
+ private:
+  std::span<const std::uint8_t> m_bytes;
+};
+
+// Reading only the start of the file must find what the whole file gives.
+void CheckFileReading(std::span<const std::uint8_t> file) {
+  MemoryFile reader(file);
+  FUZZ_CHECK(ce::VersionBlockOfFile(reader) == ce::VersionBlockOfImage(file));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> file(data, size);
+  CheckFileReading(file);
   std::string why;
   const auto image = ce::PeImage::Parse(file, &why);
   if (!image) {

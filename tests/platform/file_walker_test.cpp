@@ -248,6 +248,34 @@ TEST_F(FileWalkerTest, AHeldFolderOpensItsFilesAfterTheWalk) {
   }
 }
 
+// A folder opened from its parent lists the same entries each time it is
+// asked, files added since included.
+TEST_F(FileWalkerTest, AFolderOpenedForAWalkListsAgainInFull) {
+  HostFileSystem files(root_);
+  const auto root = files.OpenWalkDirectory(L"\\");
+  ASSERT_NE(root, nullptr);
+  DWORD error = ERROR_SUCCESS;
+  const auto top = root->List(L"*.*", &error);
+  ASSERT_TRUE(top);
+  const auto windows = std::find_if(
+      top->begin(), top->end(), [](const WIN32_FIND_DATA& e) { return e.cFileName == L"Windows"; });
+  ASSERT_NE(windows, top->end());
+  const auto folder = root->OpenFolder(*windows);
+  ASSERT_NE(folder, nullptr);
+  auto names = [&] {
+    std::vector<std::wstring> listed;
+    const auto entries = folder->List(L"*.*", &error);
+    if (entries)
+      for (const WIN32_FIND_DATA& e : *entries) listed.push_back(e.cFileName);
+    return listed;
+  };
+  const std::vector<std::wstring> first = names();
+  EXPECT_EQ(first, (std::vector<std::wstring>{L"b.dll", L"Fonts", L"Start Menu"}));
+  EXPECT_EQ(names(), first);
+  File("Windows/g.dll");
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"b.dll", L"Fonts", L"g.dll", L"Start Menu"}));
+}
+
 // The host walk lists the next subfolders ahead on other threads; what the
 // visitor sees, and in which order, is what a walk listing one folder at a
 // time by path gives, for wide and deep trees, links and folders too long

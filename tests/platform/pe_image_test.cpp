@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "platform/version_info.h"
@@ -216,6 +219,109 @@ TEST(PeImage, DataOutsideTheFileIsRefused) {
   EXPECT_FALSE(image->ResourceData(image->Resources()[1]));
   EXPECT_FALSE(image->RvaToOffset(0xFFFFFFF0u, 0x20));
   EXPECT_EQ(image->RvaToOffset(kRsrcRva + 4, 4), std::optional<std::size_t>(kRsrcAt + 4));
+}
+
+// The root of a version block with nothing in it.
+Bytes EmptyVersionBlock() {
+  Bytes b(40, 0);
+  b[0] = 40;
+  const std::wstring key = L"VS_VERSION_INFO";
+  for (std::size_t i = 0; i < key.size(); ++i) b[6 + 2 * i] = std::uint8_t(key[i]);
+  return b;
+}
+
+// Resources holding one version block (type 16, id 1, language 0x409) at
+// `data_at` within the section.
+Bytes OneVersion(std::uint32_t data_at = 0x100) {
+  Bytes r(0x60, 0);
+  Dir(r, 0x00, {{16, kSub | 0x18}});
+  Dir(r, 0x18, {{1, kSub | 0x30}});
+  Dir(r, 0x30, {{0x409, 0x48}});
+  const Bytes block = EmptyVersionBlock();
+  Leaf(r, 0x48, data_at, std::uint32_t(block.size()));
+  r.resize(data_at, 0);
+  r.insert(r.end(), block.begin(), block.end());
+  return r;
+}
+
+// The image with its resource section moved `gap` bytes further into the file.
+Bytes MovedResources(Bytes pe, std::size_t gap) {
+  pe.insert(pe.begin() + kRsrcAt, gap, 0);
+  Set32(pe, kOpt + 224 + 20, std::uint32_t(kRsrcAt + gap));
+  return pe;
+}
+
+// A file in memory that counts the bytes read from it.
+class MemoryFile : public ce::FileReader {
+ public:
+  explicit MemoryFile(Bytes bytes) : m_bytes(std::move(bytes)) {}
+  std::optional<Bytes> ReadAt(std::uint64_t offset, std::size_t length) override {
+    if (offset >= m_bytes.size()) return Bytes();
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(length, m_bytes.size() - offset));
+    m_read += n;
+    return Bytes(m_bytes.begin() + std::ptrdiff_t(offset),
+                 m_bytes.begin() + std::ptrdiff_t(offset + n));
+  }
+  std::uint64_t Size() const override { return m_bytes.size(); }
+  std::uint64_t BytesRead() const { return m_read; }
+
+ private:
+  Bytes m_bytes;
+  std::uint64_t m_read = 0;
+};
+
+// Read through a file, the block and the error are those of the whole
+// file's bytes, wherever the headers send the reader; resources at the
+// start spare the rest of a large file.
+TEST(PeImage, VersionBlockOfAFileIsTheWholeFilesBlock) {
+  const Bytes code(1 << 20, 0x90);
+  auto then_code = [&](Bytes pe) {
+    pe.insert(pe.end(), code.begin(), code.end());
+    return pe;
+  };
+  Bytes short_section = MinimalPe(OneVersion(0x9000));  // the data past the section's raw size
+  Set32(short_section, kOpt + 224 + 16, 0x8000);
+  const struct {
+    const char* name;
+    Bytes file;
+    bool small_read;  // far less than the file is read
+  } cases[] = {
+      {"resources first, code after", then_code(MinimalPe(OneVersion())), true},
+      {"block far into the section", then_code(MinimalPe(OneVersion(0x9000))), true},
+      {"section far into the file", MovedResources(MinimalPe(OneVersion()), 100000), false},
+      {"block past its section", short_section, false},
+      {"no version resource", then_code(MinimalPe(ThreeTypes())), true},
+      {"cut in the section",
+       [] {
+         Bytes b = MinimalPe(OneVersion(0x9000));
+         b.resize(0x5000);
+         return b;
+       }(),
+       false},
+      {"e_lfanew far out",
+       [] {
+         Bytes b = MinimalPe(OneVersion());
+         Set32(b, 0x3C, 0x7FFFFFF0u);
+         return b;
+       }(),
+       false},
+      {"empty", {}, false},
+  };
+  for (const auto& c : cases) {
+    ce::SetLastError(0);
+    const auto whole = ce::VersionBlockOfImage(c.file);
+    const ce::DWORD whole_error = ce::GetLastError();
+    MemoryFile file(c.file);
+    ce::SetLastError(0);
+    EXPECT_EQ(ce::VersionBlockOfFile(file), whole) << c.name;
+    EXPECT_EQ(ce::GetLastError(), whole_error) << c.name;
+    if (c.small_read) {
+      EXPECT_LT(file.BytesRead(), 64u << 10) << c.name;
+    }
+  }
+  EXPECT_TRUE(ce::VersionBlockOfImage(then_code(MinimalPe(OneVersion()))));
+  EXPECT_TRUE(ce::VersionBlockOfImage(MinimalPe(OneVersion(0x9000))));
+  EXPECT_TRUE(ce::VersionBlockOfImage(MovedResources(MinimalPe(OneVersion()), 100000)));
 }
 
 TEST(PeImage, VersionResourceThatIsNotABlock) {
