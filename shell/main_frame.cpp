@@ -83,6 +83,7 @@ CMainFrame::CMainFrame()
   // Every child takes the scale's dialog font from here: launcher labels,
   // band menus and tab labels alike.
   if (ui::DialogFont().IsOk()) SetFont(ui::DialogFont());
+  ui::PrepareWaitCursor();
   m_pHost = new CModuleHost(this);
   CreateBand();
 
