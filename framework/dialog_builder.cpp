@@ -504,8 +504,11 @@ int FitTextIn(wxWindow* control, int width, wxDC* layoutDC) {
   font.SetUnderlined(own.GetUnderlined());
   if (own.GetFractionalPointSize() > font.GetFractionalPointSize()) font = own;
   const wxString& text = labelText;
+  // Measured in the parent's drawing context: one on a label itself asks
+  // the toolkit for a label's default colours, through a label widget made
+  // for the purpose, every time.
   std::optional<wxClientDC> ownDC;
-  wxDC& dc = layoutDC ? *layoutDC : ownDC.emplace(control);
+  wxDC& dc = layoutDC ? *layoutDC : ownDC.emplace(control->GetParent());
   const int chrome = std::max(0, TextNeedIn(control, dc).x - control->GetTextExtent(text).x);
   auto need = [&] {
     int w = 0, h = 0;
