@@ -130,7 +130,7 @@ TEST_F(FrameTest, ToolbarStatesInLauncherAndModule) {
   EXPECT_FALSE(m_frame->Toolbar().IsEnabled(cmd::kRefresh));
 }
 
-TEST_F(FrameTest, ANewPageIsLaidOutOnceAtTheSizeItKeeps) {
+TEST_F(FrameTest, ANewPageIsLaidOutOnlyAtTheSizeItKeeps) {
   // The media page's five tools take a second row of the band the launcher
   // does not need: the host ends lower than the launcher left it.
   const int launcherHostHeight = m_host->GetClientSize().y;
@@ -141,8 +141,10 @@ TEST_F(FrameTest, ANewPageIsLaidOutOnceAtTheSizeItKeeps) {
   auto* page = dynamic_cast<SizeRecordingPage*>(m_host->PageOf(kMediaFiles));
   ASSERT_NE(page, nullptr);
   ASSERT_LT(m_host->GetClientSize().y, launcherHostHeight) << "the tools kept the band's height";
-  ASSERT_EQ(page->sizes.size(), 1u);
-  EXPECT_EQ(page->sizes.front(), m_host->GetClientSize());
+  // The toolkit may repeat a size when it first places the window; no other
+  // size comes before it.
+  ASSERT_FALSE(page->sizes.empty());
+  for (const wxSize& size : page->sizes) EXPECT_EQ(size, m_host->GetClientSize());
   EXPECT_EQ(page->GetWindow()->GetSize(), m_host->GetClientSize());
 }
 
