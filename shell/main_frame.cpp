@@ -83,7 +83,6 @@ CMainFrame::CMainFrame()
   // Every child takes the scale's dialog font from here: launcher labels,
   // band menus and tab labels alike.
   if (ui::DialogFont().IsOk()) SetFont(ui::DialogFont());
-  ui::PrepareWaitCursor();
   m_pHost = new CModuleHost(this);
   CreateBand();
 

@@ -170,11 +170,6 @@ void ReleaseSharedFonts() {
   g_tileFonts.clear();
 }
 
-void PrepareWaitCursor() {
-  // wxBusyCursor takes this stock cursor; the toolkit keeps it once made.
-  wxStockGDI::GetCursor(wxStockGDI::CURSOR_HOURGLASS);
-}
-
 const wxFont& LinkFont() { return OrNull(g_linkFont); }
 const wxFont& SmallFont() { return OrNull(g_smallFont); }
 const wxFont& BoldFont() { return OrNull(g_boldFont); }

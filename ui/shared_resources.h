@@ -26,10 +26,6 @@ const wxFont& BoldFont();   // Tahoma 8.5 pt bold
 // the bottom band show their text in.
 const wxFont& DialogFont();
 
-// The toolkit makes its wait cursor on first use, asking the display
-// server for it: made at start, so that opening the first page does not.
-void PrepareWaitCursor();
-
 // Shared 16x16 images (bitmap 136, 19 images) and the system small file
 // icons, in their index order. Owned here; lists and trees use them
 // without taking ownership.
