@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "framework/gauge_bar_ctrl.h"
@@ -151,6 +153,8 @@ bool KeepsTemplateWidth(ControlKind kind) {
 // a drawing context is dear to make, and the extent depends on the font
 // alone).
 wxSize TextNeedIn(wxWindow* control, wxDC& dc);
+// What FitTextToWidth does, measuring in `dc` (one of its own when null).
+int FitTextIn(wxWindow* control, int width, wxDC* dc);
 
 void Measure(const Placed& p, LayoutBox& box, wxDC& dc) {
   const DialogControl& c = *p.control;
@@ -180,8 +184,8 @@ LayoutBox BoxOf(const Placed& p, wxDC& dc) {
 
 // The desktop's fonts run wider than the handheld's: a text with no room
 // left beside it gets a smaller font until it fits, rather than being cut.
-void NarrowText(const Placed& p, LayoutBox& box, int width) {
-  box.needW = std::max(box.w, FitTextToWidth(p.window, width));
+void NarrowText(const Placed& p, LayoutBox& box, int width, wxDC& dc) {
+  box.needW = std::max(box.w, FitTextIn(p.window, width, &dc));
 }
 
 // A control the template draws past the parent's right edge ends at it.
@@ -220,14 +224,14 @@ void NarrowWrappedText(const Placed& p, LayoutBox& box) {
 std::vector<LayoutBox> LayOutControls(wxWindow* parent, const std::vector<Placed>& placed) {
   std::vector<LayoutBox> boxes;
   boxes.reserve(placed.size());
+  const wxSize client = parent->GetClientSize();
   {
     wxClientDC dc(parent);
     for (const Placed& p : placed) boxes.push_back(BoxOf(p, dc));
+    ClampToWidth(boxes, client.x);
+    for (size_t i : WidenWithinRoom(boxes, client.x))
+      NarrowText(placed[i], boxes[i], RoomAcross(boxes, i, client.x).Width(), dc);
   }
-  const wxSize client = parent->GetClientSize();
-  ClampToWidth(boxes, client.x);
-  for (size_t i : WidenWithinRoom(boxes, client.x))
-    NarrowText(placed[i], boxes[i], RoomAcross(boxes, i, client.x).Width());
   WidenWithinRoom(boxes, client.x);
   for (size_t i = 0; i < placed.size(); ++i)
     if (placed[i].window && Wraps(*placed[i].control) && boxes[i].needH > boxes[i].h)
@@ -375,13 +379,28 @@ int ControlsBottom(const wxWindow* parent) {
 namespace {
 
 // What a check box or radio button adds around its text: measured on one
-// of the same kind with a one-letter text, in the same font.
+// of the same kind with a one-letter text, in the same font. A probe is a
+// widget made and destroyed, so each kind is measured once per font and
+// display scale.
+struct KeptParts {
+  bool radio;
+  wxString font;
+  double scale;
+  wxSize parts;
+};
+
 template <class Control>
 wxSize PartsAroundText(wxWindow* parent, const wxFont& font, long style) {
+  static std::vector<KeptParts> kept;
+  constexpr bool radio = std::is_same_v<Control, wxRadioButton>;
+  const wxString key = font.IsOk() ? font.GetNativeFontInfoDesc() : wxString();
+  for (const KeptParts& k : kept)
+    if (k.radio == radio && k.scale == DisplayScale() && k.font == key) return k.parts;
   auto* probe = new Control(parent, wxID_ANY, "X", wxDefaultPosition, wxDefaultSize, style);
   probe->SetFont(font);
   const wxSize parts = probe->GetBestSize() - probe->GetTextExtent("X");
   probe->Destroy();
+  kept.push_back({radio, key, DisplayScale(), parts});
   return parts;
 }
 
@@ -422,13 +441,20 @@ struct LabelFit {
   int needed;
 };
 
+// The toolkit's own font comparison measures both fonts' pixel size in a
+// drawing context of its own; two fonts of one description are one font.
+bool SameFont(const wxFont& a, const wxFont& b) {
+  if (a.GetRefData() == b.GetRefData()) return true;
+  return a.IsOk() && b.IsOk() && a.GetNativeFontInfoDesc() == b.GetNativeFontInfoDesc();
+}
+
 class LabelFits {
  public:
   const LabelFit* Find(const wxString& text, int width, const wxFont& parentFont,
                        const wxFont& ownFont) const {
     for (const LabelFit& fit : m_fits)
-      if (fit.width == width && fit.text == text && fit.parentFont == parentFont &&
-          fit.ownFont == ownFont)
+      if (fit.width == width && fit.text == text && SameFont(fit.parentFont, parentFont) &&
+          SameFont(fit.ownFont, ownFont))
         return &fit;
     return nullptr;
   }
@@ -454,7 +480,11 @@ void TakeFont(wxWindow* control, const wxFont& fitted) {
 
 }  // namespace
 
-int FitTextToWidth(wxWindow* control, int width) {
+int FitTextToWidth(wxWindow* control, int width) { return FitTextIn(control, width, nullptr); }
+
+namespace {
+
+int FitTextIn(wxWindow* control, int width, wxDC* layoutDC) {
   if (!control || !control->GetParent()) return 0;
   // From the font the control would have by itself, so a text that became
   // shorter gets its size back.
@@ -474,7 +504,12 @@ int FitTextToWidth(wxWindow* control, int width) {
   font.SetUnderlined(own.GetUnderlined());
   if (own.GetFractionalPointSize() > font.GetFractionalPointSize()) font = own;
   const wxString& text = labelText;
-  const int chrome = std::max(0, TextNeed(control).x - control->GetTextExtent(text).x);
+  // Measured in the parent's drawing context: one on a label itself asks
+  // the toolkit for a label's default colours, through a label widget made
+  // for the purpose, every time.
+  std::optional<wxClientDC> ownDC;
+  wxDC& dc = layoutDC ? *layoutDC : ownDC.emplace(control->GetParent());
+  const int chrome = std::max(0, TextNeedIn(control, dc).x - control->GetTextExtent(text).x);
   auto need = [&] {
     int w = 0, h = 0;
     control->GetTextExtent(text, &w, &h, nullptr, nullptr, &font);
@@ -486,10 +521,11 @@ int FitTextToWidth(wxWindow* control, int width) {
     font.SetFractionalPointSize(font.GetFractionalPointSize() * 0.94);
     needed = need();
   }
-  const bool newFont = font != own;
+  const bool newFont = !SameFont(font, own);
   if (label) KeptLabelFits().Keep({labelText, width, parentFont, own, font, newFont, needed});
   if (newFont) TakeFont(control, font);
   return needed;
 }
 
+}  // namespace
 }  // namespace korvane::ui

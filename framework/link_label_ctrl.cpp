@@ -27,7 +27,11 @@ wxColour CLinkLabel::TextColour() const {
 }
 
 wxSize CLinkLabel::DoGetBestSize() const {
-  wxClientDC dc(const_cast<CLinkLabel*>(this));
+  // Measured in the parent's drawing context: one on this control would ask
+  // the toolkit for a control's default colours, through a widget made for
+  // the purpose, on every measure.
+  wxWindow* measured = GetParent() ? GetParent() : const_cast<CLinkLabel*>(this);
+  wxClientDC dc(measured);
   dc.SetFont(GetFont());
   const wxSize extent = dc.GetTextExtent(GetLabel());
   return wxSize(extent.x + 2, extent.y + 2);

@@ -99,6 +99,13 @@ CMainFrame::CMainFrame()
   SyncToolbar();
   StartPlatformListener();
   if (m_pHost->LauncherView() == 0) m_pHost->SetLauncherView(0);
+  // Once the frame is up: what every page's first open would otherwise
+  // make on its way (the tools it shows, the shared image lists).
+  CallAfter([this] {
+    m_pTools->PrepareHidden();
+    ui::SharedSmallImages();
+    ui::SystemSmallIcons();
+  });
 
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
   Bind(

@@ -125,6 +125,7 @@ void CModuleHost::ShowModule(int moduleId) {
   SetCurrentModuleId(moduleId);
 
   CModulePage* page = m_cache.Find(moduleId);
+  const bool isNew = !page;
   if (!page) {
     if (m_bAutoRefresh) StopAutoRefresh();
     auto created = CreateModulePage(moduleId);
@@ -141,13 +142,18 @@ void CModuleHost::ShowModule(int moduleId) {
   if (IsAutoRefreshModule(moduleId)) StartAutoRefresh();
   if (!page->IsLoaded()) page->Refresh(true);
   m_pLauncher->Hide();
-  LayOut(*page, tabbed);
 
   ShowCommand(cmd::kRefresh, true, true);
   ShowCommand(cmd::kChangeView, false, false);
   ShowCommand(cmd::kGoBack, true, false);
   if (const ModuleDescriptor* module = FindModule(moduleId))
     for (int command : module->toolbarCommands) ShowCommand(command, true, true);
+  // The module's tools may take another row of the band and so change the
+  // host's height: for a new page they go in first, so that it is laid out
+  // once, at its final size. A kept page is laid out as it was left and
+  // then resized with the host, which stretches its columns again.
+  if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()); frame && isNew) frame->SyncToolbar();
+  LayOut(*page, tabbed);
   page->Activate(true);
 }
 

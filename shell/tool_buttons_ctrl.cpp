@@ -96,6 +96,17 @@ bool CToolButtons::Apply(const ToolbarState& state) {
   return changed;
 }
 
+void CToolButtons::PrepareHidden() {
+  std::vector<wxWindow*> parts;
+  for (const Tool& tool : m_tools) parts.push_back(tool.button);
+  if (m_pViewsArrow) parts.push_back(m_pViewsArrow);
+  for (wxWindow* part : parts)
+    if (!part->IsShown()) {
+      part->Show();
+      part->Hide();
+    }
+}
+
 std::vector<int> CToolButtons::VisibleCommands() const {
   std::vector<int> out;
   for (const Tool& tool : m_tools)

@@ -28,6 +28,11 @@ class CToolButtons {
   // of shown tools changed (the band then needs laying out).
   bool Apply(const ToolbarState& state);
 
+  // Gives the hidden tools their toolkit windows, which the toolkit makes
+  // on a widget's first show (in the middle of a page's first open
+  // otherwise); they stay hidden. Has an effect once the band is on screen.
+  void PrepareHidden();
+
   std::vector<int> VisibleCommands() const;
   bool IsEnabled(int command) const;
   // The tool's button, or nullptr for a command that is not a tool.

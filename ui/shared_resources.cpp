@@ -1,13 +1,16 @@
 #include "ui/shared_resources.h"
 
 #include <wx/artprov.h>
+#include <wx/cursor.h>
 #include <wx/dcmemory.h>
+#include <wx/gdicmn.h>
 #include <wx/settings.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "common/shell_helpers.h"
 #include "platform/display_scale.h"
@@ -35,6 +38,24 @@ wxFont MakeFont(double points, bool bold, bool underlined) {
 
 const wxFont& OrNull(const std::unique_ptr<wxFont>& font) { return font ? *font : wxNullFont; }
 
+// A font asked for by its pixel height is found by measuring text in one
+// size after another: the tiles' letters, drawn a dozen times for each
+// image list, take their font from here, made once per height and scale.
+struct TileFont {
+  int pixels;
+  double scale;
+  wxFont font;
+};
+std::vector<TileFont> g_tileFonts;
+
+const wxFont& TileLetterFont(int pixels) {
+  for (const TileFont& kept : g_tileFonts)
+    if (kept.pixels == pixels && kept.scale == g_scale) return kept.font;
+  g_tileFonts.push_back(
+      {pixels, g_scale, wxFont(wxFontInfo(wxSize(0, pixels)).Family(wxFONTFAMILY_SWISS).Bold())});
+  return g_tileFonts.back().font;
+}
+
 // A drawn stand-in: a rounded tile in the entry's colour with its initial.
 wxBitmap DrawnTile(int size, const wxColour& colour, const wxString& letter) {
   wxBitmap bmp(size, size, 32);
@@ -46,8 +67,7 @@ wxBitmap DrawnTile(int size, const wxColour& colour, const wxString& letter) {
     dc.SetBrush(wxBrush(colour));
     dc.SetPen(wxPen(colour.ChangeLightness(60)));
     dc.DrawRoundedRectangle(1, 1, size - 2, size - 2, size / 6.0);
-    wxFont font(wxFontInfo(wxSize(0, size * 6 / 10)).Family(wxFONTFAMILY_SWISS).Bold());
-    dc.SetFont(font);
+    dc.SetFont(TileLetterFont(size * 6 / 10));
     dc.SetTextForeground(*wxWHITE);
     const wxSize extent = dc.GetTextExtent(letter);
     dc.DrawText(letter, (size - extent.x) / 2, (size - extent.y) / 2);
@@ -147,6 +167,7 @@ void ReleaseSharedFonts() {
   g_smallFont.reset();
   g_boldFont.reset();
   g_dialogFont.reset();
+  g_tileFonts.clear();
 }
 
 const wxFont& LinkFont() { return OrNull(g_linkFont); }

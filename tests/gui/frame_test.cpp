@@ -23,6 +23,21 @@ std::wstring LabelOf(CModulePage* page, int id) {
 
 std::vector<int> ToolbarCommands(CMainFrame* frame) { return frame->Tools().VisibleCommands(); }
 
+// A counting page that keeps every size its window is given.
+class SizeRecordingPage : public CountingPage {
+ public:
+  SizeRecordingPage() : CountingPage(true) {}
+  std::vector<wxSize> sizes;
+
+ protected:
+  void OnInitDialog() override {
+    GetWindow()->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+      sizes.push_back(event.GetSize());
+      event.Skip();
+    });
+  }
+};
+
 TEST_F(FrameTest, LauncherMemoryMainMenuMemoryBuildsAFreshPage) {
   ASSERT_TRUE(m_host->LauncherList()->IsShown());
   EXPECT_EQ(m_host->LauncherList()->GetItemCount(), 15);
@@ -113,6 +128,24 @@ TEST_F(FrameTest, ToolbarStatesInLauncherAndModule) {
   Command(cmd::kGoBack);
   EXPECT_EQ(ToolbarCommands(m_frame), (std::vector<int>{cmd::kChangeView, cmd::kHelp}));
   EXPECT_FALSE(m_frame->Toolbar().IsEnabled(cmd::kRefresh));
+}
+
+TEST_F(FrameTest, ANewPageIsLaidOutOnlyAtTheSizeItKeeps) {
+  // The media page's five tools take a second row of the band the launcher
+  // does not need: the host ends lower than the launcher left it.
+  const int launcherHostHeight = m_host->GetClientSize().y;
+  m_replaced.emplace_back(kMediaFiles, ReplacePageFactory(kMediaFiles, [] {
+                            return std::make_unique<SizeRecordingPage>();
+                          }));
+  Command(cmd::kMediaFiles);
+  auto* page = dynamic_cast<SizeRecordingPage*>(m_host->PageOf(kMediaFiles));
+  ASSERT_NE(page, nullptr);
+  ASSERT_LT(m_host->GetClientSize().y, launcherHostHeight) << "the tools kept the band's height";
+  // The toolkit may repeat a size when it first places the window; no other
+  // size comes before it.
+  ASSERT_FALSE(page->sizes.empty());
+  for (const wxSize& size : page->sizes) EXPECT_EQ(size, m_host->GetClientSize());
+  EXPECT_EQ(page->GetWindow()->GetSize(), m_host->GetClientSize());
 }
 
 TEST_F(FrameTest, ChangeViewInAModuleSwitchesTheLauncherAndIsRemembered) {
