@@ -71,7 +71,9 @@ korvane::CModulePage* OpenPage(korvane::CMainFrame& frame,
   wxCommandEvent open(wxEVT_MENU, korvane::ui::WxId(module.command));
   open.SetEventObject(&frame);
   frame.ProcessWindowEvent(open);
-  Pump();
+  // Painted here, so that a first open counts its own paint and leaves
+  // none of it to whatever is timed next.
+  PumpAndPaint(frame);
   return frame.Host()->PageOf(module.id);
 }
 
