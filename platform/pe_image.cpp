@@ -21,7 +21,6 @@ constexpr int kResourceLevels = 3;
 // Entries looked at over the whole directory, however it is shaped (a
 // directory shared by many parents is counted each time it is reached).
 constexpr std::size_t kMaxResourceEntries = 1u << 16;
-constexpr std::size_t kMaxHostFileSize = std::size_t{1} << 30;
 
 // Where a reader's bytes lie in the file, and what it notes of the checks
 // that ran past the bytes held: the furthest end looked for beyond them.

@@ -113,6 +113,9 @@ class PeImage {
   mutable std::uint64_t m_wanted = 0;
 };
 
+// The largest host file ReadHostFile reads whole.
+inline constexpr std::size_t kMaxHostFileSize = std::size_t{1} << 30;
+
 // Opens a host file for reading (for command-line tools): only a regular
 // file, and without waiting on a FIFO. Returns the descriptor, or -1 with
 // `error` set to an error code (ERROR_FILE_NOT_FOUND; ERROR_ACCESS_DENIED

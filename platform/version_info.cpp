@@ -211,7 +211,15 @@ std::optional<std::vector<std::uint8_t>> VersionBlockOfImage(std::span<const std
   return VersionBlockOf(PeImage::Parse(file));
 }
 
-std::optional<std::vector<std::uint8_t>> VersionBlockOfFile(FileReader& file) {
+namespace {
+
+// What `answer` makes of the image at the start of `file` (nothing when the
+// bytes are not a PE image), read through ever more of the file until
+// neither the parse nor the answer looked past the bytes held. Nothing, and
+// the reader's last error, when a read fails.
+template <class Answer>
+auto AnswerFromFileStart(FileReader& file, Answer answer)
+    -> std::optional<decltype(answer(std::optional<PeImage>()))> {
   const std::uint64_t size = file.Size();
   std::uint64_t length = std::min(size, kFirstVersionWindow);
   // Only the last try's error is the answer's.
@@ -224,11 +232,23 @@ std::optional<std::vector<std::uint8_t>> VersionBlockOfFile(FileReader& file) {
     const bool whole = bytes->size() < length || bytes->size() >= size;
     std::uint64_t wanted = 0;
     const std::optional<PeImage> image = PeImage::Parse(std::move(*bytes), nullptr, &wanted);
-    auto block = VersionBlockOf(image);
+    auto result = answer(image);
     if (image) wanted = image->BytesWanted();
-    if (whole || wanted == 0) return block;
+    if (whole || wanted == 0) return result;
     length = std::min(size, std::max(wanted, 2 * length));
   }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> VersionBlockOfFile(FileReader& file) {
+  return AnswerFromFileStart(file, VersionBlockOf).value_or(std::nullopt);
+}
+
+std::optional<std::vector<VersionData>> VersionResourcesOfFile(FileReader& file) {
+  return AnswerFromFileStart(file, [](const std::optional<PeImage>& image) {
+    return image ? ReadVersionResources(*image) : std::vector<VersionData>();
+  });
 }
 
 std::optional<VerQueryResult> VerQueryValue(std::span<const std::uint8_t> b,

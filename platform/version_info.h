@@ -40,11 +40,13 @@ struct VsFixedFileInfo {
   // "a.b.c.d"
   std::wstring FileVersionText() const;
   std::wstring ProductVersionText() const;
+  bool operator==(const VsFixedFileInfo&) const = default;
 };
 
 struct VersionStringTable {
   std::wstring key;                                            // as stored, e.g. "040904B0"
   std::vector<std::pair<std::wstring, std::wstring>> strings;  // in file order
+  bool operator==(const VersionStringTable&) const = default;
 };
 
 struct VersionData {
@@ -53,6 +55,7 @@ struct VersionData {
   std::vector<VersionStringTable> string_tables;
   bool has_var_file_info = false;
   std::vector<DWORD> translations;  // LOWORD language, HIWORD code page
+  bool operator==(const VersionData&) const = default;
 };
 
 // Reads one VS_VERSIONINFO block. Nothing when it is not one (too short,
@@ -75,6 +78,11 @@ std::optional<std::vector<std::uint8_t>> VersionBlockOfImage(std::span<const std
 // headers and resources, not the code or data after them). Nothing, and
 // the reader's last error, when a read fails.
 std::optional<std::vector<std::uint8_t>> VersionBlockOfFile(FileReader& file);
+// ReadVersionResources of a file opened for reading, read through as few of
+// its bytes from the start as give the list the whole file gives (empty
+// when they are not a PE image). Nothing, and the reader's last error, when
+// a read fails.
+std::optional<std::vector<VersionData>> VersionResourcesOfFile(FileReader& file);
 
 // What VerQueryValue points at: the value bytes within the block and its
 // length (characters including the NUL for text, bytes for binary data).

@@ -61,6 +61,9 @@ class MemoryFile : public ce::FileReader {
 void CheckFileReading(std::span<const std::uint8_t> file) {
   MemoryFile reader(file);
   FUZZ_CHECK(ce::VersionBlockOfFile(reader) == ce::VersionBlockOfImage(file));
+  const std::optional<ce::PeImage> image = ce::PeImage::Parse(file);
+  FUZZ_CHECK(ce::VersionResourcesOfFile(reader) ==
+             (image ? ce::ReadVersionResources(*image) : std::vector<ce::VersionData>()));
 }
 
 }  // namespace

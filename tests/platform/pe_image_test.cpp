@@ -270,10 +270,10 @@ class MemoryFile : public ce::FileReader {
   std::uint64_t m_read = 0;
 };
 
-// Read through a file, the block and the error are those of the whole
-// file's bytes, wherever the headers send the reader; resources at the
-// start spare the rest of a large file.
-TEST(PeImage, VersionBlockOfAFileIsTheWholeFilesBlock) {
+// Read through a file, the block and the error, and the list of version
+// resources, are those of the whole file's bytes, wherever the headers send
+// the reader; resources at the start spare the rest of a large file.
+TEST(PeImage, VersionReadsOfAFileGiveTheWholeFilesAnswers) {
   const Bytes code(1 << 20, 0x90);
   auto then_code = [&](Bytes pe) {
     pe.insert(pe.end(), code.begin(), code.end());
@@ -317,6 +317,14 @@ TEST(PeImage, VersionBlockOfAFileIsTheWholeFilesBlock) {
     EXPECT_EQ(ce::GetLastError(), whole_error) << c.name;
     if (c.small_read) {
       EXPECT_LT(file.BytesRead(), 64u << 10) << c.name;
+    }
+    const std::optional<ce::PeImage> image = ce::PeImage::Parse(c.file);
+    MemoryFile again(c.file);
+    EXPECT_EQ(ce::VersionResourcesOfFile(again),
+              image ? ce::ReadVersionResources(*image) : std::vector<ce::VersionData>())
+        << c.name;
+    if (c.small_read) {
+      EXPECT_LT(again.BytesRead(), 64u << 10) << c.name;
     }
   }
   EXPECT_TRUE(ce::VersionBlockOfImage(then_code(MinimalPe(OneVersion()))));

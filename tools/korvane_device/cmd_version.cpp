@@ -3,11 +3,13 @@
 // PE tools.
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/filesystem.h"
 #include "platform/ordered_work.h"
 #include "platform/pe_image.h"
 #include "platform/text.h"
@@ -24,10 +26,8 @@ void AddLine(std::string& out, const std::string& path, std::string_view rest) {
   out += '\n';
 }
 
-void FileLines(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& out) {
-  std::vector<ce::VersionData> versions;
-  if (std::optional<ce::PeImage> image = ce::PeImage::Parse(bytes))
-    versions = ce::ReadVersionResources(*image);
+void FileLines(const std::string& path, const std::vector<ce::VersionData>& versions,
+               std::string& out) {
   if (versions.empty()) {
     AddLine(out, path, "-\t(no StringFileInfo)");
     return;
@@ -47,9 +47,23 @@ void FileLines(const std::string& path, const std::vector<std::uint8_t>& bytes, 
   }
 }
 
+// On a worker: the file opened as a whole read opens it (the same
+// refusals), its version resources read from as much of its start as they
+// need rather than from all of it.
 void ReadLines(FileOutput& file) {
-  const auto bytes = ce::ReadHostFile(file.path, &file.error);
-  if (bytes) FileLines(file.path, *bytes, file.out);
+  const int fd = ce::OpenHostFile(file.path, &file.error);
+  if (fd < 0) return;
+  // OpenHostFile gives regular files only, so the reader takes it.
+  const std::unique_ptr<ce::FileReader> reader = ce::ReaderOfDescriptor(fd);
+  // Refused as too large to read whole, whatever its start holds.
+  if (reader && reader->Size() > ce::kMaxHostFileSize) file.error = ce::ERROR_NOT_ENOUGH_MEMORY;
+  const auto versions =
+      reader && file.error == 0 ? ce::VersionResourcesOfFile(*reader) : std::nullopt;
+  if (!versions) {
+    if (file.error == 0) file.error = ce::GetLastError();
+    return;
+  }
+  FileLines(file.path, *versions, file.out);
 }
 
 }  // namespace
