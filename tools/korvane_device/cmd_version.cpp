@@ -51,22 +51,32 @@ void FileLines(const std::string& path, const std::vector<ce::VersionData>& vers
 // refusals), its version resources read from as much of its start as they
 // need rather than from all of it.
 void ReadLines(FileOutput& file) {
-  const int fd = ce::OpenHostFile(file.path, &file.error);
-  if (fd < 0) return;
-  // OpenHostFile gives regular files only, so the reader takes it.
-  const std::unique_ptr<ce::FileReader> reader = ce::ReaderOfDescriptor(fd);
+  const std::unique_ptr<ce::FileReader> reader = OpenFileReader(file);
+  if (file.error != 0) return;
+  if (!reader) {
+    file.error = ce::GetLastError();
+    return;
+  }
   // Refused as too large to read whole, whatever its start holds.
-  if (reader && reader->Size() > ce::kMaxHostFileSize) file.error = ce::ERROR_NOT_ENOUGH_MEMORY;
-  const auto versions =
-      reader && file.error == 0 ? ce::VersionResourcesOfFile(*reader) : std::nullopt;
+  if (reader->Size() > ce::kMaxHostFileSize) {
+    file.error = ce::ERROR_NOT_ENOUGH_MEMORY;
+    return;
+  }
+  const auto versions = ce::VersionResourcesOfFile(*reader);
   if (!versions) {
-    if (file.error == 0) file.error = ce::GetLastError();
+    file.error = ce::GetLastError();
     return;
   }
   FileLines(file.path, *versions, file.out);
 }
 
 }  // namespace
+
+std::unique_ptr<ce::FileReader> OpenFileReader(FileOutput& file) {
+  const int fd = ce::OpenHostFile(file.path, &file.error);
+  // OpenHostFile gives regular files only, so the reader takes it.
+  return fd < 0 ? nullptr : ce::ReaderOfDescriptor(fd);
+}
 
 // cmd_version_raw.cpp: the same lines from the suite's raw reader.
 int RunVersionRaw(const std::vector<std::string>& files);

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "modules/software/version_info.h"
-#include "platform/filesystem.h"
-#include "platform/pe_image.h"
 #include "platform/text.h"
 #include "tools/korvane_device/command.h"
 
@@ -20,10 +18,8 @@ namespace {
 // refusals, the same words) and its strings read through the one open
 // file, whose windows come from large reads of it.
 void ReadStrings(FileOutput& file) {
-  const int fd = ce::OpenHostFile(file.path, &file.error);
-  if (fd < 0) return;
-  // OpenHostFile gives regular files only, so the reader takes it.
-  const std::unique_ptr<ce::FileReader> reader = ce::ReaderOfDescriptor(fd);
+  const std::unique_ptr<ce::FileReader> reader = OpenFileReader(file);
+  if (file.error != 0) return;
   korvane::VersionInfo info;
   bool any = false;
   if (reader && info.LoadFromFile(*reader)) {

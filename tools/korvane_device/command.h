@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/filesystem.h"
 
 namespace kvtool {
 
@@ -38,6 +41,10 @@ struct FileOutput {
   std::string out;          // its lines for stdout
   std::uint32_t error = 0;  // why it could not be read (then no lines)
 };
+// `file` opened for reading as the plain listing opens it: a regular file
+// only, without waiting on a FIFO. Nothing, with file.error set, when it
+// cannot be opened.
+std::unique_ptr<ce::FileReader> OpenFileReader(FileOutput& file);
 // Runs `read` for each file on a few threads and prints each file's lines
 // whole, or "COMMAND: PATH: error" on stderr, in the order of `files`.
 // Returns 1 when a file could not be read, else 0.
